@@ -1,0 +1,43 @@
+// The working record of a handle: the geometry and normalised parameters of
+// the last successful initialisation, and the two maps. Every map generator
+// reads only this record.
+#pragma once
+
+#include <cstdint>
+
+#include "wrp.h"
+
+namespace wrp {
+
+// Chroma layout the maps were built for. Frames of the other layout would
+// read through entries meant for different planes, so frame correction
+// refuses them.
+enum class ChromaLayout : int32_t {
+    None = 0,        // no successful initialisation yet
+    Planar = 1,      // formats 1 and 2: (sx/2) + (sy/2)*srcStrideUV
+    SemiPlanar = 2,  // format 3: sx + (sy/2)*srcStrideUV, read as an even-aligned pair
+};
+
+struct CorrectionContext {
+    int32_t srcWidth, srcHeight;
+    int32_t srcStrideY, srcStrideUV, srcStrideV;
+    int32_t dstWidth, dstHeight;
+    int32_t capacityWidth, capacityHeight;
+    int32_t dstStrideY, dstStrideU, dstStrideV;  // stored, never used
+    int32_t centerX, centerY, radius;            // source pixels
+    float radialScale, zoom;
+    float rotation;        // radians
+    float viewX, viewY;    // fractions of the image
+    int32_t* lumaMap;      // capacityWidth*capacityHeight entries
+    int32_t* chromaMap;    // same room
+    float tilt, pan;       // radians
+    ChromaLayout layout;   // of the maps' chroma entries
+    uint8_t reserved[28];  // keeps the record at its fixed 136 bytes
+};
+static_assert(sizeof(CorrectionContext) == 136, "the context occupies 136 bytes of block 0");
+
+// Replaces every field of `ctx` except the capacity, the map pointers and
+// the layout by the geometry and parameters of `info`, with defaults for -1.
+void normaliseCorrectionInfo(CorrectionContext& ctx, int32_t mode, const WRPCorrectionInfo& info);
+
+}  // namespace wrp

@@ -1,0 +1,44 @@
+// The handle: a two-entry memory table whose block 0 holds the context at
+// byte 0 and the two maps from byte 256. Block 1 is empty and kept for the
+// table's fixed shape.
+#pragma once
+
+#include <cstdint>
+
+#include "context.h"
+#include "wrp.h"
+
+struct WRPMemBlock {
+    void* base;         // aligned to `alignment`; the heap pointer sits in the 8 bytes before it
+    int32_t size;       // usable bytes
+    int32_t alignment;  // always 128
+};
+
+struct WRPManager {
+    WRPManager() = default;
+    WRPManager(const WRPManager&) = delete;
+    WRPManager& operator=(const WRPManager&) = delete;
+    virtual ~WRPManager();  // releases both blocks
+
+    WRPMemBlock blocks[2] = {};
+    wrp::CorrectionContext* context = nullptr;
+};
+
+namespace wrp {
+
+constexpr int32_t kBlockAlignment = 128;
+constexpr int64_t kMaxBlock0Size = 2147482623;  // 0x7FFFFBFF
+constexpr int64_t kMapsOffset = 256;            // context, then room up to the maps
+
+// Bytes of one map for a capacity of width x height entries, rounded up to
+// a multiple of 128.
+int64_t mapBytesForCapacity(int32_t width, int32_t height);
+
+int32_t createHandle(const WRPCreateParam& param, WRPManager** handleOut);
+void destroyHandle(WRPManager* handle);
+
+// Normalises `info` into a copy of the context and commits it only when the
+// maps were built; every refusal leaves the handle as it was.
+int32_t initialiseHandle(WRPManager& handle, int32_t mode, const WRPCorrectionInfo& info);
+
+}  // namespace wrp

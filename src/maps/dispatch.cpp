@@ -1,0 +1,59 @@
+#include "dispatch.h"
+
+#include "generators.h"
+#include "map_entry.h"
+
+namespace wrp {
+
+namespace {
+
+bool isServedMode(int32_t mode) { return mode >= 0 && mode <= 5; }
+
+bool outputFitsCapacity(const CorrectionContext& ctx) {
+    const int64_t entries = static_cast<int64_t>(ctx.dstWidth) * ctx.dstHeight;
+    const int64_t room = static_cast<int64_t>(ctx.capacityWidth) * ctx.capacityHeight;
+    return entries <= room;
+}
+
+template <ChromaLayout Layout>
+int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
+    switch (mode) {
+        case 0:
+        case 1: buildPanoramaMaps<Layout>(ctx); break;
+        case 2: buildReversedPanoramaMaps<Layout>(ctx); break;
+
+        case 3:
+        case 4: buildDoublePanoramaMaps<Layout>(ctx); break;
+        case 5: buildReversedDoublePanoramaMaps<Layout>(ctx); break;
+
+        default: return WRP_ERR_MODE;
+    }
+    return WRP_OK;
+}
+
+}  // namespace
+
+ChromaLayout chromaLayoutOfFormat(int32_t format) {
+    switch (format) {
+        case WRP_FORMAT_PLANAR_A:
+        case WRP_FORMAT_PLANAR_B: return ChromaLayout::Planar;
+        case WRP_FORMAT_SEMI_PLANAR: return ChromaLayout::SemiPlanar;
+        default: return ChromaLayout::None;
+    }
+}
+
+int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat) {
+    if (!isServedMode(mode)) return WRP_ERR_MODE;
+    const ChromaLayout layout = chromaLayoutOfFormat(dstFormat);
+    if (layout == ChromaLayout::None) return WRP_ERR_FORMAT;
+    if (!outputFitsCapacity(ctx)) return WRP_ERR_OUTPUT_EXCEEDS_CAPACITY;
+    if (!sourceOffsetsFitInt32(ctx, layout)) return WRP_ERR_OFFSET_RANGE;
+
+    const int32_t status = layout == ChromaLayout::Planar
+                               ? runGenerator<ChromaLayout::Planar>(ctx, mode)
+                               : runGenerator<ChromaLayout::SemiPlanar>(ctx, mode);
+    if (status == WRP_OK) ctx.layout = layout;
+    return status;
+}
+
+}  // namespace wrp

@@ -1,0 +1,35 @@
+// Map generators, one family per source file. Each is a template over the
+// chroma layout (planar for formats 1 and 2, semi-planar for format 3) and is
+// instantiated for both in its own file. Generators read only the context
+// and write only the first dstWidth*dstHeight luma and
+// (dstWidth/2)*(dstHeight/2) chroma entries.
+#pragma once
+
+#include <cstdint>
+
+#include "interface/context.h"
+
+namespace wrp {
+
+// panorama.cpp: modes 0 and 1, and mode 2.
+template <ChromaLayout Layout> void buildPanoramaMaps(const CorrectionContext& ctx);
+template <ChromaLayout Layout> void buildReversedPanoramaMaps(const CorrectionContext& ctx);
+
+// double_panorama.cpp: modes 3 and 4, and mode 5.
+template <ChromaLayout Layout> void buildDoublePanoramaMaps(const CorrectionContext& ctx);
+template <ChromaLayout Layout> void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx);
+
+// row_chord.cpp: modes 6, 7 and 8.
+template <ChromaLayout Layout> void buildRowChordMaps(const CorrectionContext& ctx);
+
+// radial.cpp: modes 9, 10 and 11.
+template <ChromaLayout Layout> void buildRadialMaps(const CorrectionContext& ctx);
+
+// perspective.cpp: modes 12, 13 and 14. Returns false, before writing
+// anything, when the view point is not a valid view.
+template <ChromaLayout Layout> bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode);
+
+// perspective.cpp: modes 15, 16 and 17.
+template <ChromaLayout Layout> void buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode);
+
+}  // namespace wrp

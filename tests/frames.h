@@ -1,0 +1,105 @@
+// Frame buffers for correction tests and a capture of file descriptor 1.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#define wrp_dup _dup
+#define wrp_dup2 _dup2
+#define wrp_close _close
+#define wrp_fileno _fileno
+#else
+#include <unistd.h>
+#define wrp_dup dup
+#define wrp_dup2 dup2
+#define wrp_close close
+#define wrp_fileno fileno
+#endif
+
+#include "wrp.h"
+
+namespace wrp_test {
+
+// The planes of one frame, filled with random bytes, strides padded.
+struct Frame {
+    std::vector<uint8_t> y, u, v;
+    WRPImage image{};
+
+    Frame(int32_t format, int32_t width, int32_t height, int32_t padY = 3, int32_t padUV = 5,
+          uint32_t seed = 1) {
+        const bool semi = format == WRP_FORMAT_SEMI_PLANAR;
+        image.format = format;
+        image.width = width;
+        image.height = height;
+        image.strideY = width + padY;
+        image.strideUV = (semi ? width : width / 2) + padUV;
+        image.strideV = image.strideUV;
+        y.resize(static_cast<size_t>(image.strideY) * (height > 0 ? height : 0) + 1);
+        const size_t chromaBytes = static_cast<size_t>(image.strideUV) * (height / 2) + 2;
+        u.resize(chromaBytes);
+        v.resize(semi ? 1 : chromaBytes);
+        std::mt19937 rng(seed);
+        for (auto* plane : {&y, &u, &v})
+            for (auto& b : *plane) b = static_cast<uint8_t>(rng());
+        image.planeY = y.data();
+        image.planeU = u.data();
+        image.planeV = v.data();
+    }
+};
+
+// Everything written to file descriptor 1 between construction and take().
+class StdoutCapture {
+public:
+    StdoutCapture() {
+        std::fflush(stdout);
+        file_ = std::tmpfile();
+        saved_ = wrp_dup(1);
+        wrp_dup2(wrp_fileno(file_), 1);
+    }
+    ~StdoutCapture() { restore(); }
+    std::string take() {
+        restore();
+        std::string text;
+        std::rewind(file_);
+        for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(static_cast<char>(c));
+        return text;
+    }
+
+private:
+    void restore() {
+        if (saved_ < 0) return;
+        std::fflush(stdout);
+        wrp_dup2(saved_, 1);
+        wrp_close(saved_);
+        saved_ = -1;
+    }
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
+
+// Number of "CPU version" lines; each must end in "\n" (or "\r\n" where the
+// C runtime writes text mode) and nothing else may be written.
+inline int countFrameLines(const std::string& text) {
+    int count = 0;
+    size_t at = 0;
+    const std::string line = "CPU version";
+    while (at < text.size()) {
+        if (text.compare(at, line.size(), line) != 0) return -1;
+        at += line.size();
+        if (text.compare(at, 2, "\r\n") == 0)
+            at += 2;
+        else if (text.compare(at, 1, "\n") == 0)
+            at += 1;
+        else
+            return -1;
+        ++count;
+    }
+    return count;
+}
+
+}  // namespace wrp_test

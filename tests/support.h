@@ -1,0 +1,86 @@
+// Shared fixtures of the unit suite: a handle that cleans up after itself,
+// correction-info builders and access to the maps of a handle.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "interface/handle.h"
+#include "wrp.h"
+
+namespace wrp_test {
+
+// Every parameter at its -1 default.
+inline WRPCorrectionInfo defaultInfo(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH,
+                                     int32_t format = WRP_FORMAT_PLANAR_A) {
+    WRPCorrectionInfo info;
+    std::memset(&info, 0, sizeof info);
+    info.src.format = format;
+    info.src.width = srcW;
+    info.src.height = srcH;
+    info.src.strideY = srcW;
+    info.src.strideUV = format == WRP_FORMAT_SEMI_PLANAR ? srcW : srcW / 2;
+    info.src.strideV = info.src.strideUV;
+    info.dst.format = format;
+    info.dst.width = dstW;
+    info.dst.height = dstH;
+    info.dst.strideY = dstW;
+    info.dst.strideUV = format == WRP_FORMAT_SEMI_PLANAR ? dstW : dstW / 2;
+    info.dst.strideV = info.dst.strideUV;
+    info.centerX = info.centerY = info.radius = -1;
+    info.radialScalePercent = info.zoomPercent = info.rotation = -1;
+    info.viewXPercent = info.viewYPercent = info.tiltDegrees = info.panDegrees = -1.0f;
+    return info;
+}
+
+class Handle {
+public:
+    explicit Handle(int32_t capacityW = 2048, int32_t capacityH = 2048) {
+        const WRPCreateParam param{capacityW, capacityH};
+        status_ = WRP_CreateHandle(&param, &handle_);
+    }
+    ~Handle() { WRP_DestroyHandle(handle_); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    int32_t createStatus() const { return status_; }
+    WRPManager* get() const { return handle_; }
+    const wrp::CorrectionContext& context() const { return *handle_->context; }
+
+    int32_t init(int32_t mode, const WRPCorrectionInfo& info) {
+        return WRP_InitialCorrectionInfo(handle_, mode, &info);
+    }
+
+    int32_t luma(int32_t x, int32_t y) const {
+        return context().lumaMap[static_cast<int64_t>(y) * context().dstWidth + x];
+    }
+    int32_t chroma(int32_t i, int32_t j) const {
+        return context().chromaMap[static_cast<int64_t>(j) * (context().dstWidth / 2) + i];
+    }
+    std::vector<int32_t> lumaMap() const {
+        const auto& c = context();
+        return std::vector<int32_t>(c.lumaMap, c.lumaMap + static_cast<int64_t>(c.dstWidth) * c.dstHeight);
+    }
+    std::vector<int32_t> chromaMap() const {
+        const auto& c = context();
+        return std::vector<int32_t>(c.chromaMap,
+                                    c.chromaMap + static_cast<int64_t>(c.dstWidth / 2) * (c.dstHeight / 2));
+    }
+
+private:
+    WRPManager* handle_ = nullptr;
+    int32_t status_ = 0;
+};
+
+// Offset a source position (sx, sy) gets in the luma map of a handle.
+inline int32_t lumaOffset(const Handle& h, int32_t sx, int32_t sy) {
+    return sx + sy * h.context().srcStrideY;
+}
+
+// A source position, for tables of (output pixel -> source position).
+struct SourcePos {
+    int32_t sx, sy;
+};
+
+}  // namespace wrp_test

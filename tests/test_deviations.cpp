@@ -1,0 +1,138 @@
+// Where the library refuses instead of misbehaving: outputs beyond the
+// capacity, offsets beyond int32, frames of the other chroma layout, and
+// refusals that leave the handle exactly as it was.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "frames.h"
+#include "support.h"
+
+using wrp_test::defaultInfo;
+using wrp_test::Frame;
+using wrp_test::Handle;
+
+namespace {
+
+// The context and the whole room of both maps, byte for byte.
+std::vector<uint8_t> snapshot(const Handle& h) {
+    const WRPMemBlock& block = h.get()->blocks[0];
+    const auto* bytes = static_cast<const uint8_t*>(block.base);
+    return std::vector<uint8_t>(bytes, bytes + block.size);
+}
+
+}  // namespace
+
+TEST(Deviations, MapsStartAtZero) {
+    Handle h(37, 29);
+    const wrp::CorrectionContext& c = h.context();
+    const int64_t entries = wrp::mapBytesForCapacity(37, 29) / 4;
+    for (int64_t i = 0; i < entries; ++i) {
+        ASSERT_EQ(c.lumaMap[i], 0);
+        ASSERT_EQ(c.chromaMap[i], 0);
+    }
+}
+
+TEST(Deviations, OutputBeyondCapacityIsRefused) {
+    const struct {
+        int32_t dstW, dstH, status;
+    } cases[] = {
+        {100, 100, WRP_OK},
+        {10000, 1, WRP_OK},  // only the number of entries counts
+        {101, 100, WRP_ERR_OUTPUT_EXCEEDS_CAPACITY},
+        {65536, 65536, WRP_ERR_OUTPUT_EXCEEDS_CAPACITY},  // 2^32 wraps to 0 in int32
+    };
+    for (const auto& c : cases) {
+        Handle h(100, 100);
+        EXPECT_EQ(h.init(0, defaultInfo(200, 200, c.dstW, c.dstH)), c.status)
+            << c.dstW << " x " << c.dstH;
+    }
+}
+
+TEST(Deviations, OffsetsMustFitInt32) {
+    const int32_t kMax = 2147483647;
+    const struct {
+        const char* name;
+        int32_t format, srcW, srcH, strideY, strideUV, status;
+    } cases[] = {
+        {"largest luma offset fits", 1, 1000, 3, (kMax - 999) / 2, 500, WRP_OK},
+        {"luma offset one past", 1, 1000, 3, (kMax - 999) / 2 + 1, 500, WRP_ERR_OFFSET_RANGE},
+        {"negative stride reaching INT32_MIN", 1, 1000, 3, -(1 << 30), 500, WRP_OK},
+        {"negative stride below INT32_MIN", 1, 1000, 3, -(1 << 30) - 1, 500, WRP_ERR_OFFSET_RANGE},
+        {"planar chroma fits", 1, 1000, 5, 1000, (kMax - 999) / 2 + 1, WRP_OK},
+        {"semi-planar chroma does not", 3, 1000, 5, 1000, (kMax - 999) / 2 + 1, WRP_ERR_OFFSET_RANGE},
+        {"planar chroma one past", 2, 1000, 5, 1000, (kMax - 499) / 2 + 1, WRP_ERR_OFFSET_RANGE},
+        {"empty source stores only offset 0", 1, 0, 3, kMax, kMax, WRP_OK},
+    };
+    for (const auto& c : cases) {
+        Handle h(8, 8);
+        WRPCorrectionInfo info = defaultInfo(c.srcW, c.srcH, 8, 8, c.format);
+        info.src.strideY = c.strideY;
+        info.src.strideUV = c.strideUV;
+        EXPECT_EQ(h.init(0, info), c.status) << c.name;
+    }
+}
+
+TEST(Deviations, FramesMustMatchTheMapsLayout) {
+    const struct {
+        int32_t initFormat, frameFormat, status;
+    } cases[] = {
+        {1, 1, WRP_OK}, {1, 2, WRP_OK}, {2, 1, WRP_OK},
+        {1, 3, WRP_ERR_FORMAT}, {2, 3, WRP_ERR_FORMAT}, {3, 1, WRP_ERR_FORMAT}, {3, 2, WRP_ERR_FORMAT},
+        {3, 3, WRP_OK},
+    };
+    for (const auto& c : cases) {
+        Handle h(64, 64);
+        Frame src(c.frameFormat, 80, 60), dst(c.frameFormat, 64, 16);
+        WRPCorrectionInfo info = defaultInfo(80, 60, 64, 16, c.initFormat);
+        info.src.strideY = src.image.strideY;
+        info.src.strideUV = src.image.strideUV;
+        ASSERT_EQ(h.init(0, info), WRP_OK);
+        wrp_test::StdoutCapture capture;
+        EXPECT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image), c.status)
+            << "maps for format " << c.initFormat << ", frame format " << c.frameFormat;
+        EXPECT_EQ(wrp_test::countFrameLines(capture.take()), c.status == WRP_OK ? 1 : 0);
+    }
+}
+
+TEST(Deviations, RefusedInitialisationChangesNothing) {
+    Handle h(300, 100);
+    Frame src(1, 400, 300), dst(1, 256, 64);
+    WRPCorrectionInfo good = defaultInfo(400, 300, 256, 64, 1);
+    good.src.strideY = src.image.strideY;
+    good.src.strideUV = src.image.strideUV;
+    ASSERT_EQ(h.init(0, good), WRP_OK);
+    const std::vector<uint8_t> before = snapshot(h);
+
+    WRPCorrectionInfo badFormat = defaultInfo(500, 500, 128, 32, 4);
+    WRPCorrectionInfo tooLarge = defaultInfo(500, 500, 301, 100, 3);
+    WRPCorrectionInfo offsets = defaultInfo(1000, 3, 64, 16, 1);
+    offsets.src.strideY = 1 << 30;
+    const struct {
+        const char* name;
+        int32_t mode;
+        const WRPCorrectionInfo* info;
+        int32_t status;
+    } refusals[] = {
+        {"mode", 18, &good, WRP_ERR_MODE},
+        {"format", 5, &badFormat, WRP_ERR_FORMAT},
+        {"capacity", 3, &tooLarge, WRP_ERR_OUTPUT_EXCEEDS_CAPACITY},
+        {"offsets", 2, &offsets, WRP_ERR_OFFSET_RANGE},
+    };
+    for (const auto& r : refusals) {
+        EXPECT_EQ(h.init(r.mode, *r.info), r.status) << r.name;
+        EXPECT_TRUE(snapshot(h) == before) << r.name << ": the handle changed";
+    }
+
+    // Frames of the previous geometry still come out exactly as before.
+    Handle fresh(300, 100);
+    ASSERT_EQ(fresh.init(0, good), WRP_OK);
+    Frame expected(1, 256, 64);
+    wrp_test::StdoutCapture capture;
+    ASSERT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image), WRP_OK);
+    ASSERT_EQ(WRP_ProcessCorrection(fresh.get(), nullptr, &src.image, &expected.image), WRP_OK);
+    EXPECT_EQ(wrp_test::countFrameLines(capture.take()), 2);
+    EXPECT_EQ(dst.y, expected.y);
+    EXPECT_EQ(dst.u, expected.u);
+    EXPECT_EQ(dst.v, expected.v);
+}

@@ -1,0 +1,169 @@
+// Full-turn and double panoramas (modes 0-5): worked examples, the angle and
+// radius layout, and entry-for-entry agreement with the reference.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "reference.h"
+#include "support.h"
+
+using wrp_test::defaultInfo;
+using wrp_test::Handle;
+using wrp_test::SourcePos;
+
+namespace {
+
+struct Example {
+    int32_t mode, x, y;
+    SourcePos src;  // {-1, -1}: offset 0 because the position is outside the source
+};
+
+void expectExamples(int32_t dstW, int32_t dstH, std::initializer_list<Example> examples) {
+    for (const Example& e : examples) {
+        Handle h;
+        ASSERT_EQ(h.init(e.mode, defaultInfo(1920, 1080, dstW, dstH)), WRP_OK);
+        const int32_t expected = e.src.sx < 0 ? 0 : wrp_test::lumaOffset(h, e.src.sx, e.src.sy);
+        EXPECT_EQ(h.luma(e.x, e.y), expected)
+            << "mode " << e.mode << " pixel (" << e.x << ", " << e.y << ") expected ("
+            << e.src.sx << ", " << e.src.sy << ")";
+    }
+}
+
+// Direction, in degrees from the circle's centre, that column x of row y
+// samples (image y grows downward, angles counter-clockwise as displayed).
+double sampledDegrees(const Handle& h, int32_t x, int32_t y) {
+    const auto& c = h.context();
+    const int32_t offset = h.luma(x, y);
+    const double sx = offset % c.srcStrideY + 0.5, sy = offset / c.srcStrideY + 0.5;
+    double deg = std::atan2(c.centerY - sy, sx - c.centerX) * 180.0 / M_PI;
+    if (deg <= 1.0) deg += 360.0;
+    return deg;
+}
+
+}  // namespace
+
+TEST(Panorama, WorkedExamplesFullTurn) {
+    expectExamples(1024, 256, {
+        {0, 0, 0, {1500, 539}},   // sin(6.2831855f) is +1.7e-7, so row 539
+        {1, 0, 0, {1500, 539}},
+        {0, 256, 0, {-1, -1}},    // sy == srcHeight
+        {0, 768, 0, {-1, -1}},    // sy == -1
+        {0, 512, 0, {419, 540}},
+        {2, 0, 0, {1397, 539}},   // r = 437.4
+        {2, 0, 255, {1499, 539}}, // r = 539.59924
+    });
+}
+
+TEST(Panorama, WorkedExamplesDouble) {
+    expectExamples(1024, 512, {
+        {3, 0, 0, {1500, 539}},
+        {3, 256, 0, {1342, 922}},
+        {3, 512, 0, {-1, -1}},
+        {3, 1023, 0, {419, 541}},
+        {3, 0, 256, {419, 540}},   // first row of the bottom strip
+        {3, 256, 256, {577, 157}},
+        {3, 512, 256, {-1, -1}},
+        {3, 0, 511, {521, 540}},
+        {4, 256, 0, {1342, 922}},
+        {5, 0, 0, {1397, 539}},
+        {5, 0, 255, {1499, 539}},
+        {5, 0, 256, {522, 540}},
+        {5, 0, 511, {420, 540}},
+    });
+}
+
+TEST(Panorama, RowRadiiOfFiveRowDoublePanorama) {
+    // h = 2, 1/L = 51.3: radii 591.3, 540, 591.3, 540, 488.7 in modes 3/4 and
+    // 437.4, 488.7, 386.1, 437.4, 488.7 in mode 5. Column 0 looks along
+    // +x in the top strip and -x in the bottom strip.
+    const struct {
+        int32_t mode;
+        int32_t sx[5];
+    } rows[] = {
+        {3, {1551, 1500, 368, 420, 471}},
+        {4, {1551, 1500, 368, 420, 471}},
+        {5, {1397, 1448, 573, 522, 471}},
+    };
+    for (const auto& row : rows) {
+        Handle h;
+        ASSERT_EQ(h.init(row.mode, defaultInfo(1920, 1080, 16, 5)), WRP_OK);
+        for (int32_t y = 0; y < 5; ++y) {
+            const int32_t sy = y < 2 ? 539 : 540;
+            EXPECT_EQ(h.luma(0, y), wrp_test::lumaOffset(h, row.sx[y], sy))
+                << "mode " << row.mode << " row " << y;
+        }
+    }
+}
+
+TEST(Panorama, QuartersAndHalvesRestartAtTheirBaseAngle) {
+    const struct {
+        int32_t mode, width;
+        std::vector<double> degrees;  // of row 1 (full turn) or row 0 (top strip)
+    } cases[] = {
+        {0, 8, {360, 315, 270, 225, 180, 135, 90, 45}},
+        {0, 6, {360, 270, 210, 180, 90, 30}},
+        {3, 7, {360, 334.3, 308.6, 270, 244.3, 218.6, 192.9}},
+    };
+    for (const auto& c : cases) {
+        Handle h;
+        WRPCorrectionInfo info = defaultInfo(2001, 2001, c.width, 4);
+        info.radius = 900;
+        info.radialScalePercent = 1;
+        ASSERT_EQ(h.init(c.mode, info), WRP_OK);
+        for (int32_t x = 0; x < c.width; ++x)
+            EXPECT_NEAR(sampledDegrees(h, x, 1), c.degrees[x], 0.2) << "width " << c.width << " x " << x;
+    }
+}
+
+TEST(Panorama, ZeroRingDepthSamplesTheCircleEdgeOnEveryRow) {
+    for (int32_t mode : {0, 2, 3, 5}) {
+        Handle h;
+        WRPCorrectionInfo info = defaultInfo(1920, 1080, 64, 9);
+        info.zoomPercent = 0;
+        ASSERT_EQ(h.init(mode, info), WRP_OK);
+        for (int32_t y = 0; y < 9; ++y) {
+            const bool lowerHalfTurn = mode < 3 || y < 4;
+            const int32_t expected = lowerHalfTurn ? wrp_test::lumaOffset(h, 1500, 539)
+                                                   : wrp_test::lumaOffset(h, 420, 540);
+            EXPECT_EQ(h.luma(0, y), expected) << "mode " << mode << " row " << y;
+        }
+    }
+}
+
+TEST(Panorama, SingleRowDoublePanoramaIsAllOffsetZero) {
+    for (int32_t mode : {3, 5}) {
+        Handle h;
+        ASSERT_EQ(h.init(mode, defaultInfo(1920, 1080, 33, 1)), WRP_OK);
+        for (int32_t x = 0; x < 33; ++x) EXPECT_EQ(h.luma(x, 0), 0) << "mode " << mode;
+    }
+}
+
+TEST(Panorama, MatchesReferenceOnRandomConfigurations) {
+    std::mt19937 rng(20261222);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int round = 0; round < 60; ++round) {
+        const int32_t mode = pick(0, 5);
+        const int32_t format = pick(1, 3);
+        const int32_t srcW = pick(1, 700), srcH = pick(1, 500);
+        const int32_t dstW = pick(1, 600), dstH = pick(1, 130);
+        WRPCorrectionInfo info = defaultInfo(srcW, srcH, dstW, dstH, format);
+        info.src.strideY = srcW + pick(0, 40);
+        info.src.strideUV = (format == 3 ? srcW : srcW / 2) + pick(0, 40);
+        if (pick(0, 1)) {
+            info.centerX = pick(0, srcW);
+            info.centerY = pick(0, srcH);
+            info.radius = pick(0, 800);
+            info.radialScalePercent = pick(0, 150);
+            info.zoomPercent = pick(0, 150);
+            info.rotation = pick(-1, 2000);
+        }
+        Handle h(600, 130);
+        ASSERT_EQ(h.init(mode, info), WRP_OK);
+        const bool semi = format == 3;
+        const wrp_ref::Maps ref = mode < 3 ? wrp_ref::panorama(h.context(), mode, semi)
+                                           : wrp_ref::doublePanorama(h.context(), mode, semi);
+        ASSERT_EQ(h.lumaMap(), ref.luma) << "round " << round << " mode " << mode;
+        ASSERT_EQ(h.chromaMap(), ref.chroma) << "round " << round << " mode " << mode;
+    }
+}
