@@ -25,7 +25,8 @@
 
 namespace wrp_test {
 
-// The planes of one frame, filled with random bytes, strides padded.
+// The planes of one frame, filled with random bytes, strides padded (padUV
+// must be at least 1 for odd widths).
 struct Frame {
     std::vector<uint8_t> y, u, v;
     WRPImage image{};
@@ -40,7 +41,9 @@ struct Frame {
         image.strideUV = (semi ? width : width / 2) + padUV;
         image.strideV = image.strideUV;
         y.resize(static_cast<size_t>(image.strideY) * (height > 0 ? height : 0) + 1);
-        const size_t chromaBytes = static_cast<size_t>(image.strideUV) * (height / 2) + 2;
+        // Odd sizes sample chroma row (height-1)/2 and column (width-1)/2,
+        // so the planes get the rounded-up size that I420 and NV12 use.
+        const size_t chromaBytes = static_cast<size_t>(image.strideUV) * ((height + 1) / 2) + 2;
         u.resize(chromaBytes);
         v.resize(semi ? 1 : chromaBytes);
         std::mt19937 rng(seed);

@@ -7,7 +7,22 @@ namespace wrp {
 
 namespace {
 
-bool isServedMode(int32_t mode) { return mode >= 0 && mode <= 5; }
+// Families whose generators have landed; the others answer WRP_ERR_MODE.
+constexpr bool kServedModes[WRP_MODE_COUNT] = {
+    true,  true,  true,   // 0-2 panorama
+
+    true,  true,  true,   // 3-5 double panorama
+
+    false, false, false,  // 6-8 row chord
+
+    false, false, false,  // 9-11 radial
+
+    false, false, false,  // 12-14 view position
+
+    false, false, false,  // 15-17 view angle
+};
+
+bool isServedMode(int32_t mode) { return mode >= 0 && mode < WRP_MODE_COUNT && kServedModes[mode]; }
 
 bool outputFitsCapacity(const CorrectionContext& ctx) {
     const int64_t entries = static_cast<int64_t>(ctx.dstWidth) * ctx.dstHeight;
@@ -25,6 +40,14 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
         case 3:
         case 4: buildDoublePanoramaMaps<Layout>(ctx); break;
         case 5: buildReversedDoublePanoramaMaps<Layout>(ctx); break;
+
+        // 6-8 row chord
+
+        // 9-11 radial
+
+        // 12-14 view position
+
+        // 15-17 view angle
 
         default: return WRP_ERR_MODE;
     }
