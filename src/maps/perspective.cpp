@@ -63,66 +63,91 @@ std::optional<ViewOrientation> panAboutAxisOrientation(float viewX, float viewY,
     return ViewOrientation{cosPan, sinPan, 2.0f * halfCosTilt, 2.0f * d};
 }
 
-// The ray of row y, tilted: its vertical and forward components.
+// The ray of a row, tilted: its vertical and forward components.
 struct TiltedRow {
     float ry, rz;
 };
 
-inline TiltedRow tiltRow(float v, float zoom, const ViewOrientation& o) {
-    return TiltedRow{v * o.cosTilt + zoom * o.sinTilt, zoom * o.cosTilt - v * o.sinTilt};
+// A source position in source pixels.
+struct Position {
+    float X, Y;
+};
+
+// Walks the output row by row. rowTerms(tilted ray) forms what a variant
+// needs once per row; positionOf(those terms, u) gives the source position of
+// each pixel from them and its column offset u. kUpward runs the row offset
+// v upward (variant 13) instead of downward.
+//
+// The positions of a run of pixels are formed before any of them is stored:
+// the long chain of divisions and roots then overlaps from pixel to pixel
+// instead of waiting behind the branches of the map-entry rule. Each entry
+// is the same as forming and storing it pixel by pixel.
+template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
+void fillRows(const CorrectionContext& ctx, const ViewOrientation& o, RowTerms rowTerms,
+              PositionOf positionOf) {
+    // Locals, not context fields: the map stores could alias the context.
+    const MapWriter m(ctx);
+    const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
+    const float width = static_cast<float>(W);
+    const float height = static_cast<float>(H);
+    const float z = ctx.zoom;
+    const float cosTilt = o.cosTilt, sinTilt = o.sinTilt;
+    constexpr int32_t kRun = 64;
+    Position positions[kRun];
+    for (int32_t y = 0; y < H; ++y) {
+        const float f = static_cast<float>(y) / height;
+        const float v = kUpward ? 0.5f - f : f - 0.5f;
+        const auto terms = rowTerms(TiltedRow{v * cosTilt + z * sinTilt, z * cosTilt - v * sinTilt});
+        for (int32_t x0 = 0; x0 < W; x0 += kRun) {
+            const int32_t count = W - x0 < kRun ? W - x0 : kRun;
+            for (int32_t i = 0; i < count; ++i)
+                positions[i] = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
+            for (int32_t i = 0; i < count; ++i)
+                storePosition<Layout>(m, x0 + i, y, positions[i].X, positions[i].Y);
+        }
+    }
 }
 
 // Variants 13 and 14: project the tilted ray, then turn the image point by
 // the pan. Variant 13 runs v and the output's Y upward, variant 14 downward.
 template <ChromaLayout Layout, bool kUpward>
-void fillProjectThenPan(const CorrectionContext& ctx, const ViewOrientation& o) {
-    const MapWriter m(ctx);
-    const float width = static_cast<float>(ctx.dstWidth);
-    const float height = static_cast<float>(ctx.dstHeight);
-    for (int32_t y = 0; y < ctx.dstHeight; ++y) {
-        const float f = static_cast<float>(y) / height;
-        const TiltedRow row = tiltRow(kUpward ? 0.5f - f : f - 0.5f, ctx.zoom, o);
-        const float ry2 = row.ry * row.ry;
-        const float rz2 = row.rz * row.rz;
-        const float halfRy = 0.5f * row.ry;
-        for (int32_t x = 0; x < ctx.dstWidth; ++x) {
-            const float u = static_cast<float>(x) / width - 0.5f;
-            const float length = roundedSqrt((ry2 + u * u) + rz2);
+void fillProjectThenPan(const CorrectionContext& ctx, ViewOrientation o) {
+    struct Row {
+        float ry2, rz2, halfRy;
+    };
+    const double width = ctx.dstWidth, height = ctx.dstHeight;
+    fillRows<Layout, kUpward>(
+        ctx, o, [](TiltedRow r) { return Row{r.ry * r.ry, r.rz * r.rz, 0.5f * r.ry}; },
+        [=](const Row& r, float u) {
+            const float length = roundedSqrt((r.ry2 + u * u) + r.rz2);
             const float a = (0.5f * u) / length;
-            const float b = halfRy / length;
-            const double n = a * o.cosPan - b * o.sinPan;
-            const double mm = a * o.sinPan + b * o.cosPan;
-            const float X = static_cast<float>((n + 0.5) * ctx.dstWidth);  // double
-            const float Y = static_cast<float>((kUpward ? 0.5 - mm : mm + 0.5) * ctx.dstHeight);
-            storePosition<Layout>(m, x, y, X, Y);
-        }
-    }
+            const float b = r.halfRy / length;
+            const double n = a * o.cosPan - b * o.sinPan;  // float32, then widened
+            const double m = a * o.sinPan + b * o.cosPan;
+            return Position{static_cast<float>((n + 0.5) * width),
+                            static_cast<float>((kUpward ? 0.5 - m : m + 0.5) * height)};
+        });
 }
 
 // Variant 12: pan the tilted ray about the frame's vertical axis, then project.
 template <ChromaLayout Layout>
-void fillPanThenProject(const CorrectionContext& ctx, const ViewOrientation& o) {
-    const MapWriter m(ctx);
-    const float width = static_cast<float>(ctx.dstWidth);
-    const float height = static_cast<float>(ctx.dstHeight);
-    for (int32_t y = 0; y < ctx.dstHeight; ++y) {
-        const float f = static_cast<float>(y) / height;
-        const TiltedRow row = tiltRow(f - 0.5f, ctx.zoom, o);
-        const float ry2 = row.ry * row.ry;
-        const float rzSinPan = row.rz * o.sinPan;
-        const float rzCosPan = row.rz * o.cosPan;
-        const double ry = row.ry;
-        for (int32_t x = 0; x < ctx.dstWidth; ++x) {
-            const float u = static_cast<float>(x) / width - 0.5f;
-            const float rx = rzSinPan + u * o.cosPan;
-            const float rf = rzCosPan - u * o.sinPan;
-            const double length = roundedSqrt((ry2 + rx * rx) + rf * rf);
+void fillPanThenProject(const CorrectionContext& ctx, ViewOrientation o) {
+    struct Row {
+        float ry2, rzSinPan, rzCosPan;
+        double ry;
+    };
+    const double width = ctx.dstWidth, height = ctx.dstHeight;
+    fillRows<Layout, false>(
+        ctx, o,
+        [=](TiltedRow r) { return Row{r.ry * r.ry, r.rz * o.sinPan, r.rz * o.cosPan, r.ry}; },
+        [=](const Row& r, float u) {
+            const float rx = r.rzSinPan + u * o.cosPan;
+            const float rf = r.rzCosPan - u * o.sinPan;
+            const double length = roundedSqrt((r.ry2 + rx * rx) + rf * rf);
             // double from here on
-            const float X = static_cast<float>((0.5 * rx / length + 0.5) * ctx.dstWidth);
-            const float Y = static_cast<float>((0.5 * ry / length + 0.5) * ctx.dstHeight);
-            storePosition<Layout>(m, x, y, X, Y);
-        }
-    }
+            return Position{static_cast<float>((0.5 * rx / length + 0.5) * width),
+                            static_cast<float>((0.5 * r.ry / length + 0.5) * height)};
+        });
 }
 
 template <ChromaLayout Layout>
