@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of fuzz_correction into fuzz/corpus/.
+
+Each seed is [plane bytes][parameter block], laid out as fuzz_correction.cpp
+decodes it: the capacity, then three initialisation records. The seeds give
+the fuzzer a successful initialisation in every mode and format, each kind of
+stride (natural, bottom-up, any int32, multiples of 65536) and each refusal.
+"""
+import os
+import random
+import struct
+
+MAX_CAPACITY, MAX_OUTPUT, MAX_SOURCE = 200, 200, 400
+NATURAL, BOTTOM_UP, ANY, TIMES_65536 = range(4)
+PARAMETERS_DEFAULT = 0x3FF  # all ten at -1
+
+
+def bounded(value, lo):
+    assert value >= lo
+    return struct.pack("<h", value - lo)
+
+
+def record(mode=0, fmt=1, src=(160, 120), dst=(128, 64), stride_y=(NATURAL, 0),
+           stride_uv=(NATURAL, 0), dst_pad=(0, 0), ints=(0,) * 6, floats=(0.0,) * 4,
+           defaults=PARAMETERS_DEFAULT, change=0, delta=1, src_format=0):
+    out = struct.pack("<bBB", mode, src_format, fmt)
+    out += bounded(src[0], -2) + bounded(src[1], -2) + bounded(dst[0], -2) + bounded(dst[1], -2)
+    for kind, raw in (stride_y, stride_uv):
+        out += struct.pack("<Bi", kind, raw)
+    for pad in dst_pad:  # natural + pad; a negative pad: bottom-up, natural + |pad|
+        out += struct.pack("<Bh", 0 if pad >= 0 else 1, abs(pad))
+    out += struct.pack("<6i", *ints) + struct.pack("<4f", *floats)
+    out += struct.pack("<HBb", defaults, change, delta)
+    assert len(out) == 71
+    return out
+
+
+def seed(capacity, records, plane_bytes):
+    assert len(records) == 3
+    return plane_bytes + bounded(capacity[0], -2) + bounded(capacity[1], -2) + b"".join(records)
+
+
+def main():
+    here = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    os.makedirs(here, exist_ok=True)
+    rng = random.Random(7)
+    planes = bytes(rng.randrange(256) for _ in range(96))
+    seeds = {}
+    refusals = [
+        record(mode=18),                                   # -16
+        record(fmt=4),                                     # -8
+        record(dst=(200, 200)),                            # -23 against a 128 x 96 capacity
+        record(stride_y=(ANY, 1 << 30)),                   # -24
+    ]
+    for mode in range(18):
+        for fmt in (1, 2, 3):
+            good = record(mode=mode, fmt=fmt, src=(161, 119), dst=(127, 63), stride_y=(NATURAL, 3),
+                          change=(mode + fmt) % 12)
+            bottom_up = record(mode=mode, fmt=fmt, src=(96, 80), dst=(64, 48),
+                               stride_y=(BOTTOM_UP, 0), stride_uv=(BOTTOM_UP, 2), dst_pad=(4, -6))
+            seeds[f"mode{mode:02d}-format{fmt}"] = seed(
+                (128, 96), [good, refusals[(mode + fmt) % 4], bottom_up], planes)
+    # Parameters of their own rather than defaults, far strides that still fit.
+    seeds["parameters"] = seed((64, 64), [
+        record(mode=0, dst=(64, 32), ints=(80, 60, 50, 40, 100, 314), defaults=0),
+        record(mode=12, dst=(64, 64), floats=(98.0, 50.0, 0.0, 0.0), defaults=0x0FF),  # -17
+        record(mode=15, fmt=3, dst=(33, 31), floats=(0.0, 0.0, 30.0, -45.0), defaults=0x0FF),
+    ], planes)
+    seeds["far-strides"] = seed((32, 32), [
+        record(mode=3, src=(40, 30), dst=(32, 32), stride_y=(TIMES_65536, 256),
+               stride_uv=(TIMES_65536, -128)),
+        record(mode=9, src=(40, 30), dst=(32, 32), stride_y=(ANY, -(1 << 31))),
+        record(mode=16, fmt=3, src=(39, 29), dst=(31, 31), stride_y=(ANY, 1 << 24),
+               stride_uv=(ANY, -(1 << 25))),
+    ], planes)
+    # Format 3 with odd chroma strides, the fisheye centre on the bottom
+    # corners: pairs read one byte before the lowest row and after the last.
+    seeds["odd-pair-strides"] = seed((64, 48), [
+        record(mode=0, fmt=3, src=(96, 80), dst=(64, 48), stride_uv=(BOTTOM_UP, 1),
+               ints=(0, 79, 1, 20, 100, 0), defaults=0x3C0),
+        record(mode=0, fmt=3, src=(96, 80), dst=(64, 48), stride_uv=(NATURAL, 1),
+               ints=(95, 79, 1, 20, 100, 0), defaults=0x3C0),
+        record(mode=2, fmt=3, src=(95, 79), dst=(63, 47), stride_uv=(NATURAL, 2),
+               ints=(94, 78, 1, 20, 100, 0), defaults=0x3C0),
+    ], planes)
+    seeds["empty"] = seed((0, 0), [
+        record(src=(0, 0), dst=(0, 0)),
+        record(src=(-2, 5), dst=(0, 7)),
+        record(mode=5, fmt=3, src=(1, 1), dst=(0, 0), change=3, delta=2),
+    ], b"")
+    for name, data in seeds.items():
+        with open(os.path.join(here, name), "wb") as f:
+            f.write(data)
+
+
+if __name__ == "__main__":
+    main()
