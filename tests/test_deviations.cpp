@@ -97,7 +97,7 @@ TEST(Deviations, FramesMustMatchTheMapsLayout) {
 
 TEST(Deviations, RefusedInitialisationChangesNothing) {
     Handle h(300, 100);
-    Frame src(1, 400, 300), dst(1, 256, 64);
+    Frame src(1, 400, 300);
     WRPCorrectionInfo good = defaultInfo(400, 300, 256, 64, 1);
     good.src.strideY = src.image.strideY;
     good.src.strideUV = src.image.strideUV;
@@ -105,9 +105,12 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
     const std::vector<uint8_t> before = snapshot(h);
 
     WRPCorrectionInfo badFormat = defaultInfo(500, 500, 128, 32, 4);
+    WRPCorrectionInfo noFormat = defaultInfo(500, 500, 128, 32, 0);
     WRPCorrectionInfo tooLarge = defaultInfo(500, 500, 301, 100, 3);
     WRPCorrectionInfo offsets = defaultInfo(1000, 3, 64, 16, 1);
     offsets.src.strideY = 1 << 30;
+    WRPCorrectionInfo chromaOffsets = defaultInfo(1000, 5, 64, 16, 3);
+    chromaOffsets.src.strideUV = -(1 << 30) - 2;
     WRPCorrectionInfo farView = defaultInfo(500, 500, 128, 32, 1);
     farView.viewXPercent = 98.0f;  // 0.48000002 from the centre
     const struct {
@@ -117,25 +120,35 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
         int32_t status;
     } refusals[] = {
         {"mode", 18, &good, WRP_ERR_MODE},
+        {"negative mode", -1, &good, WRP_ERR_MODE},
         {"format", 5, &badFormat, WRP_ERR_FORMAT},
+        {"format 0", 0, &noFormat, WRP_ERR_FORMAT},
         {"capacity", 3, &tooLarge, WRP_ERR_OUTPUT_EXCEEDS_CAPACITY},
         {"offsets", 2, &offsets, WRP_ERR_OFFSET_RANGE},
+        {"chroma offsets", 4, &chromaOffsets, WRP_ERR_OFFSET_RANGE},
         {"view", 13, &farView, WRP_ERR_INVALID_VIEW},
+        {"no record", 0, nullptr, WRP_ERR_NULL},
     };
-    for (const auto& r : refusals) {
-        EXPECT_EQ(h.init(r.mode, *r.info), r.status) << r.name;
-        EXPECT_TRUE(snapshot(h) == before) << r.name << ": the handle changed";
-    }
 
-    // Frames of the previous geometry still come out exactly as before.
+    // What frames of the previous geometry give: through a fresh handle.
     Handle fresh(300, 100);
     ASSERT_EQ(fresh.init(0, good), WRP_OK);
     Frame expected(1, 256, 64);
-    wrp_test::StdoutCapture capture;
-    ASSERT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image), WRP_OK);
-    ASSERT_EQ(WRP_ProcessCorrection(fresh.get(), nullptr, &src.image, &expected.image), WRP_OK);
-    EXPECT_EQ(wrp_test::countFrameLines(capture.take()), 2);
-    EXPECT_EQ(dst.y, expected.y);
-    EXPECT_EQ(dst.u, expected.u);
-    EXPECT_EQ(dst.v, expected.v);
+    {
+        wrp_test::StdoutCapture quiet;
+        ASSERT_EQ(WRP_ProcessCorrection(fresh.get(), nullptr, &src.image, &expected.image), WRP_OK);
+    }
+    for (const auto& r : refusals) {
+        EXPECT_EQ(WRP_InitialCorrectionInfo(h.get(), r.mode, r.info), r.status) << r.name;
+        EXPECT_TRUE(snapshot(h) == before) << r.name << ": the handle changed";
+
+        // Frames of the previous geometry still come out exactly as before.
+        Frame out(1, 256, 64);
+        wrp_test::StdoutCapture capture;
+        ASSERT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &src.image, &out.image), WRP_OK) << r.name;
+        EXPECT_EQ(wrp_test::countFrameLines(capture.take()), 1) << r.name;
+        EXPECT_EQ(out.y, expected.y) << r.name;
+        EXPECT_EQ(out.u, expected.u) << r.name;
+        EXPECT_EQ(out.v, expected.v) << r.name;
+    }
 }

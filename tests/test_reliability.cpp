@@ -1,0 +1,116 @@
+// Concurrency and lifetime: several threads correcting through one handle,
+// handles initialised on separate threads at once, and create/destroy
+// cycles for the leak checkers (the CI runs this file under ThreadSanitizer
+// and valgrind).
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "frames.h"
+#include "support.h"
+
+using wrp_test::defaultInfo;
+using wrp_test::Frame;
+using wrp_test::Handle;
+
+namespace {
+
+constexpr int kThreads = 4;
+constexpr int kFramesPerThread = 16;
+
+WRPCorrectionInfo infoFor(const Frame& src, const Frame& dst) {
+    WRPCorrectionInfo info = defaultInfo(src.image.width, src.image.height, dst.image.width,
+                                         dst.image.height, dst.image.format);
+    info.src = src.image;
+    info.dst = dst.image;
+    return info;
+}
+
+bool sameOutput(const Frame& a, const Frame& b) { return a.y == b.y && a.u == b.u && a.v == b.v; }
+
+}  // namespace
+
+// Frame corrections only read the handle: threads that correct their own
+// frames through one handle at once get what one thread gets alone.
+TEST(Concurrency, ThreadsCorrectFramesThroughOneHandle) {
+    for (int32_t format : {WRP_FORMAT_PLANAR_A, WRP_FORMAT_SEMI_PLANAR}) {
+        Handle h(160, 120);
+        std::vector<Frame> sources, expected;
+        for (int t = 0; t < kThreads; ++t) {
+            sources.emplace_back(format, 200, 150, 3, 5, 100 + t);
+            expected.emplace_back(format, 160, 120, 2, 4, 7);
+        }
+        ASSERT_EQ(h.init(WRP_MODE_PANORAMA, infoFor(sources[0], expected[0])), WRP_OK);
+        wrp_test::StdoutCapture capture;
+        for (int t = 0; t < kThreads; ++t)
+            ASSERT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &sources[t].image, &expected[t].image), WRP_OK);
+
+        std::vector<int> mismatches(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int i = 0; i < kFramesPerThread; ++i) {
+                    Frame out(format, 160, 120, 2, 4, 7);
+                    const int32_t status =
+                        WRP_ProcessCorrection(h.get(), nullptr, &sources[t].image, &out.image);
+                    if (status != WRP_OK || !sameOutput(out, expected[t])) ++mismatches[t];
+                }
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_EQ(wrp_test::countFrameLines(capture.take()), kThreads * (1 + kFramesPerThread));
+        for (int t = 0; t < kThreads; ++t) EXPECT_EQ(mismatches[t], 0) << "format " << format << " thread " << t;
+    }
+}
+
+// Separate handles share nothing: each thread creates, initialises (every
+// mode in turn) and corrects through its own handle while the others do.
+TEST(Concurrency, SeparateHandlesOnSeparateThreads) {
+    const int32_t formats[kThreads] = {1, 2, 3, 3};
+    std::vector<std::vector<std::vector<uint8_t>>> outputs(kThreads);
+    auto work = [&](int t) {
+        const int32_t format = formats[t];
+        Handle h(96, 64);
+        Frame src(format, 128, 96, 1, 3, 9), dst(format, 96, 64);
+        const WRPCorrectionInfo info = infoFor(src, dst);
+        for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
+            if (h.init(mode, info) != WRP_OK) continue;
+            if (WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image) != WRP_OK) continue;
+            outputs[t].push_back(dst.y);
+        }
+    };
+    wrp_test::StdoutCapture capture;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) threads.emplace_back(work, t);
+    for (std::thread& thread : threads) thread.join();
+    capture.take();
+    // Threads 2 and 3 did the same work; their luma agrees with formats 1
+    // and 2 too, since the luma map does not depend on the layout.
+    EXPECT_FALSE(outputs[0].empty());
+    for (int t = 1; t < kThreads; ++t) EXPECT_EQ(outputs[t], outputs[0]) << "thread " << t;
+}
+
+// Leaves nothing held on any path of creation (checked by valgrind and
+// LeakSanitizer; the failing-heap paths are in tests/heap).
+TEST(Leaks, CreateDestroyCyclesAndRefusedCreations) {
+    for (int32_t cycle = 0; cycle < 64; ++cycle) {
+        const WRPCreateParam param{(cycle * 13) % 97, (cycle * 7) % 61};
+        WRPManager* handle = nullptr;
+        ASSERT_EQ(WRP_CreateHandle(&param, &handle), WRP_OK);
+        if (cycle % 2 == 0) {
+            Frame src(3, 50, 40), dst(3, param.width, param.height);
+            WRPCorrectionInfo info = infoFor(src, dst);
+            const int32_t status = WRP_InitialCorrectionInfo(handle, cycle % WRP_MODE_COUNT, &info);
+            EXPECT_TRUE(status == WRP_OK || status == WRP_ERR_MODE) << status;
+        }
+        ASSERT_EQ(WRP_DestroyHandle(handle), WRP_OK);
+    }
+    const WRPCreateParam refused[] = {{16384, 16384}, {-1, 1}, {1, -1}, {268435265, 1}};
+    for (const WRPCreateParam& param : refused) {
+        WRPManager* handle = nullptr;
+        EXPECT_EQ(WRP_CreateHandle(&param, &handle), WRP_ERR_CAPACITY);
+        EXPECT_EQ(handle, nullptr);
+    }
+    EXPECT_EQ(WRP_CreateHandle(nullptr, nullptr), WRP_ERR_NULL);
+}
