@@ -14,11 +14,12 @@
 // once flush against one before its first byte, so an access out of the
 // plane on either side faults. Source planes are read-only; planes the
 // library must not touch at all (the V planes of format 3, empty output
-// planes) point at a PROT_NONE page.
+// planes, every plane of a frame that must be refused) point at a PROT_NONE
+// page.
 //
 // Checked for every call: the status is the one the records call for (an
 // independent table of the refusals), nothing is printed unless a frame is
-// corrected, a refused frame writes nothing, and a refused initialisation
+// corrected, a refused frame touches no plane, and a refused initialisation
 // loses nothing: the previous geometry still corrects frames to the same
 // bytes as before.
 #include <fcntl.h>
@@ -298,6 +299,8 @@ public:
         void* map = mmap(nullptr, length_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (map == MAP_FAILED) fail("cannot map a plane of %zu bytes", bytes);
         map_ = static_cast<uint8_t*>(map);
+        // Rows far apart would each fault in a huge page.
+        madvise(map_, length_, MADV_NOHUGEPAGE);
         if (mprotect(map_ + kPage, inner, PROT_READ | PROT_WRITE) != 0) fail("mprotect failed");
         uint8_t* first = flush == Flush::AfterLastByte ? map_ + kPage + inner - bytes : map_ + kPage;
         pointer_ = first - f.lo;
@@ -433,22 +436,25 @@ public:
         : handle_(handle), data_(data), size_(size) {}
 
     // Corrects src -> dst with planes flush against guards on either side.
-    // Returns the output bytes of an accepted frame, or nothing.
+    // Returns the output bytes of an accepted frame, or nothing. A frame
+    // that must be refused gets planes that fault on any access: a refusal
+    // reads and writes nothing.
     std::optional<std::vector<uint8_t>> correct(WRPImage src, WRPImage dst, int32_t expected) {
+        if (expected != WRP_OK) {
+            src.planeY = src.planeU = src.planeV = gForbidden;
+            dst.planeY = dst.planeU = dst.planeV = gForbidden;
+            expectStatus("WRP_ProcessCorrection", WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), expected);
+            expectPrintedFrames("WRP_ProcessCorrection", 0);
+            return std::nullopt;
+        }
         std::optional<std::vector<uint8_t>> result;
         for (Flush flush : {Flush::AfterLastByte, Flush::BeforeFirstByte}) {
             FramePlanes planes;
             mapFrame(planes, src, dst, flush, data_, size_);
-            const std::vector<uint8_t> before = outputBytes(planes);
             // The ignored argument points at a page that faults when read.
-            const int32_t status = WRP_ProcessCorrection(handle_, gForbidden, &src, &dst);
-            expectStatus("WRP_ProcessCorrection", status, expected);
-            expectPrintedFrames("WRP_ProcessCorrection", status == WRP_OK ? 1 : 0);
+            expectStatus("WRP_ProcessCorrection", WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), WRP_OK);
+            expectPrintedFrames("WRP_ProcessCorrection", 1);
             std::vector<uint8_t> out = outputBytes(planes);
-            if (status != WRP_OK) {
-                if (out != before) fail("a refused frame wrote to the output");
-                continue;
-            }
             if (result && *result != out) fail("the same frame gave two different outputs");
             result = std::move(out);
         }

@@ -4,6 +4,7 @@
 // and valgrind).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -113,4 +114,17 @@ TEST(Leaks, CreateDestroyCyclesAndRefusedCreations) {
         EXPECT_EQ(handle, nullptr);
     }
     EXPECT_EQ(WRP_CreateHandle(nullptr, nullptr), WRP_ERR_NULL);
+}
+
+// Block 0 holds no undefined byte: the room between the context and the
+// maps is zero as well as the maps, even on memory a previous handle filled.
+TEST(Leaks, NoByteOfANewHandleIsUndefined) {
+    for (int round = 0; round < 2; ++round) {
+        Handle h(37, 29);
+        const WRPMemBlock& block = h.get()->blocks[0];
+        auto* bytes = static_cast<uint8_t*>(block.base);
+        for (int32_t i = static_cast<int32_t>(sizeof(wrp::CorrectionContext)); i < block.size; ++i)
+            ASSERT_EQ(bytes[i], 0) << "round " << round << ", byte " << i;
+        std::fill(bytes + sizeof(wrp::CorrectionContext), bytes + block.size, uint8_t{0xa5});
+    }
 }

@@ -107,8 +107,11 @@ int32_t createHandle(const WRPCreateParam& param, WRPManager** handleOut) {
         destroyHandle(handle);
         return status;
     }
-    // No path ever reads an uninitialised entry as an offset.
-    std::memset(handle->context->lumaMap, 0, static_cast<std::size_t>(2 * mapBytes));
+    // Everything after the context is zero too, the unused bytes before the
+    // maps included: no path ever reads an uninitialised entry as an offset,
+    // and no byte of the handle is left undefined.
+    char* afterContext = static_cast<char*>(handle->blocks[0].base) + sizeof(CorrectionContext);
+    std::memset(afterContext, 0, static_cast<std::size_t>(block0Size) - sizeof(CorrectionContext));
     *handleOut = handle;
     return WRP_OK;
 }
