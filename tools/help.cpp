@@ -64,7 +64,7 @@ int runHelp() {
         "\n"
         "IN and OUT are files or - (standard input / output). Types come from the name: .png, .jpg/.jpeg,\n"
         ".y4m (8-bit 4:2:0), .yuv (raw frames in the --format layout), .i420, .nv12; raw input needs --size.\n"
-        "Standard input is recognised by its first bytes (PNG, JPEG, Y4M) or taken as raw with --size;\n"
+        "Standard input is raw with --size, else recognised by its first bytes (PNG, JPEG, Y4M);\n"
         "standard output is Y4M unless --out-type says otherwise. PNG and JPEG pictures are converted to\n"
         "YUV 4:2:0 and back with the BT.601 full-range matrix; YUV input reaches the library untouched.\n"
         "Standard output carries data only: the library's per-frame line is discarded.\n"

@@ -22,6 +22,11 @@ int main(int argc, char** argv) {
         if (options.command.empty()) failUsage("usage: wrp correct|gallery|modes ... (see wrp --help)");
         failUsage("unknown command '" + options.command + "' (commands: correct, gallery, modes; see wrp --help)");
     } catch (const ToolError& error) {
+        // A signal that cut a read short makes the input look damaged: say why.
+        if (stopRequested()) {
+            std::fprintf(stderr, "wrp: interrupted (%s)\n", error.what());
+            return 128 + stopSignal();
+        }
         std::fprintf(stderr, "wrp: %s\n", error.what());
         return error.status();
     } catch (const std::bad_alloc&) {

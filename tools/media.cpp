@@ -121,8 +121,8 @@ std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& 
     auto input = std::make_unique<InputStream>(path);
     std::optional<FileType> type = options.inType;
     if (!type && path != "-") type = fileTypeFromName(path, options.layout);
-    if (!type) type = sniffType(*input);
     if (!type && options.rawSize) type = options.layout == Layout::NV12 ? FileType::RawNv12 : FileType::RawI420;
+    if (!type) type = sniffType(*input);
     if (!type)
         failInput(input->name() + ": cannot tell the file type (name it .png, .jpg, .y4m, .yuv or .nv12, "
                                   "or give --in-type)");

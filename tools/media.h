@@ -34,8 +34,8 @@ protected:
 };
 
 // Opens `path` ("-": standard input) and reads as far as needed to know the
-// frame size. The type comes from --in-type, else the name, else the first
-// bytes (PNG, JPEG and Y4M announce themselves), else --size makes it raw.
+// frame size. The type comes from --in-type, else the name, else --size
+// makes it raw, else the first bytes (PNG, JPEG and Y4M announce themselves).
 std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& options);
 
 class FrameSink {

@@ -26,7 +26,7 @@ void reserveStdoutForData() {
     std::fflush(stdout);
     g_dataFd = fcntl(1, F_DUPFD_CLOEXEC, 3);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
+    if (null > 1) {  // 1 itself when standard output was closed: then it stays there
         dup2(null, 1);
         close(null);
     }
