@@ -11,8 +11,7 @@ build=build-windows
 need_mb=2048
 free_mb=$(df -Pm . | awk 'NR == 2 {print $4}')
 if [ "$free_mb" -lt "$need_mb" ]; then
-  echo "40-windows: SKIPPED, only ${free_mb} MB free here and this leg needs about ${need_mb} MB" >&2
-  echo "40-windows: SKIPPED (not enough disk space)"
+  echo "40-windows: SKIPPED: only ${free_mb} MB of disk free here, this leg needs about ${need_mb} MB"
   exit 0
 fi
 
@@ -43,5 +42,15 @@ trap stop_wine EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
 
-ctest --preset windows-x64 -j2
+ctest --preset windows-x64 -j2 --timeout 120
+
+# The installed .def gives a working import library, as `lib /def:wrp.def`
+# does for MSVC: a C program linked through it loads wrp.dll and runs.
+def_dir=$build/def-import
+mkdir -p "$def_dir"
+x86_64-w64-mingw32-dlltool -d "$build/stage/lib/wrp.def" -l "$def_dir/wrp.lib"
+x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Werror -I"$build/stage/include" \
+  tests/consumer/consumer.c "$def_dir/wrp.lib" -o "$def_dir/consumer.exe"
+cp "$build/stage/bin/wrp.dll" "$def_dir/"
+cmake -DEXE="$def_dir/consumer.exe" -DEMULATOR=wine -P tests/consumer/run_dll_consumer.cmake
 echo "40-windows: done in $(( $(date +%s) - start )) s"
