@@ -17,7 +17,7 @@ fi
 
 source scripts/need-packages.sh
 need_packages cmake ninja-build googletest gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
-  wine wine64
+  wine wine64 g++ libgtest-dev
 
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 -j2
@@ -53,4 +53,15 @@ x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Werror -I"$build/stage/include" \
   tests/consumer/consumer.c "$def_dir/wrp.lib" -o "$def_dir/consumer.exe"
 cp "$build/stage/bin/wrp.dll" "$def_dir/"
 cmake -DEXE="$def_dir/consumer.exe" -DEMULATOR=wine -P tests/consumer/run_dll_consumer.cmake
+# The maps depend on the C library's sin, cos, atan, asin and sqrt: the
+# Windows build must give the same maps as the native one.
+cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build/host" --target wrp_map_digest -j2
+"$build/host/tests/wrp_map_digest" > "$build/maps-native.txt"
+wine "$build/tests/wrp_map_digest.exe" | tr -d '\r' > "$build/maps-windows.txt"
+if ! diff "$build/maps-native.txt" "$build/maps-windows.txt"; then
+  echo "the Windows build gives other maps than the native build (lines above)" >&2
+  exit 1
+fi
+echo "maps identical natively and under Wine: $(grep -c 'status 0 ' "$build/maps-native.txt") initialisations"
 echo "40-windows: done in $(( $(date +%s) - start )) s"
