@@ -11,23 +11,23 @@
 
 namespace wrp_test {
 
+// Geometry of a tightly packed frame (no plane pointers).
+inline void describeImage(WRPImage& image, int32_t format, int32_t width, int32_t height) {
+    image.format = format;
+    image.width = width;
+    image.height = height;
+    image.strideY = width;
+    image.strideUV = format == WRP_FORMAT_SEMI_PLANAR ? width : width / 2;
+    image.strideV = image.strideUV;
+}
+
 // Every parameter at its -1 default.
 inline WRPCorrectionInfo defaultInfo(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH,
                                      int32_t format = WRP_FORMAT_PLANAR_A) {
     WRPCorrectionInfo info;
     std::memset(&info, 0, sizeof info);
-    info.src.format = format;
-    info.src.width = srcW;
-    info.src.height = srcH;
-    info.src.strideY = srcW;
-    info.src.strideUV = format == WRP_FORMAT_SEMI_PLANAR ? srcW : srcW / 2;
-    info.src.strideV = info.src.strideUV;
-    info.dst.format = format;
-    info.dst.width = dstW;
-    info.dst.height = dstH;
-    info.dst.strideY = dstW;
-    info.dst.strideUV = format == WRP_FORMAT_SEMI_PLANAR ? dstW : dstW / 2;
-    info.dst.strideV = info.dst.strideUV;
+    describeImage(info.src, format, srcW, srcH);
+    describeImage(info.dst, format, dstW, dstH);
     info.centerX = info.centerY = info.radius = -1;
     info.radialScalePercent = info.zoomPercent = info.rotation = -1;
     info.viewXPercent = info.viewYPercent = info.tiltDegrees = info.panDegrees = -1.0f;

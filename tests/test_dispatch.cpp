@@ -12,7 +12,7 @@ using wrp_test::defaultInfo;
 using wrp_test::Handle;
 
 // Modes whose generators have landed.
-static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 TEST(Dispatch, StatusCodes) {
     const struct {

@@ -1,6 +1,8 @@
 // Handle lifecycle: creation, the memory table, the size rule, destruction.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support.h"
 
 using wrp_test::Handle;
@@ -86,4 +88,51 @@ TEST(Handle, ReinitialisationReplacesGeometry) {
     EXPECT_EQ(h.context().srcWidth, 90);
     EXPECT_EQ(h.context().dstWidth, 32);
     EXPECT_EQ(h.context().layout, wrp::ChromaLayout::SemiPlanar);
+}
+
+TEST(Handle, HeapPointerSitsJustBeforeEachBase) {
+    Handle h(33, 7);
+    for (const WRPMemBlock& block : h.get()->blocks) {
+        void* heapPointer;
+        std::memcpy(&heapPointer, static_cast<char*>(block.base) - 8, sizeof heapPointer);
+        const auto distance = reinterpret_cast<uintptr_t>(block.base) - reinterpret_cast<uintptr_t>(heapPointer);
+        EXPECT_GE(distance, 8u);
+        EXPECT_LT(distance, 8u + 128u);
+    }
+}
+
+// Creation fills the memory table itself, so codes -3 to -7 only show when a
+// table is spoiled by hand; the checks run block by block in a fixed order.
+TEST(Handle, ContextPlacementChecksTheTableInOrder) {
+    alignas(128) static uint8_t storage[2][1024];
+    void* aligned0 = storage[0];
+    void* aligned1 = storage[1];
+    void* misaligned = storage[1] + 8;
+    const WRPCreateParam param{4, 4};  // M = 128
+    const struct {
+        const char* name;
+        WRPMemBlock block0, block1;
+        int64_t block0Size;
+        int32_t status;
+    } cases[] = {
+        {"fits", {aligned0, 512, 128}, {aligned1, 0, 128}, 512, WRP_OK},
+        {"alignment", {aligned0, 512, 64}, {aligned1, 0, 128}, 512, WRP_ERR_BLOCK_ALIGNMENT},
+        {"size granule", {aligned0, 500, 128}, {aligned1, 0, 128}, 512, WRP_ERR_BLOCK_SIZE_GRANULE},
+        {"no base", {nullptr, 512, 128}, {aligned1, 0, 128}, 512, WRP_ERR_BLOCK_NO_BASE},
+        {"misaligned", {aligned0, 512, 128}, {misaligned, 0, 128}, 512, WRP_ERR_BLOCK_MISALIGNED},
+        {"block 0 checked before block 1", {nullptr, 512, 128}, {aligned1, 0, 64}, 512, WRP_ERR_BLOCK_NO_BASE},
+        {"alignment before size", {aligned0, 500, 64}, {aligned1, 0, 128}, 512, WRP_ERR_BLOCK_ALIGNMENT},
+        {"too small for the context", {aligned0, 128, 128}, {aligned1, 0, 128}, 512, WRP_ERR_BLOCK_TOO_SMALL},
+        {"too small for the maps", {aligned0, 384, 128}, {aligned1, 0, 128}, 512, WRP_ERR_BLOCK_TOO_SMALL},
+        {"block 1 negative", {aligned0, 512, 128}, {aligned1, -128, 128}, 512, WRP_ERR_BLOCK_TOO_SMALL},
+        {"size rule", {aligned0, 512, 128}, {aligned1, 0, 128}, 2147482624, WRP_ERR_CAPACITY},
+    };
+    for (const auto& c : cases) {
+        WRPManager manager;
+        manager.blocks[0] = c.block0;
+        manager.blocks[1] = c.block1;
+        EXPECT_EQ(wrp::placeContext(manager, param, 128, c.block0Size), c.status) << c.name;
+        EXPECT_EQ(manager.context != nullptr, c.status == WRP_OK) << c.name;
+        manager.blocks[0] = manager.blocks[1] = WRPMemBlock{};  // storage is not the heap's
+    }
 }

@@ -47,6 +47,8 @@ int32_t checkBlock(const WRPMemBlock& block) {
     return WRP_OK;
 }
 
+}  // namespace
+
 int32_t placeContext(WRPManager& handle, const WRPCreateParam& param, int64_t mapBytes,
                      int64_t block0Size) {
     for (const WRPMemBlock& block : handle.blocks) {
@@ -68,8 +70,6 @@ int32_t placeContext(WRPManager& handle, const WRPCreateParam& param, int64_t ma
     handle.context = ctx;
     return WRP_OK;
 }
-
-}  // namespace
 
 int64_t mapBytesForCapacity(int32_t width, int32_t height) {
     return (static_cast<int64_t>(width) * height * 4 + 127) / 128 * 128;
