@@ -10,7 +10,7 @@
 
 namespace wrp_ref {
 
-inline Maps rowChord(const CorrectionContext& c, bool semi) {
+inline Maps rowChord(const CorrectionContext& c, int32_t /*mode*/, bool semi) {
     Writer w(c, semi);
     const float widthRatio = static_cast<float>(c.dstWidth) / static_cast<float>(c.srcWidth);
     const float heightRatio = static_cast<float>(c.dstHeight) / static_cast<float>(c.srcHeight);
@@ -31,7 +31,7 @@ inline Maps rowChord(const CorrectionContext& c, bool semi) {
     return w.take();
 }
 
-inline Maps radial(const CorrectionContext& c, bool semi) {
+inline Maps radial(const CorrectionContext& c, int32_t /*mode*/, bool semi) {
     Writer w(c, semi);
     const float halfWidth = static_cast<float>(c.dstWidth) * 0.5f;
     const float halfHeight = static_cast<float>(c.dstHeight) * 0.5f;

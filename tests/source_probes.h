@@ -114,7 +114,7 @@ inline void expectUniformCases(int32_t mode, const std::vector<UniformCase>& cas
     }
 }
 
-using ReferenceGenerator = wrp_ref::Maps (*)(const wrp::CorrectionContext&, bool semiPlanar);
+using ReferenceGenerator = wrp_ref::Maps (*)(const wrp::CorrectionContext&, int32_t mode, bool semiPlanar);
 
 // Random modes of [firstMode, lastMode], all three formats, odd and even
 // sizes, padded strides and random parameters, compared entry for entry.
@@ -136,10 +136,11 @@ inline void expectMatchesReference(int32_t firstMode, int32_t lastMode, Referenc
             info.radius = pick(0, 800);
             info.radialScalePercent = pick(0, 400);
             info.zoomPercent = pick(0, 300);
+            info.rotation = pick(-1, 2000);
         }
         Handle h(600, 130);
         ASSERT_EQ(h.init(mode, info), WRP_OK);
-        const wrp_ref::Maps ref = reference(h.context(), format == 3);
+        const wrp_ref::Maps ref = reference(h.context(), mode, format == 3);
         ASSERT_EQ(h.lumaMap(), ref.luma) << "round " << round << " mode " << mode;
         ASSERT_EQ(h.chromaMap(), ref.chroma) << "round " << round << " mode " << mode;
     }
@@ -150,7 +151,7 @@ inline void expectMatchesReference(int32_t mode, const Config& config, Reference
     for (int32_t format : {1, 3}) {
         Handle h;
         ASSERT_EQ(h.init(mode, config.info(format)), WRP_OK);
-        const wrp_ref::Maps ref = reference(h.context(), format == 3);
+        const wrp_ref::Maps ref = reference(h.context(), mode, format == 3);
         EXPECT_EQ(h.lumaMap(), ref.luma) << "format " << format;
         EXPECT_EQ(h.chromaMap(), ref.chroma) << "format " << format;
     }
