@@ -108,6 +108,8 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
     WRPCorrectionInfo tooLarge = defaultInfo(500, 500, 301, 100, 3);
     WRPCorrectionInfo offsets = defaultInfo(1000, 3, 64, 16, 1);
     offsets.src.strideY = 1 << 30;
+    WRPCorrectionInfo farView = defaultInfo(500, 500, 128, 32, 1);
+    farView.viewXPercent = 98.0f;  // 0.48000002 from the centre
     const struct {
         const char* name;
         int32_t mode;
@@ -118,6 +120,7 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
         {"format", 5, &badFormat, WRP_ERR_FORMAT},
         {"capacity", 3, &tooLarge, WRP_ERR_OUTPUT_EXCEEDS_CAPACITY},
         {"offsets", 2, &offsets, WRP_ERR_OFFSET_RANGE},
+        {"view", 13, &farView, WRP_ERR_INVALID_VIEW},
     };
     for (const auto& r : refusals) {
         EXPECT_EQ(h.init(r.mode, *r.info), r.status) << r.name;

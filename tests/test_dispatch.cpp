@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "maps/dispatch.h"
@@ -12,7 +13,7 @@ using wrp_test::defaultInfo;
 using wrp_test::Handle;
 
 // Modes whose generators have landed.
-static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5};
+static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 TEST(Dispatch, StatusCodes) {
     const struct {
@@ -31,7 +32,7 @@ TEST(Dispatch, StatusCodes) {
 }
 
 TEST(Dispatch, ModesSharingAGeneratorGiveIdenticalMaps) {
-    const std::vector<std::vector<int32_t>> groups = {{0, 1}, {3, 4}};
+    const std::vector<std::vector<int32_t>> groups = {{0, 1}, {3, 4}, {6, 7, 8}, {9, 10, 11}};
     for (const auto& group : groups) {
         for (int32_t format : {1, 3}) {
             Handle first(200, 60), other(200, 60);
@@ -60,6 +61,36 @@ TEST(MapEntry, FloorToInt32) {
         {inf, INT32_MIN},   {-inf, INT32_MIN}, {std::nanf(""), INT32_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(wrp::floorToInt32(c.position), c.expected) << c.position;
+}
+
+// The literal form of the conversion: floor() in double, then the range test.
+static int32_t literalFloorToInt32(float position) {
+    const double floored = std::floor(static_cast<double>(position));
+    if (std::isnan(floored) || floored < -2147483648.0 || floored > 2147483647.0) return INT32_MIN;
+    return static_cast<int32_t>(floored);
+}
+
+TEST(MapEntry, FloorToInt32EqualsTheLiteralFloor) {
+    auto check = [](uint32_t bits) {
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        ASSERT_EQ(wrp::floorToInt32(v), literalFloorToInt32(v)) << v << " (bits " << bits << ")";
+    };
+    // A spread over every exponent and sign (an odd stride visits all
+    // residues of the mantissa's low bits), and the neighbourhood of every
+    // integer of small size and of the int32 limits.
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4099) check(static_cast<uint32_t>(bits));
+    for (int32_t i = -4096; i <= 4096; ++i) {
+        const float f = static_cast<float>(i);
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        for (int32_t d = -3; d <= 3; ++d) check(bits + static_cast<uint32_t>(d));
+    }
+    for (float edge : {2147483648.0f, -2147483648.0f, 8388608.0f, -8388608.0f, 16777216.0f}) {
+        uint32_t bits;
+        std::memcpy(&bits, &edge, sizeof bits);
+        for (int32_t d = -3; d <= 3; ++d) check(bits + static_cast<uint32_t>(d));
+    }
 }
 
 // Every luma entry and chroma entry of every served mode is written, nothing

@@ -13,13 +13,13 @@ constexpr bool kServedModes[WRP_MODE_COUNT] = {
 
     true,  true,  true,   // 3-5 double panorama
 
-    false, false, false,  // 6-8 row chord
+    true,  true,  true,   // 6-8 row chord
 
-    false, false, false,  // 9-11 radial
+    true,  true,  true,   // 9-11 radial
 
-    false, false, false,  // 12-14 view position
+    true,  true,  true,   // 12-14 view position
 
-    false, false, false,  // 15-17 view angle
+    true,  true,  true,   // 15-17 view angle
 };
 
 bool isServedMode(int32_t mode) { return mode >= 0 && mode < WRP_MODE_COUNT && kServedModes[mode]; }
@@ -42,12 +42,26 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
         case 5: buildReversedDoublePanoramaMaps<Layout>(ctx); break;
 
         // 6-8 row chord
+        case 6:
+        case 7:
+        case 8: buildRowChordMaps<Layout>(ctx); break;
 
         // 9-11 radial
+        case 9:
+        case 10:
+        case 11: buildRadialMaps<Layout>(ctx); break;
 
         // 12-14 view position
+        case 12:
+        case 13:
+        case 14:
+            if (!buildViewPositionMaps<Layout>(ctx, mode)) return WRP_ERR_INVALID_VIEW;
+            break;
 
         // 15-17 view angle
+        case 15:
+        case 16:
+        case 17: buildViewAngleMaps<Layout>(ctx, mode); break;
 
         default: return WRP_ERR_MODE;
     }

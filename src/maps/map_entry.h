@@ -15,8 +15,13 @@ namespace wrp {
 // truncation. A NaN or a value outside the int32 range becomes INT32_MIN,
 // written out because a plain cast of such a value is undefined behaviour.
 inline int32_t floorToInt32(float position) {
-    const double floored = std::floor(static_cast<double>(position));
-    if (!(floored >= -2147483648.0 && floored <= 2147483647.0)) return INT32_MIN;
+    const double p = static_cast<double>(position);
+    // floor(p) fits int32 exactly when p lies in [-2^31, 2^31); NaN fails too.
+    if (!(p >= -2147483648.0 && p < 2147483648.0)) return INT32_MIN;
+    // Truncation toward zero, one step down for negative non-integers: the
+    // value of floor() without a library call per sample.
+    int64_t floored = static_cast<int64_t>(p);
+    if (static_cast<double>(floored) > p) --floored;
     return static_cast<int32_t>(floored);
 }
 

@@ -1,2 +1,190 @@
-// Not served yet: the generators of this family land in a later change.
+// Perspective views (modes 12-17): the picture of a virtual camera at the
+// fisheye lens. Output pixel (x, y) looks along the ray (u, v, zoom) with u
+// and v in [-0.5, 0.5); the ray is turned by the orientation and lands where
+// an orthographic fisheye puts it: 0.5*sin(angle off the lens axis) from the
+// centre of the ellipse inscribed in the source rectangle (0, 0)-(dstWidth,
+// dstHeight). Positions scale with the output's size, not the source's.
+//
+// Modes 12-14 aim the camera at a view point, modes 15-17 by two angles; each
+// mode of a triple uses its own geometry variant (12, 13 or 14).
+//
+// Every operation is float32 except the places marked "double", where the
+// float32 operands are widened and the result is rounded once.
+#include "perspective.h"
+
+#include <cmath>
+
 #include "generators.h"
+#include "map_entry.h"
+
+namespace wrp {
+
+namespace {
+
+// View point farther than this from the image's centre: no valid view.
+constexpr float kMaxViewDistance = 0.48f;
+// View point nearer than this (modes 13, 14): look straight along the axis.
+constexpr float kCentredViewDistance = 0.001f;
+
+constexpr ViewOrientation kStraightAhead{1.0f, 0.0f, 1.0f, 0.0f};
+
+float roundedSin(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
+float roundedCos(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
+float roundedAsin(float value) { return static_cast<float>(std::asin(static_cast<double>(value))); }
+float roundedSqrt(float value) { return static_cast<float>(std::sqrt(static_cast<double>(value))); }
+
+// Mode 12: tilt to the view point's height, then pan about the vertical axis.
+std::optional<ViewOrientation> tiltThenPanOrientation(float viewX, float viewY) {
+    const float cx = viewX - 0.5f;
+    const float cy = viewY - 0.5f;
+    const float d = roundedSqrt(cx * cx + cy * cy);
+    if (d > kMaxViewDistance) return std::nullopt;
+    const float tilt = roundedAsin(2.0f * cy);
+    const float cosTilt = roundedCos(tilt);
+    const float sinTilt = roundedSin(tilt);
+    const float pan = roundedAsin((2.0f * cx) / cosTilt);  // |argument| <= 0.96 here
+    return ViewOrientation{roundedCos(pan), roundedSin(pan), cosTilt, sinTilt};
+}
+
+// Modes 13 and 14: tilt away from the lens axis by the view point's distance,
+// pan about the lens axis toward its direction. The distance, the pan terms
+// and the root of the tilt cosine are taken in double.
+std::optional<ViewOrientation> panAboutAxisOrientation(float viewX, float viewY, int32_t mode) {
+    const double dx = static_cast<double>(viewX) - 0.5;
+    const double dy = static_cast<double>(viewY) - 0.5;
+    const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    if (d > kMaxViewDistance) return std::nullopt;
+    if (d < kCentredViewDistance) return kStraightAhead;
+    // Mode 13 stands the output's top away from the centre, mode 14 toward it.
+    const double up = mode == 13 ? 0.5 - static_cast<double>(viewY) : static_cast<double>(viewY) - 0.5;
+    const float cosPan = static_cast<float>(up / static_cast<double>(d));
+    const float sinPan = static_cast<float>((0.5 - static_cast<double>(viewX)) / static_cast<double>(d));
+    const float halfCosTilt = static_cast<float>(std::sqrt(0.25 - static_cast<double>(d * d)));
+    return ViewOrientation{cosPan, sinPan, 2.0f * halfCosTilt, 2.0f * d};
+}
+
+// The ray of a row, tilted: its vertical and forward components.
+struct TiltedRow {
+    float ry, rz;
+};
+
+// A source position in source pixels.
+struct Position {
+    float X, Y;
+};
+
+// Walks the output row by row. rowTerms(tilted ray) forms what a variant
+// needs once per row; positionOf(those terms, u) gives the source position of
+// each pixel from them and its column offset u. kUpward runs the row offset
+// v upward (variant 13) instead of downward.
+//
+// The positions of a run of pixels are formed before any of them is stored:
+// the long chain of divisions and roots then overlaps from pixel to pixel
+// instead of waiting behind the branches of the map-entry rule. Each entry
+// is the same as forming and storing it pixel by pixel.
+template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
+void fillRows(const CorrectionContext& ctx, const ViewOrientation& o, RowTerms rowTerms,
+              PositionOf positionOf) {
+    // Locals, not context fields: the map stores could alias the context.
+    const MapWriter m(ctx);
+    const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
+    const float width = static_cast<float>(W);
+    const float height = static_cast<float>(H);
+    const float z = ctx.zoom;
+    const float cosTilt = o.cosTilt, sinTilt = o.sinTilt;
+    constexpr int32_t kRun = 64;
+    Position positions[kRun];
+    for (int32_t y = 0; y < H; ++y) {
+        const float f = static_cast<float>(y) / height;
+        const float v = kUpward ? 0.5f - f : f - 0.5f;
+        const auto terms = rowTerms(TiltedRow{v * cosTilt + z * sinTilt, z * cosTilt - v * sinTilt});
+        for (int32_t x0 = 0; x0 < W; x0 += kRun) {
+            const int32_t count = W - x0 < kRun ? W - x0 : kRun;
+            for (int32_t i = 0; i < count; ++i)
+                positions[i] = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
+            for (int32_t i = 0; i < count; ++i)
+                storePosition<Layout>(m, x0 + i, y, positions[i].X, positions[i].Y);
+        }
+    }
+}
+
+// Variants 13 and 14: project the tilted ray, then turn the image point by
+// the pan. Variant 13 runs v and the output's Y upward, variant 14 downward.
+template <ChromaLayout Layout, bool kUpward>
+void fillProjectThenPan(const CorrectionContext& ctx, ViewOrientation o) {
+    struct Row {
+        float ry2, rz2, halfRy;
+    };
+    const double width = ctx.dstWidth, height = ctx.dstHeight;
+    fillRows<Layout, kUpward>(
+        ctx, o, [](TiltedRow r) { return Row{r.ry * r.ry, r.rz * r.rz, 0.5f * r.ry}; },
+        [=](const Row& r, float u) {
+            const float length = roundedSqrt((r.ry2 + u * u) + r.rz2);
+            const float a = (0.5f * u) / length;
+            const float b = r.halfRy / length;
+            const double n = a * o.cosPan - b * o.sinPan;  // float32, then widened
+            const double m = a * o.sinPan + b * o.cosPan;
+            return Position{static_cast<float>((n + 0.5) * width),
+                            static_cast<float>((kUpward ? 0.5 - m : m + 0.5) * height)};
+        });
+}
+
+// Variant 12: pan the tilted ray about the frame's vertical axis, then project.
+template <ChromaLayout Layout>
+void fillPanThenProject(const CorrectionContext& ctx, ViewOrientation o) {
+    struct Row {
+        float ry2, rzSinPan, rzCosPan;
+        double ry;
+    };
+    const double width = ctx.dstWidth, height = ctx.dstHeight;
+    fillRows<Layout, false>(
+        ctx, o,
+        [=](TiltedRow r) { return Row{r.ry * r.ry, r.rz * o.sinPan, r.rz * o.cosPan, r.ry}; },
+        [=](const Row& r, float u) {
+            const float rx = r.rzSinPan + u * o.cosPan;
+            const float rf = r.rzCosPan - u * o.sinPan;
+            const double length = roundedSqrt((r.ry2 + rx * rx) + rf * rf);
+            // double from here on
+            return Position{static_cast<float>((0.5 * rx / length + 0.5) * width),
+                            static_cast<float>((0.5 * r.ry / length + 0.5) * height)};
+        });
+}
+
+template <ChromaLayout Layout>
+void fillPerspectiveMaps(const CorrectionContext& ctx, int32_t variant, const ViewOrientation& o) {
+    switch (variant) {
+        case 12: fillPanThenProject<Layout>(ctx, o); break;
+        case 13: fillProjectThenPan<Layout, true>(ctx, o); break;
+        case 14: fillProjectThenPan<Layout, false>(ctx, o); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+std::optional<ViewOrientation> computeViewOrientation(float viewX, float viewY, int32_t mode) {
+    return mode == 12 ? tiltThenPanOrientation(viewX, viewY)
+                      : panAboutAxisOrientation(viewX, viewY, mode);
+}
+
+template <ChromaLayout Layout>
+bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode) {
+    const std::optional<ViewOrientation> orientation = computeViewOrientation(ctx.viewX, ctx.viewY, mode);
+    if (!orientation) return false;
+    fillPerspectiveMaps<Layout>(ctx, mode, *orientation);
+    return true;
+}
+
+template <ChromaLayout Layout>
+void buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode) {
+    const ViewOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan), roundedCos(ctx.tilt),
+                                      roundedSin(ctx.tilt)};
+    fillPerspectiveMaps<Layout>(ctx, mode - 3, orientation);
+}
+
+template bool buildViewPositionMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
+template bool buildViewPositionMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
+template void buildViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
+template void buildViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
+
+}  // namespace wrp
