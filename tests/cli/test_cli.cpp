@@ -404,9 +404,11 @@ TEST_P(Interrupt, LeavesAValidOutput) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     kill(child, signalNumber);
+    // End of input too, in case the signal came just before the tool's read
+    // began (it then waits for data instead of seeing EINTR).
+    close(feed[1]);
     int status = 0;
     waitpid(child, &status, 0);
-    close(feed[1]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 128 + signalNumber);
     EXPECT_NE(readFile(dir + "/.stderr").find("interrupted; out.y4m holds the 3 frames done"), std::string::npos)
