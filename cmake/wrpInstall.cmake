@@ -24,3 +24,8 @@ file(RELATIVE_PATH WRP_PC_TO_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
 string(REGEX REPLACE "/$" "" WRP_PC_TO_PREFIX "${WRP_PC_TO_PREFIX}")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/wrp.pc.in ${CMAKE_CURRENT_BINARY_DIR}/wrp.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/wrp.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# MSVC users build their import library from the .def file.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/src/interface/wrp.def DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()

@@ -116,4 +116,9 @@ inline Maps doublePanorama(const CorrectionContext& c, int32_t mode, bool semi) 
     return w.take();
 }
 
+// Modes 0-5.
+inline Maps panoramaFamily(const CorrectionContext& c, int32_t mode, bool semi) {
+    return mode < 3 ? panorama(c, mode, semi) : doublePanorama(c, mode, semi);
+}
+
 }  // namespace wrp_ref

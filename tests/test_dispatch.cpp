@@ -13,7 +13,7 @@ using wrp_test::defaultInfo;
 using wrp_test::Handle;
 
 // Modes whose generators have landed.
-static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5, 12, 13, 14, 15, 16, 17};
+static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 TEST(Dispatch, StatusCodes) {
     const struct {
@@ -32,7 +32,7 @@ TEST(Dispatch, StatusCodes) {
 }
 
 TEST(Dispatch, ModesSharingAGeneratorGiveIdenticalMaps) {
-    const std::vector<std::vector<int32_t>> groups = {{0, 1}, {3, 4}};
+    const std::vector<std::vector<int32_t>> groups = {{0, 1}, {3, 4}, {6, 7, 8}, {9, 10, 11}};
     for (const auto& group : groups) {
         for (int32_t format : {1, 3}) {
             Handle first(200, 60), other(200, 60);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "reference.h"
+#include "source_probes.h"
 #include "support.h"
 
 using wrp_test::defaultInfo;
@@ -140,30 +141,5 @@ TEST(Panorama, SingleRowDoublePanoramaIsAllOffsetZero) {
 }
 
 TEST(Panorama, MatchesReferenceOnRandomConfigurations) {
-    std::mt19937 rng(20261222);
-    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int round = 0; round < 60; ++round) {
-        const int32_t mode = pick(0, 5);
-        const int32_t format = pick(1, 3);
-        const int32_t srcW = pick(1, 700), srcH = pick(1, 500);
-        const int32_t dstW = pick(1, 600), dstH = pick(1, 130);
-        WRPCorrectionInfo info = defaultInfo(srcW, srcH, dstW, dstH, format);
-        info.src.strideY = srcW + pick(0, 40);
-        info.src.strideUV = (format == 3 ? srcW : srcW / 2) + pick(0, 40);
-        if (pick(0, 1)) {
-            info.centerX = pick(0, srcW);
-            info.centerY = pick(0, srcH);
-            info.radius = pick(0, 800);
-            info.radialScalePercent = pick(0, 150);
-            info.zoomPercent = pick(0, 150);
-            info.rotation = pick(-1, 2000);
-        }
-        Handle h(600, 130);
-        ASSERT_EQ(h.init(mode, info), WRP_OK);
-        const bool semi = format == 3;
-        const wrp_ref::Maps ref = mode < 3 ? wrp_ref::panorama(h.context(), mode, semi)
-                                           : wrp_ref::doublePanorama(h.context(), mode, semi);
-        ASSERT_EQ(h.lumaMap(), ref.luma) << "round " << round << " mode " << mode;
-        ASSERT_EQ(h.chromaMap(), ref.chroma) << "round " << round << " mode " << mode;
-    }
+    wrp_test::expectMatchesReference(0, 5, wrp_ref::panoramaFamily, 20261222);
 }

@@ -3,7 +3,8 @@
 # report fails the run.
 set -euo pipefail
 source scripts/need-packages.sh
-need_packages cmake g++ ninja-build libgtest-dev
+need_packages cmake g++ ninja-build libgtest-dev \
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \

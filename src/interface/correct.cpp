@@ -22,42 +22,47 @@ int32_t checkFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPI
     return WRP_OK;
 }
 
+// The copies read every size and pointer into locals first: the byte stores
+// may alias anything, and would otherwise force a reload per sample.
+
 void copyLuma(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
+    const int32_t width = ctx.dstWidth, height = ctx.dstHeight;
+    const uint8_t* const in = src.planeY;
+    const std::ptrdiff_t outStride = dst.strideY;
+    uint8_t* out = dst.planeY;
     const int32_t* entry = ctx.lumaMap;
-    for (int32_t y = 0; y < ctx.dstHeight; ++y) {
-        uint8_t* out = dst.planeY + static_cast<std::ptrdiff_t>(y) * dst.strideY;
-        for (int32_t x = 0; x < ctx.dstWidth; ++x) out[x] = src.planeY[entry[x]];
-        entry += ctx.dstWidth;
-    }
+    for (int32_t y = 0; y < height; ++y, out += outStride, entry += width)
+        for (int32_t x = 0; x < width; ++x) out[x] = in[entry[x]];
 }
 
 void copyPlanarChroma(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
-    const int32_t chromaWidth = ctx.dstWidth / 2;
+    const int32_t width = ctx.dstWidth / 2, height = ctx.dstHeight / 2;
+    const uint8_t* const inU = src.planeU;
+    const uint8_t* const inV = src.planeV;
+    const std::ptrdiff_t outStride = dst.strideUV;
+    uint8_t* outU = dst.planeU;
+    uint8_t* outV = dst.planeV;
     const int32_t* entry = ctx.chromaMap;
-    for (int32_t j = 0; j < ctx.dstHeight / 2; ++j) {
-        const std::ptrdiff_t row = static_cast<std::ptrdiff_t>(j) * dst.strideUV;
-        uint8_t* outU = dst.planeU + row;
-        uint8_t* outV = dst.planeV + row;
-        for (int32_t i = 0; i < chromaWidth; ++i) {
-            outU[i] = src.planeU[entry[i]];
-            outV[i] = src.planeV[entry[i]];
+    for (int32_t j = 0; j < height; ++j, outU += outStride, outV += outStride, entry += width)
+        for (int32_t i = 0; i < width; ++i) {
+            outU[i] = inU[entry[i]];
+            outV[i] = inV[entry[i]];
         }
-        entry += chromaWidth;
-    }
 }
 
+// Each entry is rounded down to an even offset, the start of its pair.
 void copySemiPlanarChroma(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
-    const int32_t chromaWidth = ctx.dstWidth / 2;
+    const int32_t width = ctx.dstWidth / 2, height = ctx.dstHeight / 2;
+    const uint8_t* const in = src.planeU;
+    const std::ptrdiff_t outStride = dst.strideUV;
+    uint8_t* out = dst.planeU;
     const int32_t* entry = ctx.chromaMap;
-    for (int32_t j = 0; j < ctx.dstHeight / 2; ++j) {
-        uint8_t* out = dst.planeU + static_cast<std::ptrdiff_t>(j) * dst.strideUV;
-        for (int32_t i = 0; i < chromaWidth; ++i) {
-            const uint8_t* pair = src.planeU + (static_cast<std::ptrdiff_t>(entry[i]) & ~std::ptrdiff_t{1});
+    for (int32_t j = 0; j < height; ++j, out += outStride, entry += width)
+        for (int32_t i = 0; i < width; ++i) {
+            const uint8_t* pair = in + (static_cast<std::ptrdiff_t>(entry[i]) & ~std::ptrdiff_t{1});
             out[2 * i] = pair[0];
             out[2 * i + 1] = pair[1];
         }
-        entry += chromaWidth;
-    }
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ constexpr bool kServedModes[WRP_MODE_COUNT] = {
 
     true,  true,  true,   // 3-5 double panorama
 
-    false, false, false,  // 6-8 row chord
+    true,  true,  true,   // 6-8 row chord
 
-    false, false, false,  // 9-11 radial
+    true,  true,  true,   // 9-11 radial
 
     true,  true,  true,   // 12-14 view position
 
@@ -42,8 +42,14 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
         case 5: buildReversedDoublePanoramaMaps<Layout>(ctx); break;
 
         // 6-8 row chord
+        case 6:
+        case 7:
+        case 8: buildRowChordMaps<Layout>(ctx); break;
 
         // 9-11 radial
+        case 9:
+        case 10:
+        case 11: buildRadialMaps<Layout>(ctx); break;
 
         // 12-14 view position
         case 12:

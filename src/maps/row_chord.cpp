@@ -1,2 +1,48 @@
-// Not served yet: the generators of this family land in a later change.
+// Row-chord stretch (modes 6-8): every output row samples one source row and
+// spreads the chord that the fisheye circle cuts from it across the whole
+// output width. Output rows are the source rows rescaled to the output height
+// and drawn toward the centre by zoom. A row that lies outside the zoomed
+// circle has no chord: its half chord is the square root of a negative
+// number, a NaN, so every pixel of it stores source position (0, 0).
+#include <cmath>
+#include <cstdint>
+
 #include "generators.h"
+#include "map_entry.h"
+
+namespace wrp {
+
+template <ChromaLayout Layout>
+void buildRowChordMaps(const CorrectionContext& ctx) {
+    const MapWriter m(ctx);
+    // Output pixels per source pixel. Positions are divided by these float32
+    // ratios; multiplying by the inverse ratio would round differently.
+    const float widthRatio = static_cast<float>(ctx.dstWidth) / static_cast<float>(ctx.srcWidth);
+    const float heightRatio = static_cast<float>(ctx.dstHeight) / static_cast<float>(ctx.srcHeight);
+    const float radius = static_cast<float>(ctx.radius);
+    const float radiusSquared = radius * radius;
+    const float cx = static_cast<float>(ctx.centerX);
+    const float cy = static_cast<float>(ctx.centerY);
+    const float zoom = ctx.zoom;
+
+    for (int32_t y = 0; y < ctx.dstHeight; ++y) {
+        const float v = static_cast<float>(y) / heightRatio;  // source units
+        const float d = v - cy;
+        const float t = radiusSquared - ((d * d) * zoom) * zoom;
+        const float halfChord = static_cast<float>(std::sqrt(static_cast<double>(t)));
+        const int32_t sy = floorToInt32(cy - (cy - v) * zoom);
+        for (int32_t x = 0; x < ctx.dstWidth; ++x) {
+            const float u = static_cast<float>(x) / widthRatio;
+            float e = cx - u;
+            e = e * halfChord;
+            e = e * zoom;
+            e = e / radius;
+            storeSample<Layout>(m, x, y, floorToInt32(cx - e), sy);
+        }
+    }
+}
+
+template void buildRowChordMaps<ChromaLayout::Planar>(const CorrectionContext&);
+template void buildRowChordMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+
+}  // namespace wrp

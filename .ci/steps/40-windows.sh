@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# The 64-bit Windows DLL: cross-built with mingw-w64 (preset windows-x64 in
+# build-windows/), its export and import tables checked with objdump, and the
+# unit suite run under Wine through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+start=$(date +%s)
+build=build-windows
+
+# The toolchain, Wine and a fresh Wine prefix (about 700 MB) need about 2 GB.
+need_mb=2048
+free_mb=$(df -Pm . | awk 'NR == 2 {print $4}')
+if [ "$free_mb" -lt "$need_mb" ]; then
+  echo "40-windows: SKIPPED: only ${free_mb} MB of disk free here, this leg needs about ${need_mb} MB"
+  exit 0
+fi
+
+source scripts/need-packages.sh
+need_packages cmake ninja-build googletest gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
+  wine wine64 g++ libgtest-dev
+
+cmake --preset windows-x64 >/dev/null
+cmake --build --preset windows-x64 -j2
+echo "wrp.dll imports:" $(x86_64-w64-mingw32-objdump -p "$build/wrp.dll" | sed -n 's/^\s*DLL Name: //p')
+cmake --install "$build" --prefix "$build/stage" >/dev/null
+for f in bin/wrp.dll lib/libwrp.dll.a lib/wrp.def include/wrp.h; do
+  [ -f "$build/stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
+done
+
+# A fresh prefix, no debug chatter, no Mono or Gecko installers. The server
+# is started persistent and before ctest, with its output elsewhere: Wine's
+# background processes would otherwise hold ctest's pipes open and hang it.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$PWD/$build/wineprefix"
+rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"  # wineserver needs the folder
+stop_wine() {
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  rm -rf "$WINEPREFIX"
+}
+trap stop_wine EXIT
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1
+
+ctest --preset windows-x64 -j2 --timeout 120
+
+# The installed .def gives a working import library, as `lib /def:wrp.def`
+# does for MSVC: a C program linked through it loads wrp.dll and runs.
+def_dir=$build/def-import
+mkdir -p "$def_dir"
+x86_64-w64-mingw32-dlltool -d "$build/stage/lib/wrp.def" -l "$def_dir/wrp.lib"
+x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Werror -I"$build/stage/include" \
+  tests/consumer/consumer.c "$def_dir/wrp.lib" -o "$def_dir/consumer.exe"
+cp "$build/stage/bin/wrp.dll" "$def_dir/"
+cmake -DEXE="$def_dir/consumer.exe" -DEMULATOR=wine -P tests/consumer/run_dll_consumer.cmake
+# The maps depend on the C library's sin, cos, atan, asin and sqrt: the
+# Windows build must give the same maps as the native one.
+cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_TOOLS=OFF >/dev/null
+cmake --build "$build/host" --target wrp_map_digest -j2
+"$build/host/tests/wrp_map_digest" > "$build/maps-native.txt"
+wine "$build/tests/wrp_map_digest.exe" | tr -d '\r' > "$build/maps-windows.txt"
+if ! diff "$build/maps-native.txt" "$build/maps-windows.txt"; then
+  echo "the Windows build gives other maps than the native build (lines above)" >&2
+  exit 1
+fi
+echo "maps identical natively and under Wine: $(grep -c 'status 0 ' "$build/maps-native.txt") initialisations"
+echo "40-windows: done in $(( $(date +%s) - start )) s"

@@ -1,0 +1,70 @@
+// Radial correction (modes 9-11): worked examples, the centre column and
+// row, degenerate parameters and entry-for-entry agreement with the
+// reference.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "reference_chord_radial.h"
+#include "source_probes.h"
+
+using wrp_test::Config;
+using wrp_test::Handle;
+
+TEST(Radial, WorkedExamples) {
+    wrp_test::expectWorkedExamples({9, 10, 11}, {
+        {"1920 x 1080, defaults", {1920, 1080, 1920, 1080},
+         {{960, 540, {960, 540}},  // the output centre: rd = 0 and q = 0/tiny = 0
+          {961, 541, {960, 540}}, {959, 539, {959, 539}},
+          {0, 0, {885, 498}}, {1919, 1079, {1034, 581}},
+          {0, 540, {881, 540}}, {1919, 540, {1038, 540}},
+          {960, 0, {960, 489}}, {960, 1079, {960, 589}}}},  // dx = 0: phi = -+pi/2
+        {"1080 x 1080, radialScale 1, zoom 1", {1080, 1080, 1080, 1080, -1, 100, 100},
+         {{0, 540, {158, 540}}, {540, 0, {540, 158}}, {0, 0, {228, 228}},
+          {1079, 1079, {851, 851}}}},
+        // No column with dx = 0 and no row with dy = 0.
+        {"1279 x 719, defaults", {1279, 719, 1279, 719},
+         {{639, 359, {638, 358}}, {640, 360, {639, 359}}}},
+    });
+}
+
+// rs stays below R*sin(radialScale*pi/2), so the whole 1920 x 1080 output
+// comes from a small box around the centre, reached at the output's borders.
+TEST(Radial, DefaultOutputSpansItsSourceBox) {
+    Handle h;
+    ASSERT_EQ(h.init(9, wrp_test::defaultInfo(1920, 1080, 1920, 1080)), WRP_OK);
+    int32_t minX = 1920, maxX = -1, minY = 1080, maxY = -1;
+    for (int32_t y = 0; y < 1080; ++y)
+        for (int32_t x = 0; x < 1920; ++x) {
+            const wrp_test::SourcePos s = wrp_test::sampledSource(h, x, y);
+            minX = std::min(minX, s.sx);
+            maxX = std::max(maxX, s.sx);
+            minY = std::min(minY, s.sy);
+            maxY = std::max(maxY, s.sy);
+        }
+    EXPECT_EQ(minX, 881);
+    EXPECT_EQ(maxX, 1038);
+    EXPECT_EQ(minY, 489);
+    EXPECT_EQ(maxY, 589);
+}
+
+TEST(Radial, DegenerateParameters) {
+    wrp_test::expectUniformCases(10, {
+        {"zoom 0 samples the centre", {1920, 1080, 334, 216, 500, 0, -1, 700, 300}, {700, 300}, {}},
+        // a = inf, so rs = 0, except at the even output's centre pixel: 0/0.
+        {"radius 0, even output", {1920, 1080, 334, 216, 0, -1, -1, 700, 300}, {700, 300},
+         {{167, 108, {-1, -1}}}},
+        {"radius 0, odd output", {1920, 1080, 333, 217, 0, -1, -1, 700, 300}, {700, 300}, {}},
+        {"radius 0, zoom 0", {1920, 1080, 333, 217, 0, 0}, {-1, -1}, {}},
+    });
+}
+
+TEST(Radial, MatchesReferenceOnRandomConfigurations) {
+    wrp_test::expectMatchesReference(9, 11, wrp_ref::radial, 20261224);
+}
+
+TEST(Radial, MatchesReferenceOnFullSizeFrames) {
+    const Config configs[] = {{1920, 1080, 1920, 1080}, {1080, 1080, 1080, 1080, -1, 100, 100},
+                              {1279, 719, 1279, 719}};
+    for (const Config& config : configs) wrp_test::expectMatchesReference(9, config, wrp_ref::radial);
+}

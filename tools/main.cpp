@@ -1,0 +1,36 @@
+// wrp: the command-line tool. A client of the public header wrp.h and the
+// shared library only.
+#include <cstdio>
+#include <exception>
+#include <new>
+
+#include "commands.h"
+#include "errors.h"
+#include "signals.h"
+#include "streams.h"
+
+int main(int argc, char** argv) {
+    using namespace wrp_cli;
+    reserveStdoutForData();
+    installStopHandlers();
+    try {
+        const Options options = parseOptions(argc, argv);
+        if (options.command == "help") return runHelp();
+        if (options.command == "correct") return runCorrect(options);
+        if (options.command == "gallery") return runGallery(options);
+        if (options.command == "modes") return runModes(options);
+        if (options.command.empty()) failUsage("usage: wrp correct|gallery|modes ... (see wrp --help)");
+        failUsage("unknown command '" + options.command + "' (commands: correct, gallery, modes; see wrp --help)");
+    } catch (const ToolError& error) {
+        // A signal that cut a read short makes the input look damaged: say why.
+        if (stopRequested()) {
+            std::fprintf(stderr, "wrp: interrupted (%s)\n", error.what());
+            return 128 + stopSignal();
+        }
+        std::fprintf(stderr, "wrp: %s\n", error.what());
+        return error.status();
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "wrp: out of memory\n");
+        return kExitInputOutput;
+    }
+}

@@ -1,0 +1,58 @@
+// Frame sources (PNG, JPEG, Y4M, raw I420/NV12, from a file or standard
+// input) and frame sinks (the same types, to a file or standard output).
+// Sources deliver frames in the layout the library works in; sinks convert
+// as their file type needs.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frame.h"
+#include "modes.h"
+#include "options.h"
+#include "streams.h"
+
+namespace wrp_cli {
+
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    // The next frame, or false at the end of the input (or after a stop).
+    virtual bool next(YuvFrame& frame) = 0;
+    Size size() const { return size_; }
+    FileType type() const { return type_; }
+    const std::string& name() const { return name_; }
+    // Y4M tags other than the size, passed on to a Y4M output.
+    const std::vector<std::string>& y4mTags() const { return y4mTags_; }
+
+protected:
+    Size size_;
+    FileType type_ = FileType::Png;
+    std::string name_;
+    std::vector<std::string> y4mTags_;
+};
+
+// Opens `path` ("-": standard input) and reads as far as needed to know the
+// frame size. The type comes from --in-type, else the name, else --size
+// makes it raw, else the first bytes (PNG, JPEG and Y4M announce themselves).
+std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& options);
+
+class FrameSink {
+public:
+    virtual ~FrameSink() = default;
+    virtual void write(const YuvFrame& frame) = 0;
+    // PNG and JPEG files hold one picture.
+    virtual bool holdsOneFrame() const { return false; }
+    // Finishes the file and puts it in place.
+    virtual void commit() = 0;
+    virtual const std::string& name() const = 0;
+};
+
+// The type comes from --out-type, else the name; standard output ("-")
+// defaults to Y4M. The file is created (under its temporary name) at once,
+// so an unwritable destination fails before any work.
+std::unique_ptr<FrameSink> openSink(const std::string& path, const Options& options, const FrameSource& source,
+                                    Size outputSize);
+
+}  // namespace wrp_cli

@@ -1,0 +1,222 @@
+#include "options.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+
+#include "errors.h"
+
+namespace wrp_cli {
+
+const char* fileTypeName(FileType type) {
+    switch (type) {
+    case FileType::Png: return "png";
+    case FileType::Jpeg: return "jpeg";
+    case FileType::Y4m: return "y4m";
+    case FileType::RawI420: return "i420";
+    case FileType::RawNv12: return "nv12";
+    }
+    return "";
+}
+
+bool isRaw(FileType type) { return type == FileType::RawI420 || type == FileType::RawNv12; }
+
+std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayout) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == "png") return FileType::Png;
+    if (extension == "jpg" || extension == "jpeg") return FileType::Jpeg;
+    if (extension == "y4m") return FileType::Y4m;
+    if (extension == "i420") return FileType::RawI420;
+    if (extension == "nv12") return FileType::RawNv12;
+    if (extension == "yuv") return yuvLayout == Layout::NV12 ? FileType::RawNv12 : FileType::RawI420;
+    return std::nullopt;
+}
+
+namespace {
+
+int32_t parseInt(const std::string& option, const std::string& text, int32_t min, int32_t max) {
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || errno == ERANGE)
+        failUsage(option + ": '" + text + "' is not a whole number");
+    if (value < min || value > max)
+        failUsage(option + ": " + text + " is out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+    return static_cast<int32_t>(value);
+}
+
+float parseFloat(const std::string& option, const std::string& text, float min, float max) {
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value))
+        failUsage(option + ": '" + text + "' is not a number");
+    if (value < min || value > max)
+        failUsage(option + ": " + text + " is out of range (" + std::to_string(static_cast<int>(min)) + " to " +
+                  std::to_string(static_cast<int>(max)) + ")");
+    return value;
+}
+
+// The library reads exactly -1.0 as "default"; a user who asks for -1 degree
+// gets the nearest float above it instead.
+float angleValue(const std::string& option, const std::string& text) {
+    const float value = parseFloat(option, text, -360.0f, 360.0f);
+    return value == -1.0f ? std::nextafter(-1.0f, 0.0f) : value;
+}
+
+std::pair<std::string, std::string> splitPair(const std::string& option, const std::string& text, char separator,
+                                              const char* syntax) {
+    const size_t at = text.find(separator);
+    if (at == std::string::npos || text.find(separator, at + 1) != std::string::npos)
+        failUsage(option + ": '" + text + "' is not " + syntax);
+    return {text.substr(0, at), text.substr(at + 1)};
+}
+
+Size parseSize(const std::string& option, const std::string& text, int32_t min, bool even) {
+    const auto [w, h] = splitPair(option, text, 'x', "WxH");
+    const Size size{parseInt(option + " width", w, min, kMaxSide), parseInt(option + " height", h, min, kMaxSide)};
+    if (even && (size.width % 2 != 0 || size.height % 2 != 0))
+        failUsage(option + ": " + text + " must be even in both directions (4:2:0 output)");
+    return size;
+}
+
+Layout parseLayout(const std::string& option, const std::string& text) {
+    if (text == "i420") return Layout::I420;
+    if (text == "nv12") return Layout::NV12;
+    failUsage(option + ": '" + text + "' is not i420 or nv12");
+}
+
+FileType parseFileType(const std::string& option, const std::string& text) {
+    for (FileType type : {FileType::Png, FileType::Jpeg, FileType::Y4m, FileType::RawI420, FileType::RawNv12})
+        if (text == fileTypeName(type)) return type;
+    if (text == "jpg") return FileType::Jpeg;
+    failUsage(option + ": '" + text + "' is not png, jpeg, y4m, i420 or nv12");
+}
+
+using Apply = std::function<void(Options&, const std::string& option, const std::string& value)>;
+
+struct OptionRule {
+    OptionSpec spec;
+    Apply apply;
+};
+
+const std::vector<OptionRule>& optionRules() {
+    static const std::vector<OptionRule> rules = {
+        {{"--mode", "N", "correction mode, 0-17 (see wrp modes); required by correct"},
+         [](Options& o, const std::string& n, const std::string& v) { o.mode = parseInt(n, v, 0, kModeCount - 1); }},
+        {{"--out-size", "WxH", "output size, even, 2-16384 a side; default suits the mode's family "
+                               "(panoramas 2S x S/2, double panoramas 3S/2 x 3S/4 with S the source's "
+                               "shorter side, other modes the source's size)"},
+         [](Options& o, const std::string& n, const std::string& v) { o.outSize = parseSize(n, v, 2, true); }},
+        {{"--center", "X,Y", "fisheye centre, source pixels inside the frame; default the frame's centre "
+                             "(W/2, H/2); modes 0-11"},
+         [](Options& o, const std::string& n, const std::string& v) {
+             const auto [x, y] = splitPair(n, v, ',', "X,Y");
+             o.params.centerX = parseInt(n + " x", x, 0, kMaxSide);
+             o.params.centerY = parseInt(n + " y", y, 0, kMaxSide);
+         }},
+        {{"--radius", "R", "fisheye circle radius, source pixels, 1-32767; default min(W, H)/2; modes 0-11"},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.radius = parseInt(n, v, 1, 32767); }},
+        {{"--radial-scale", "PCT", "depth of the panorama ring / strength of the radial correction, percent, "
+                                   "0-100; default 20; modes 0-5, 9-11"},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.radialScalePercent = parseInt(n, v, 0, 100);
+         }},
+        {{"--zoom", "PCT", "zoom, percent, 0-1000; default 50 in modes 9-11, else 95; all modes"},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.zoomPercent = parseInt(n, v, 0, 1000); }},
+        {{"--rotation", "R", "panorama rotation in units of 1/6.28 radian (a full turn is 39.5), 0-40; "
+                             "default 0; modes 0-5"},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.rotation = parseInt(n, v, 0, 40); }},
+        {{"--view", "XPCT,YPCT", "view point, percent of the width from the left and of the height from the "
+                                 "top, 0-100 each; default 40,50; modes 12-14"},
+         [](Options& o, const std::string& n, const std::string& v) {
+             const auto [x, y] = splitPair(n, v, ',', "XPCT,YPCT");
+             o.params.viewXPercent = parseFloat(n + " x", x, 0.0f, 100.0f);
+             o.params.viewYPercent = parseFloat(n + " y", y, 0.0f, 100.0f);
+         }},
+        {{"--tilt", "DEG", "tilt, degrees, -360 to 360; default 0; modes 15-17"},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.tiltDegrees = angleValue(n, v); }},
+        {{"--pan", "DEG", "pan, degrees, -360 to 360; default 0; modes 15-17"},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.panDegrees = angleValue(n, v); }},
+        {{"--format", "i420|nv12", "layout of the frames the library corrects (its formats 1 and 3) and of "
+                                   ".yuv files; default i420"},
+         [](Options& o, const std::string& n, const std::string& v) { o.layout = parseLayout(n, v); }},
+        {{"--size", "WxH", "size of raw input frames, 1-16384 a side; required for raw input"},
+         [](Options& o, const std::string& n, const std::string& v) { o.rawSize = parseSize(n, v, 1, false); }},
+        {{"--in-type", "TYPE", "input type png|jpeg|y4m|i420|nv12, instead of the name's extension"},
+         [](Options& o, const std::string& n, const std::string& v) { o.inType = parseFileType(n, v); }},
+        {{"--out-type", "TYPE", "output type png|jpeg|y4m|i420|nv12, instead of the name's extension "
+                                "(standard output: default y4m)"},
+         [](Options& o, const std::string& n, const std::string& v) { o.outType = parseFileType(n, v); }},
+        {{"--quality", "Q", "JPEG output quality, 1-100; default 90"},
+         [](Options& o, const std::string& n, const std::string& v) { o.jpegQuality = parseInt(n, v, 1, 100); }},
+    };
+    return rules;
+}
+
+}  // namespace
+
+const std::vector<OptionSpec>& optionTable() {
+    static const std::vector<OptionSpec> table = [] {
+        std::vector<OptionSpec> specs;
+        for (const OptionRule& rule : optionRules()) specs.push_back(rule.spec);
+        return specs;
+    }();
+    return table;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (optionsEnded || arg == "-" || arg.rfind("--", 0) != 0) {
+            if (arg == "-h" && !optionsEnded) {
+                options.command = "help";
+                return options;
+            }
+            if (options.command.empty())
+                options.command = arg;
+            else
+                options.arguments.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (arg == "--help") {
+            options.command = "help";
+            return options;
+        }
+        const size_t equals = arg.find('=');
+        const std::string name = arg.substr(0, equals);
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& candidate : optionRules())
+            if (name == candidate.spec.name) rule = &candidate;
+        if (!rule) failUsage("unknown option " + name + " (see wrp --help)");
+        std::string value;
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (i + 1 < argc)
+            value = argv[++i];
+        else
+            failUsage(name + " needs a value (" + rule->spec.value + ")");
+        rule->apply(options, name, value);
+    }
+    return options;
+}
+
+void checkParamsAgainstSource(const CorrectionParams& params, Size source) {
+    if (params.centerX && (*params.centerX >= source.width || *params.centerY >= source.height))
+        failUsage("--center: " + std::to_string(*params.centerX) + "," + std::to_string(*params.centerY) +
+                  " lies outside the " + std::to_string(source.width) + "x" + std::to_string(source.height) +
+                  " source");
+}
+
+}  // namespace wrp_cli

@@ -1,0 +1,73 @@
+// Byte streams over file descriptors. The tool's own standard output is the
+// data stream: at start-up main moves the real standard output to another
+// descriptor and points descriptor 1 at /dev/null, so the library's
+// per-frame line never mixes with data. Everything the tool prints for the
+// user goes through toolStdout().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace wrp_cli {
+
+// Called once, first thing in main.
+void reserveStdoutForData();
+int dataStdoutFd();     // the real standard output, -1 if there was none
+std::FILE* toolStdout();  // a stream on it for text
+
+// A file or standard input ("-"), read with a small look-ahead. Reads give up
+// early only when a stop was requested; errors are ToolErrors naming the input.
+class InputStream {
+public:
+    explicit InputStream(const std::string& path);
+    ~InputStream();
+    InputStream(const InputStream&) = delete;
+    InputStream& operator=(const InputStream&) = delete;
+
+    const std::string& name() const { return name_; }
+    // Up to n bytes from the front, left in place for the next read.
+    std::vector<uint8_t> peek(size_t n);
+    // Fills `out` with up to n bytes; fewer only at the end of the data or on a stop.
+    size_t read(uint8_t* out, size_t n);
+    // Bytes up to the next '\n' (not included); false at the end of the data
+    // or when the line grows longer than maxLength.
+    bool readLine(std::string& line, size_t maxLength);
+    // Everything that is left, or a ToolError once it exceeds `limit` bytes.
+    std::vector<uint8_t> readAll(size_t limit);
+
+private:
+    size_t readFromFd(uint8_t* out, size_t n);
+    std::string name_;
+    int fd_ = -1;
+    bool ownsFd_ = false;
+    std::vector<uint8_t> ahead_;
+};
+
+// An output file written beside its destination under a temporary name and
+// renamed over it by commit(), so that a failing run leaves any existing file
+// untouched. "-" writes straight to the data stream.
+class OutputFile {
+public:
+    explicit OutputFile(const std::string& path);
+    ~OutputFile();  // without commit(): the temporary file is removed
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::string& name() const { return name_; }
+    void write(const uint8_t* bytes, size_t n);
+    void commit();
+
+private:
+    std::string path_, name_, temporary_;
+    int fd_ = -1;
+};
+
+// The whole file at once, through an OutputFile.
+void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// mkdir -p.
+void makeDirectories(const std::string& path);
+
+}  // namespace wrp_cli

@@ -1,0 +1,28 @@
+// YUV4MPEG2 streams, 8-bit 4:2:0 only (C420, C420jpeg, C420paldv,
+// C420mpeg2; a header without C means C420jpeg). The tags other than the
+// size pass through to the output, so frame rate, interlacing, aspect and
+// colour range stay as they were.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace wrp_cli {
+
+struct Y4mHeader {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<std::string> tags;  // every tag but W and H, as it stood ("F30000:1001", "C420jpeg", ...)
+};
+
+// The header line without "YUV4MPEG2 " and the final '\n'; `name` is used in
+// error messages.
+Y4mHeader parseY4mHeader(const std::string& line, const std::string& name);
+// The header line of an output of the given size, '\n' included.
+std::string formatY4mHeader(const Y4mHeader& header);
+
+constexpr const char* kY4mMagic = "YUV4MPEG2 ";
+constexpr size_t kY4mMaxLine = 4096;
+
+}  // namespace wrp_cli
