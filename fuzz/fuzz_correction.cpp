@@ -443,7 +443,8 @@ public:
         if (expected != WRP_OK) {
             src.planeY = src.planeU = src.planeV = gForbidden;
             dst.planeY = dst.planeU = dst.planeV = gForbidden;
-            expectStatus("WRP_ProcessCorrection", WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), expected);
+            expectStatus("WRP_ProcessCorrection",
+                         WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), expected);
             expectPrintedFrames("WRP_ProcessCorrection", 0);
             return std::nullopt;
         }
@@ -452,7 +453,8 @@ public:
             FramePlanes planes;
             mapFrame(planes, src, dst, flush, data_, size_);
             // The ignored argument points at a page that faults when read.
-            expectStatus("WRP_ProcessCorrection", WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), WRP_OK);
+            expectStatus("WRP_ProcessCorrection",
+                         WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), WRP_OK);
             expectPrintedFrames("WRP_ProcessCorrection", 1);
             std::vector<uint8_t> out = outputBytes(planes);
             if (result && *result != out) fail("the same frame gave two different outputs");
@@ -523,8 +525,8 @@ public:
 
         // Building the same maps again gives the same output.
         if (committed_ != nullptr) {
-            expectStatus("WRP_InitialCorrectionInfo", WRP_InitialCorrectionInfo(handle_, committed_->mode, &committed_->info),
-                         WRP_OK);
+            expectStatus("WRP_InitialCorrectionInfo",
+                         WRP_InitialCorrectionInfo(handle_, committed_->mode, &committed_->info), WRP_OK);
             if (correctFrameOf(*committed_) != lastOutput_)
                 fail("initialising again with the same record changed the output");
         }
