@@ -24,40 +24,82 @@ constexpr float kSmallestNormalFloat = 1.1754944e-38f;
 static_assert(kSmallestNormalFloat == std::numeric_limits<float>::min(),
               "the addend is the smallest normal float32, 2^-126");
 
+// Offset of output index i from the output centre.
+float centreOffset(int32_t i, float half) { return static_cast<float>(i) - half; }
+
+// The index whose offset from the centre is exactly the negation of i's, or
+// -1. Mirrored pixels have bitwise equal squares of their offsets, so their
+// whole distance chain (rd, a, theta, rs) is the same; only the direction
+// part differs and is computed for each pixel on its own.
+int32_t mirrorPartner(int32_t i, int32_t size, float half) {
+    const int32_t j = size % 2 == 0 ? size - i : size - 1 - i;
+    if (j < 0 || j >= size || j == i) return -1;
+    return centreOffset(j, half) == -centreOffset(i, half) ? j : -1;
+}
+
+struct RadialGeometry {
+    float radius, cx, cy, zoom;
+    double radiusWide, radialScaleWide;
+
+    explicit RadialGeometry(const CorrectionContext& ctx)
+        : radius(static_cast<float>(ctx.radius)), cx(static_cast<float>(ctx.centerX)),
+          cy(static_cast<float>(ctx.centerY)), zoom(ctx.zoom),
+          radiusWide(static_cast<double>(radius)),
+          radialScaleWide(static_cast<double>(ctx.radialScale)) {}
+
+    // rs: the source distance from the fisheye centre.
+    float sourceDistance(float dx, float dySquared) const {
+        const float rd = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dySquared)));
+        const float a = (rd * zoom) / radius;
+        const double theta = std::atan(static_cast<double>(a));
+        return static_cast<float>(std::sin(theta * radialScaleWide) * radiusWide);
+    }
+
+    // Turns rs into the direction of (dx, dy) and stores the sample.
+    template <ChromaLayout Layout>
+    void store(const MapWriter& m, int32_t x, int32_t y, float dx, float dy, float rs) const {
+        const float q = dy / (dx + kSmallestNormalFloat);
+        const double phi = std::atan(static_cast<double>(q));
+        float ox = static_cast<float>(std::cos(phi)) * rs;
+        float oy = static_cast<float>(std::sin(phi)) * rs;
+        // cos(phi) >= 0 and sin(phi) has the sign of q: turn each offset
+        // toward the side of the centre on which the pixel lies.
+        if ((dx < 0.0f && ox > 0.0f) || (dx > 0.0f && ox < 0.0f)) ox = 0.0f - ox;
+        if ((dy < 0.0f && oy > 0.0f) || (dy > 0.0f && oy < 0.0f)) oy = 0.0f - oy;
+        storePosition<Layout>(m, x, y, ox + cx, oy + cy);
+    }
+};
+
 }  // namespace
 
+// Each pixel with a mirror partner across the output's centre lines is
+// visited once for its quarter of up to four pixels, which share rs.
 template <ChromaLayout Layout>
 void buildRadialMaps(const CorrectionContext& ctx) {
     const MapWriter m(ctx);
-    const float halfWidth = static_cast<float>(ctx.dstWidth) * 0.5f;
-    const float halfHeight = static_cast<float>(ctx.dstHeight) * 0.5f;
-    const float radius = static_cast<float>(ctx.radius);
-    const float cx = static_cast<float>(ctx.centerX);
-    const float cy = static_cast<float>(ctx.centerY);
-    const float zoom = ctx.zoom;
-    const double radiusWide = static_cast<double>(radius);
-    const double radialScaleWide = static_cast<double>(ctx.radialScale);
+    const RadialGeometry g(ctx);
+    const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
+    const float halfWidth = static_cast<float>(W) * 0.5f;
+    const float halfHeight = static_cast<float>(H) * 0.5f;
 
-    for (int32_t y = 0; y < ctx.dstHeight; ++y) {
-        const float dy = static_cast<float>(y) - halfHeight;
+    for (int32_t y = 0; y < H; ++y) {
+        const int32_t yMirror = mirrorPartner(y, H, halfHeight);
+        if (yMirror >= 0 && yMirror < y) continue;  // written with its partner
+        const float dy = centreOffset(y, halfHeight);
+        const float dyMirror = -dy;
         const float dySquared = dy * dy;
-        for (int32_t x = 0; x < ctx.dstWidth; ++x) {
-            const float dx = static_cast<float>(x) - halfWidth;
-            const float rd = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dySquared)));
-            const float a = (rd * zoom) / radius;
-            const double theta = std::atan(static_cast<double>(a));
-            const float rs = static_cast<float>(std::sin(theta * radialScaleWide) * radiusWide);
-
-            const float q = dy / (dx + kSmallestNormalFloat);
-            const double phi = std::atan(static_cast<double>(q));
-            float ox = static_cast<float>(std::cos(phi)) * rs;
-            float oy = static_cast<float>(std::sin(phi)) * rs;
-            // cos(phi) >= 0 and sin(phi) has the sign of q: turn each offset
-            // toward the side of the centre on which the pixel lies.
-            if ((dx < 0.0f && ox > 0.0f) || (dx > 0.0f && ox < 0.0f)) ox = 0.0f - ox;
-            if ((dy < 0.0f && oy > 0.0f) || (dy > 0.0f && oy < 0.0f)) oy = 0.0f - oy;
-
-            storePosition<Layout>(m, x, y, ox + cx, oy + cy);
+        for (int32_t x = 0; x < W; ++x) {
+            const int32_t xMirror = mirrorPartner(x, W, halfWidth);
+            if (xMirror >= 0 && xMirror < x) continue;
+            const float dx = centreOffset(x, halfWidth);
+            const float dxMirror = -dx;
+            const float rs = g.sourceDistance(dx, dySquared);
+            g.store<Layout>(m, x, y, dx, dy, rs);
+            if (xMirror >= 0) g.store<Layout>(m, xMirror, y, dxMirror, dy, rs);
+            if (yMirror >= 0) {
+                g.store<Layout>(m, x, yMirror, dx, dyMirror, rs);
+                if (xMirror >= 0) g.store<Layout>(m, xMirror, yMirror, dxMirror, dyMirror, rs);
+            }
         }
     }
 }
