@@ -29,7 +29,7 @@ std::vector<uint8_t> encodeJpeg(const RgbImage&, int) {
 }
 
 int runGallery(const Options&) {
-    requirePictures("the gallery (it writes PNG pictures and labels them with FreeType)");
+    requirePictures("the gallery");
     return kExitInputOutput;
 }
 
