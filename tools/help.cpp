@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "corrector.h"
 #include "errors.h"
+#include "image_io.h"
 #include "streams.h"
 
 namespace wrp_cli {
@@ -70,6 +71,10 @@ int runHelp() {
         "Standard output carries data only: the library's per-frame line is discarded.\n"
         "\n",
         out);
+    if (!picturesBuiltIn())
+        std::fputs("This build reads and writes YUV only (Y4M, raw I420/NV12): it was built without\n"
+                   "libpng/libjpeg/FreeType, so PNG and JPEG files and the gallery are refused.\n\n",
+                   out);
     printOptions(out);
     std::fputs("\n", out);
     printModes(out, false);

@@ -26,6 +26,8 @@ std::string sizeProblem(int64_t width, int64_t height, const std::string& name) 
 
 }  // namespace
 
+bool picturesBuiltIn() { return true; }
+
 RgbImage decodePng(const std::vector<uint8_t>& bytes, const std::string& name) {
     png_image png;
     std::memset(&png, 0, sizeof png);

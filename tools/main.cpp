@@ -11,7 +11,7 @@
 
 int main(int argc, char** argv) {
     using namespace wrp_cli;
-    reserveStdoutForData();
+    prepareStandardStreams();
     installStopHandlers();
     try {
         const Options options = parseOptions(argc, argv);

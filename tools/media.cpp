@@ -132,7 +132,9 @@ std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& 
         failUsage(std::string("--size is for raw input; ") + input->name() + " is " + fileTypeName(*type));
     switch (*type) {
     case FileType::Png:
-    case FileType::Jpeg: return std::make_unique<ImageSource>(*input, *type, options.layout);
+    case FileType::Jpeg:
+        requirePictures(std::string(fileTypeName(*type)) + " input " + input->name());
+        return std::make_unique<ImageSource>(*input, *type, options.layout);
     case FileType::Y4m: return std::make_unique<Y4mSource>(std::move(input), options.layout);
     case FileType::RawI420:
     case FileType::RawNv12: return std::make_unique<RawSource>(std::move(input), *type, *options.rawSize, options.layout);
@@ -224,7 +226,9 @@ std::unique_ptr<FrameSink> openSink(const std::string& path, const Options& opti
         failUsage(path + ": cannot tell the output type (name it .png, .jpg, .y4m, .yuv or .nv12, or give --out-type)");
     switch (*type) {
     case FileType::Png:
-    case FileType::Jpeg: return std::make_unique<ImageSink>(path, *type, options.jpegQuality);
+    case FileType::Jpeg:
+        requirePictures(std::string(fileTypeName(*type)) + " output " + path);
+        return std::make_unique<ImageSink>(path, *type, options.jpegQuality);
     case FileType::Y4m: return std::make_unique<Y4mSink>(path, outputSize, source.y4mTags());
     case FileType::RawI420:
     case FileType::RawNv12: return std::make_unique<RawSink>(path, *type);

@@ -1,12 +1,12 @@
 #include "progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform.h"
 
 namespace wrp_cli {
 
-Progress::Progress() : start_(Clock::now()), lastShown_(start_), terminal_(isatty(2) != 0) {}
+Progress::Progress() : start_(Clock::now()), lastShown_(start_), terminal_(platform::isTerminal(2)) {}
 
 void Progress::frameDone() {
     ++frames_;

@@ -2,6 +2,8 @@
 
 #include <csignal>
 
+#include "platform.h"
+
 namespace wrp_cli {
 
 namespace {
@@ -12,16 +14,7 @@ extern "C" void onStopSignal(int signal) { g_stopSignal = signal; }
 
 }  // namespace
 
-void installStopHandlers() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    // No SA_RESTART: a read blocked on a pipe returns at once with EINTR.
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-}
+void installStopHandlers() { platform::onStopSignals(onStopSignal); }
 
 bool stopRequested() { return g_stopSignal != 0; }
 int stopSignal() { return g_stopSignal; }

@@ -1,7 +1,8 @@
 // SIGINT and SIGTERM ask the tool to stop after the current frame, so that an
 // interrupted run still closes and renames a valid output. A second signal
 // ends the process at once. SIGPIPE is ignored: a closed pipe shows up as a
-// write error with its own message.
+// write error with its own message. On Windows only Ctrl+C (SIGINT) comes
+// from outside, and a read blocked on a pipe goes on until data or the end.
 #pragma once
 
 namespace wrp_cli {

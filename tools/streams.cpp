@@ -1,14 +1,11 @@
 #include "streams.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "errors.h"
+#include "platform.h"
 #include "signals.h"
 
 namespace wrp_cli {
@@ -22,15 +19,11 @@ std::string systemError() { return std::strerror(errno); }
 
 }  // namespace
 
-void reserveStdoutForData() {
+void prepareStandardStreams() {
     std::fflush(stdout);
-    g_dataFd = fcntl(1, F_DUPFD_CLOEXEC, 3);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null > 1) {  // 1 itself when standard output was closed: then it stays there
-        dup2(null, 1);
-        close(null);
-    }
-    if (g_dataFd >= 0) g_toolStdout = fdopen(dup(g_dataFd), "w");
+    platform::useBinaryStdin();
+    g_dataFd = platform::takeStdout();
+    if (g_dataFd >= 0) g_toolStdout = platform::openTextStream(g_dataFd);
     if (!g_toolStdout) g_toolStdout = stderr;
 }
 
@@ -46,21 +39,21 @@ InputStream::InputStream(const std::string& path) {
         return;
     }
     name_ = path;
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Checked first: Windows refuses to open a directory at all.
+    if (platform::isDirectory(path)) failInput("cannot read " + path + ": it is a directory");
+    fd_ = platform::openForReading(path);
     if (fd_ < 0) failInput("cannot open " + path + ": " + systemError());
     ownsFd_ = true;
-    struct stat info {};
-    if (fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) failInput("cannot read " + path + ": it is a directory");
 }
 
 InputStream::~InputStream() {
-    if (ownsFd_) close(fd_);
+    if (ownsFd_) platform::closeFile(fd_);
 }
 
 size_t InputStream::readFromFd(uint8_t* out, size_t n) {
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::read(fd_, out + done, n - done);
+        const long long got = platform::readSome(fd_, out + done, n - done);
         if (got > 0) {
             done += static_cast<size_t>(got);
         } else if (got == 0) {
@@ -124,34 +117,27 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         return;
     }
     name_ = path;
-    const size_t slash = path.rfind('/');
+    const size_t slash = path.find_last_of(platform::kPathSeparators);
     const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
     if (base.empty()) failInput("cannot write " + path + ": the name is a directory");
-    struct stat info {};
-    if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        failInput("cannot write " + path + ": it is a directory");
-    temporary_ = directory + "." + base + ".wrp-XXXXXX";
-    fd_ = mkostemp(&temporary_[0], O_CLOEXEC);
+    if (platform::isDirectory(path)) failInput("cannot write " + path + ": it is a directory");
+    fd_ = platform::createTemporary(directory + "." + base + ".wrp-", temporary_);
     if (fd_ < 0) {
         temporary_.clear();
         failInput("cannot create " + path + ": " + systemError());
     }
-    // mkostemp makes the file private; give it the mode a new file would get.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, 0666 & ~mask);
 }
 
 OutputFile::~OutputFile() {
     if (temporary_.empty()) return;
-    close(fd_);
-    unlink(temporary_.c_str());
+    platform::closeFile(fd_);
+    std::remove(temporary_.c_str());
 }
 
 void OutputFile::write(const uint8_t* bytes, size_t n) {
     while (n > 0) {
-        const ssize_t put = ::write(fd_, bytes, n);
+        const long long put = platform::writeSome(fd_, bytes, n);
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) failInput("cannot write " + name_ + ": " + systemError());
         bytes += put;
@@ -163,10 +149,10 @@ void OutputFile::commit() {
     if (temporary_.empty()) return;  // standard output, or already committed
     const int fd = fd_;
     fd_ = -1;
-    if (close(fd) != 0) failInput("cannot write " + name_ + ": " + systemError());
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) {
-        const std::string why = systemError();
-        unlink(temporary_.c_str());
+    if (platform::closeFile(fd) != 0) failInput("cannot write " + name_ + ": " + systemError());
+    const std::string why = platform::replaceFile(temporary_, path_);
+    if (!why.empty()) {
+        std::remove(temporary_.c_str());
         temporary_.clear();
         failInput("cannot write " + name_ + ": " + why);
     }
@@ -180,14 +166,14 @@ void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
 }
 
 void makeDirectories(const std::string& path) {
-    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const char* separators = platform::kPathSeparators;
+    for (size_t end = path.find_first_of(separators, 1);; end = path.find_first_of(separators, end + 1)) {
         const std::string prefix = path.substr(0, end);
-        if (!prefix.empty() && mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST)
+        if (!prefix.empty() && !platform::makeDirectory(prefix) && errno != EEXIST)
             failInput("cannot create the directory " + prefix + ": " + systemError());
         if (end == std::string::npos) break;
     }
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    if (!platform::isDirectory(path))
         failInput("cannot use " + path + " as the output directory: it is not a directory");
 }
 

@@ -1,6 +1,6 @@
 // Byte streams over file descriptors. The tool's own standard output is the
 // data stream: at start-up main moves the real standard output to another
-// descriptor and points descriptor 1 at /dev/null, so the library's
+// descriptor and points descriptor 1 at the null device, so the library's
 // per-frame line never mixes with data. Everything the tool prints for the
 // user goes through toolStdout().
 #pragma once
@@ -13,8 +13,9 @@
 
 namespace wrp_cli {
 
-// Called once, first thing in main.
-void reserveStdoutForData();
+// Called once, first thing in main: also puts standard input and the data
+// stream in binary mode (they matter on Windows).
+void prepareStandardStreams();
 int dataStdoutFd();     // the real standard output, -1 if there was none
 std::FILE* toolStdout();  // a stream on it for text
 

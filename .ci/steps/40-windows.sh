@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# The 64-bit Windows DLL: cross-built with mingw-w64 (preset windows-x64 in
-# build-windows/), its export and import tables checked with objdump, and the
-# unit suite run under Wine through CTest.
+# The 64-bit Windows DLL and the wrp tool: cross-built with mingw-w64 (preset
+# windows-x64 in build-windows/), their import tables (and the DLL's exports)
+# checked with objdump, and the unit suite and the tool's end-to-end tests run
+# under Wine through CTest. The tool is built YUV-only there (no mingw builds
+# of libpng, libjpeg and FreeType), so its PNG, JPEG and gallery tests are not
+# built, and neither are its SIGINT/SIGTERM tests (POSIX only); the YUV-only
+# refusals are tested instead (tests/cli/CMakeLists.txt).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
@@ -21,9 +25,15 @@ need_packages cmake ninja-build googletest gcc-mingw-w64-x86-64-posix g++-mingw-
 
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 -j2
-echo "wrp.dll imports:" $(x86_64-w64-mingw32-objdump -p "$build/wrp.dll" | sed -n 's/^\s*DLL Name: //p')
+for f in wrp.dll tools/wrp.exe; do
+  echo "$f imports:" $(x86_64-w64-mingw32-objdump -p "$build/$f" | sed -n 's/^\s*DLL Name: //p')
+done
+# The tool carries its C++ runtime too: besides wrp.dll only system DLLs.
+others=$(x86_64-w64-mingw32-objdump -p "$build/tools/wrp.exe" | sed -n 's/^\s*DLL Name: //p' |
+  grep -viE '^(KERNEL32|msvcrt|wrp)\.dll$|^api-ms-win-crt-' || true)
+[ -z "$others" ] || { echo "wrp.exe imports other DLLs:" $others >&2; exit 1; }
 cmake --install "$build" --prefix "$build/stage" >/dev/null
-for f in bin/wrp.dll lib/libwrp.dll.a lib/wrp.def include/wrp.h; do
+for f in bin/wrp.dll bin/wrp.exe lib/libwrp.dll.a lib/wrp.def include/wrp.h; do
   [ -f "$build/stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 

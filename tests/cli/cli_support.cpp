@@ -1,18 +1,17 @@
 #include "cli_support.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "image_io.h"
 
 namespace wrp_cli_test {
+
+namespace fs = std::filesystem;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -25,55 +24,86 @@ void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-bool fileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+bool fileExists(const std::string& path) { return fs::exists(path); }
 
 std::vector<std::string> listDirectory(const std::string& path) {
     std::vector<std::string> names;
-    if (DIR* dir = opendir(path.c_str())) {
-        while (const dirent* entry = readdir(dir))
-            if (std::string(entry->d_name) != "." && std::string(entry->d_name) != "..") names.push_back(entry->d_name);
-        closedir(dir);
-    }
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(path, error)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
     return names;
 }
+
+void makeDirectory(const std::string& path) { fs::create_directories(path); }
 
 std::string testDirectory() {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const std::string root = WRP_CLI_WORK_DIR;
-    mkdir(root.c_str(), 0777);
-    const std::string dir = root + "/" + name;
-    std::system(("rm -rf '" + dir + "'").c_str());
-    mkdir(dir.c_str(), 0777);
+    const std::string dir = std::string(WRP_CLI_WORK_DIR) + "/" + name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
     return dir;
 }
 
+namespace {
+
+// Standard error is a text stream: on Windows its lines end in CR LF.
+std::string unixLines(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
+    return text;
+}
+
+}  // namespace
+
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args, const std::string& stdinPath) {
-    const std::string outPath = directory + "/.stdout", errPath = directory + "/.stderr";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0) _exit(127);
-        const int in = open(stdinPath.c_str(), O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || err < 0) _exit(127);
-        dup2(in, 0);
-        dup2(out, 1);
-        dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(WRP_TOOL)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(WRP_TOOL, argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ToolRun run{WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), readFile(outPath), readFile(errPath)};
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
+    Redirection streams;
+    streams.stdinPath = stdinPath;
+    streams.stdoutPath = directory + "/.stdout";
+    streams.stderrPath = directory + "/.stderr";
+    const int status = runProcess(WRP_TOOL, args, directory, streams);
+    ToolRun run{status, readFile(streams.stdoutPath), unixLines(readFile(streams.stderrPath))};
+    fs::remove(streams.stdoutPath);
+    fs::remove(streams.stderrPath);
     return run;
+}
+
+ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input) {
+    Redirection streams;
+    streams.input = &input;
+    ToolRun run{0, {}, {}};
+    streams.output = &run.out;
+    streams.stderrPath = directory + "/.stderr";
+    run.status = runProcess(WRP_TOOL, args, directory, streams);
+    run.err = unixLines(readFile(streams.stderrPath));
+    fs::remove(streams.stderrPath);
+    return run;
+}
+
+void expectCleanFailure(const ErrorCase& c, const std::map<std::string, std::string>& files) {
+    const std::string dir = testDirectory();
+    std::vector<std::string> expectedNames{"keep.y4m"};
+    writeFile(dir + "/keep.y4m", "precious");
+    for (const auto& [name, bytes] : files) {
+        if (name.back() == '/') {
+            makeDirectory(dir + "/" + name);
+            expectedNames.push_back(name.substr(0, name.size() - 1));
+        } else {
+            writeFile(dir + "/" + name, bytes);
+            expectedNames.push_back(name);
+        }
+    }
+    std::sort(expectedNames.begin(), expectedNames.end());
+
+    const ToolRun run = runTool(dir, c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.rfind("wrp: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "not one line: " << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(readFile(dir + "/keep.y4m"), "precious");
+    EXPECT_EQ(listDirectory(dir), expectedNames) << "a file was made or left behind";
 }
 
 // ---- coordinate frames -----------------------------------------------------

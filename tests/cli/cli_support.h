@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "frame.h"
+#include "process.h"
 #include "raster.h"
 
 namespace wrp_cli_test {
@@ -19,16 +22,40 @@ struct ToolRun {
     std::string err;  // standard error
 };
 
+// The tool says a mode is not served (yet) by this build of the library.
+inline bool notServed(const ToolRun& run) {
+    return run.status == 3 && run.err.find("-16 WRP_ERR_MODE") != std::string::npos;
+}
+
 // A fresh, empty directory for the running test.
 std::string testDirectory();
-// Runs the tool in `directory` with `args`, standard input from `stdinPath`.
+// Runs the tool in `directory` with `args`, standard input from `stdinPath`
+// (absolute), standard output and error through files.
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args,
-            const std::string& stdinPath = "/dev/null");
+                const std::string& stdinPath = kNullDevice);
+// The same with `input` written to standard input through a pipe, and
+// standard output read from another pipe.
+ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input);
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
-std::vector<std::string> listDirectory(const std::string& path);
+std::vector<std::string> listDirectory(const std::string& path);  // sorted names
+void makeDirectory(const std::string& path);
+
+// A run that must fail cleanly.
+struct ErrorCase {
+    const char* name;
+    std::vector<std::string> args;  // run beside the fixture's files and keep.y4m
+    int status;
+    const char* message;  // part of the one line on standard error
+};
+inline void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
+// Runs the case in a fresh directory holding `files` (name to bytes; a name
+// ending in '/' is an empty directory) and keep.y4m. Each problem gives one
+// line naming it and its exit status, and leaves everything as it was: keep.y4m
+// unchanged, no output, no temporary file, no new directory.
+void expectCleanFailure(const ErrorCase& c, const std::map<std::string, std::string>& files);
 
 // Four frames that spell out each pixel's source coordinates: luma of frame
 // k is byte k%2 (low, high) of x (k < 2) or y (k >= 2); U carries the chroma

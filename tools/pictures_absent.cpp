@@ -1,0 +1,36 @@
+// The YUV-only build: stands in for image_io.cpp and gallery.cpp when the
+// tool is built without libpng, libjpeg and FreeType. Every picture file and
+// the gallery are refused before any work, with one line.
+#include "commands.h"
+#include "image_io.h"
+
+namespace wrp_cli {
+
+bool picturesBuiltIn() { return false; }
+
+RgbImage decodePng(const std::vector<uint8_t>&, const std::string& name) {
+    requirePictures("png input " + name);
+    return {};
+}
+
+RgbImage decodeJpeg(const std::vector<uint8_t>&, const std::string& name) {
+    requirePictures("jpeg input " + name);
+    return {};
+}
+
+std::vector<uint8_t> encodePng(const RgbImage&) {
+    requirePictures("png output");
+    return {};
+}
+
+std::vector<uint8_t> encodeJpeg(const RgbImage&, int) {
+    requirePictures("jpeg output");
+    return {};
+}
+
+int runGallery(const Options&) {
+    requirePictures("the gallery");
+    return kExitInputOutput;
+}
+
+}  // namespace wrp_cli
