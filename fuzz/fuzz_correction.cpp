@@ -219,16 +219,12 @@ Footprint rowsFootprint(int64_t rows, int64_t rowBytes, int64_t stride) {
     return {rows, rowBytes, stride, last < 0 ? last : 0, (last > 0 ? last : 0) + rowBytes};
 }
 
-int64_t evenAtOrBelow(int64_t v) { return v & ~int64_t{1}; }
-
 // What frame correction may read of a source plane:
 // - luma: rows 0..H-1 of W bytes;
 // - chroma: rows 0..(H-1)/2 of (W+1)/2 bytes, or for format 3 of (W+1)/2
 //   pairs, since odd sizes address chroma row (H-1)/2 and column (W-1)/2;
-// - format 3 reads each pair at the even offset at or below its entry, so
-//   with an odd stride a row that starts at an odd offset is read from one
-//   byte before its start, and the pair of the last entry of a row of even
-//   width can end one byte after it; the plane then reaches that far;
+// - format 3 reads each pair at the even offset at or below its entry; the
+//   library refuses odd format-3 source strides, so that is the pair's start;
 // - a source with no pixels still provides its first sample (first pair),
 //   which every output pixel then shows.
 Footprint sourceFootprint(const WRPImage& image, bool luma, bool semi) {
@@ -238,12 +234,8 @@ Footprint sourceFootprint(const WRPImage& image, bool luma, bool semi) {
     if (!semi)
         return empty ? rowsFootprint(1, 1, stride)
                      : rowsFootprint((image.height + 1) / 2, sourceChromaRowBytes(image.width, false), stride);
-    Footprint f = empty ? rowsFootprint(1, 2, stride)
-                        : rowsFootprint((image.height + 1) / 2, sourceChromaRowBytes(image.width, true), stride);
-    const int64_t lastEntry = (f.stride > 0 ? (f.rows - 1) * f.stride : 0) + (empty ? 0 : image.width - 1);
-    f.lo = evenAtOrBelow(f.lo);
-    f.hi = std::max(f.hi, evenAtOrBelow(lastEntry) + 2);
-    return f;
+    return empty ? rowsFootprint(1, 2, stride)
+                 : rowsFootprint((image.height + 1) / 2, sourceChromaRowBytes(image.width, true), stride);
 }
 
 // What frame correction writes of an output plane: luma rows 0..H-1 of W
@@ -402,6 +394,7 @@ int32_t expectedInitialisation(const Record& r, const WRPCreateParam& capacity) 
     const WRPCorrectionInfo& info = r.info;
     if (r.mode < 0 || r.mode >= WRP_MODE_COUNT || !gServed[r.mode]) return WRP_ERR_MODE;
     if (!isKnownFormat(info.dst.format)) return WRP_ERR_FORMAT;
+    if (isSemiPlanar(info.dst.format) && info.src.strideUV % 2 != 0) return WRP_ERR_FORMAT;
     if (static_cast<int64_t>(info.dst.width) * info.dst.height >
         static_cast<int64_t>(capacity.width) * capacity.height)
         return WRP_ERR_OUTPUT_EXCEEDS_CAPACITY;

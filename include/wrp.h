@@ -46,7 +46,8 @@ extern "C" {
 #define WRP_ERR_BLOCK_TOO_SMALL        (-5)  /* block 0 too small for context or maps, or block 1 negative */
 #define WRP_ERR_BLOCK_SIZE_GRANULE     (-6)  /* a memory block's size is not a multiple of 128 */
 #define WRP_ERR_BLOCK_MISALIGNED       (-7)  /* a memory block's base is not aligned to 128 */
-#define WRP_ERR_FORMAT                 (-8)  /* pixel format not 1..3, formats differ, or frame layout differs from the maps' */
+#define WRP_ERR_FORMAT                 (-8)  /* pixel format not 1..3, formats differ, frame layout differs from the maps',
+                                                or format 3 with an odd source chroma stride */
 #define WRP_ERR_MODE                  (-16)  /* correction mode not in 0..17 */
 #define WRP_ERR_INVALID_VIEW          (-17)  /* view point too far from the centre (modes 12-14) */
 #define WRP_ERR_NULL                  (-21)  /* a required pointer is null, or the handle could not be allocated */

@@ -25,6 +25,19 @@
 
 namespace wrp_test {
 
+// Bytes of a tightly packed chroma row: width/2 samples, or (width+1)/2
+// whole pairs in format 3, whose pairs must start at even offsets.
+inline int32_t chromaRowBytes(int32_t format, int32_t width) {
+    return format == WRP_FORMAT_SEMI_PLANAR ? (width + 1) / 2 * 2 : width / 2;
+}
+
+// A padded chroma stride that keeps format 3's pairs at even offsets.
+inline int32_t paddedChromaStride(int32_t format, int32_t width, int32_t padding) {
+    const int32_t stride = chromaRowBytes(format, width) + padding;
+    return format == WRP_FORMAT_SEMI_PLANAR ? (stride + 1) / 2 * 2 : stride;
+}
+
+
 // The planes of one frame, filled with random bytes, strides padded (padUV
 // must be at least 1 for odd widths).
 struct Frame {
@@ -38,12 +51,12 @@ struct Frame {
         image.width = width;
         image.height = height;
         image.strideY = width + padY;
-        image.strideUV = (semi ? width : width / 2) + padUV;
+        image.strideUV = paddedChromaStride(format, width, padUV);
         image.strideV = image.strideUV;
         y.resize(static_cast<size_t>(image.strideY) * (height > 0 ? height : 0) + 1);
         // Odd sizes sample chroma row (height-1)/2 and column (width-1)/2,
         // so the planes get the rounded-up size that I420 and NV12 use.
-        const size_t chromaBytes = static_cast<size_t>(image.strideUV) * ((height + 1) / 2) + 2;
+        const size_t chromaBytes = static_cast<size_t>(image.strideUV) * ((height + 1) / 2);
         u.resize(chromaBytes);
         v.resize(semi ? 1 : chromaBytes);
         std::mt19937 rng(seed);

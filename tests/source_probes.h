@@ -129,7 +129,7 @@ inline void expectMatchesReference(int32_t firstMode, int32_t lastMode, Referenc
         const int32_t dstW = pick(1, 600), dstH = pick(1, 130);
         WRPCorrectionInfo info = defaultInfo(srcW, srcH, dstW, dstH, format);
         info.src.strideY = srcW + pick(0, 40);
-        info.src.strideUV = (format == 3 ? srcW : srcW / 2) + pick(0, 40);
+        info.src.strideUV = paddedChromaStride(format, srcW, pick(0, 40));
         if (pick(0, 3) != 0) {
             info.centerX = pick(0, srcW);
             info.centerY = pick(0, srcH);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frames.h"
 #include "interface/handle.h"
 #include "wrp.h"
 
@@ -17,7 +18,7 @@ inline void describeImage(WRPImage& image, int32_t format, int32_t width, int32_
     image.width = width;
     image.height = height;
     image.strideY = width;
-    image.strideUV = format == WRP_FORMAT_SEMI_PLANAR ? width : width / 2;
+    image.strideUV = chromaRowBytes(format, width);
     image.strideV = image.strideUV;
 }
 

@@ -60,7 +60,7 @@ TEST(Deviations, OffsetsMustFitInt32) {
         {"negative stride reaching INT32_MIN", 1, 1000, 3, -(1 << 30), 500, WRP_OK},
         {"negative stride below INT32_MIN", 1, 1000, 3, -(1 << 30) - 1, 500, WRP_ERR_OFFSET_RANGE},
         {"planar chroma fits", 1, 1000, 5, 1000, (kMax - 999) / 2 + 1, WRP_OK},
-        {"semi-planar chroma does not", 3, 1000, 5, 1000, (kMax - 999) / 2 + 1, WRP_ERR_OFFSET_RANGE},
+        {"semi-planar chroma does not", 3, 1000, 5, 1000, (kMax - 999) / 2 + 2, WRP_ERR_OFFSET_RANGE},
         {"planar chroma one past", 2, 1000, 5, 1000, (kMax - 499) / 2 + 1, WRP_ERR_OFFSET_RANGE},
         {"empty source stores only offset 0", 1, 0, 3, kMax, kMax, WRP_OK},
     };
@@ -70,6 +70,24 @@ TEST(Deviations, OffsetsMustFitInt32) {
         info.src.strideY = c.strideY;
         info.src.strideUV = c.strideUV;
         EXPECT_EQ(h.init(0, info), c.status) << c.name;
+    }
+}
+
+// Format 3 reads each pair from its entry rounded down to an even offset,
+// which is the pair's start only when the source's chroma rows start at
+// even offsets too.
+TEST(Deviations, SemiPlanarSourceNeedsAnEvenChromaStride) {
+    const struct {
+        int32_t format, strideUV, status;
+    } cases[] = {
+        {3, 1000, WRP_OK},         {3, -1000, WRP_OK},         {3, 1001, WRP_ERR_FORMAT},
+        {3, -1001, WRP_ERR_FORMAT}, {1, 501, WRP_OK},          {2, -501, WRP_OK},
+    };
+    for (const auto& c : cases) {
+        Handle h(8, 8);
+        WRPCorrectionInfo info = defaultInfo(1000, 9, 8, 8, c.format);
+        info.src.strideUV = c.strideUV;
+        EXPECT_EQ(h.init(0, info), c.status) << "format " << c.format << " stride " << c.strideUV;
     }
 }
 
@@ -83,7 +101,7 @@ TEST(Deviations, FramesMustMatchTheMapsLayout) {
     };
     for (const auto& c : cases) {
         Handle h(64, 64);
-        Frame src(c.frameFormat, 80, 60), dst(c.frameFormat, 64, 16);
+        Frame src(c.frameFormat, 80, 60, 3, 6), dst(c.frameFormat, 64, 16);
         WRPCorrectionInfo info = defaultInfo(80, 60, 64, 16, c.initFormat);
         info.src.strideY = src.image.strideY;
         info.src.strideUV = src.image.strideUV;

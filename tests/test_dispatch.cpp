@@ -110,7 +110,7 @@ TEST(MapEntry, EveryEntryWrittenAndChromaFollowsBottomRightPixel) {
                 std::fill(chroma, chroma + 64 * 64, -7);
                 WRPCorrectionInfo info = defaultInfo(100, 90, size.w, size.h, format);
                 info.src.strideY = 101;
-                info.src.strideUV = 103;
+                info.src.strideUV = 104;
                 ASSERT_EQ(h.init(mode, info), WRP_OK);
                 const int32_t lumaCount = size.w * size.h;
                 const int32_t chromaCount = (size.w / 2) * (size.h / 2);
@@ -122,8 +122,8 @@ TEST(MapEntry, EveryEntryWrittenAndChromaFollowsBottomRightPixel) {
                     for (int32_t i = 0; i < size.w / 2; ++i) {
                         const int32_t offset = h.luma(2 * i + 1, 2 * j + 1);
                         const int32_t sx = offset % 101, sy = offset / 101;
-                        const int32_t expected = format == 3 ? sx + (sy / 2) * 103
-                                                             : sx / 2 + (sy / 2) * 103;
+                        const int32_t expected = format == 3 ? sx + (sy / 2) * 104
+                                                             : sx / 2 + (sy / 2) * 104;
                         EXPECT_EQ(h.chroma(i, j), expected)
                             << "mode " << mode << " format " << format << " block " << i << "," << j;
                     }

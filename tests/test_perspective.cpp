@@ -299,7 +299,7 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
         }
         WRPCorrectionInfo info = aimedInfo(aim, srcW, srcH, dstW, dstH, format);
         info.src.strideY = srcW + pick(0, 40);
-        info.src.strideUV = (format == 3 ? srcW : srcW / 2) + pick(0, 40);
+        info.src.strideUV = wrp_test::paddedChromaStride(format, srcW, pick(0, 40));
 
         // Mode 15 accepts every aim and normalises the same parameters.
         Handle h(300, 130);

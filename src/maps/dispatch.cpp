@@ -83,6 +83,10 @@ int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstForm
     if (!isServedMode(mode)) return WRP_ERR_MODE;
     const ChromaLayout layout = chromaLayoutOfFormat(dstFormat);
     if (layout == ChromaLayout::None) return WRP_ERR_FORMAT;
+    // Pairs start at even offsets: with an odd stride, frame correction's
+    // rounding down to even would read the neighbour's bytes, one of them
+    // outside the row.
+    if (layout == ChromaLayout::SemiPlanar && ctx.srcStrideUV % 2 != 0) return WRP_ERR_FORMAT;
     if (!outputFitsCapacity(ctx)) return WRP_ERR_OUTPUT_EXCEEDS_CAPACITY;
     if (!sourceOffsetsFitInt32(ctx, layout)) return WRP_ERR_OFFSET_RANGE;
 
