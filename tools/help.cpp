@@ -14,11 +14,11 @@ namespace {
 void printOptions(std::FILE* out) {
     std::fputs("Options (every correction parameter left out takes the library's default):\n", out);
     constexpr size_t kTextWidth = 74;
-    for (const OptionSpec& spec : optionTable()) {
-        std::string head = std::string(spec.name) + " " + spec.value;
+    for (const OptionHelp& option : optionTable()) {
+        std::string head = std::string(option.name) + " " + option.value;
         // Word-wrapped into a column beside the option.
         std::string line;
-        const std::string help = spec.help;
+        const std::string help = option.help;
         for (size_t at = 0; at < help.size();) {
             size_t end = help.find(' ', at);
             if (end == std::string::npos) end = help.size();

@@ -101,7 +101,7 @@ FileType parseFileType(const std::string& option, const std::string& text) {
 using Apply = std::function<void(Options&, const std::string& option, const std::string& value)>;
 
 struct OptionRule {
-    OptionSpec spec;
+    OptionHelp help;
     Apply apply;
 };
 
@@ -161,11 +161,11 @@ const std::vector<OptionRule>& optionRules() {
 
 }  // namespace
 
-const std::vector<OptionSpec>& optionTable() {
-    static const std::vector<OptionSpec> table = [] {
-        std::vector<OptionSpec> specs;
-        for (const OptionRule& rule : optionRules()) specs.push_back(rule.spec);
-        return specs;
+const std::vector<OptionHelp>& optionTable() {
+    static const std::vector<OptionHelp> table = [] {
+        std::vector<OptionHelp> helps;
+        for (const OptionRule& rule : optionRules()) helps.push_back(rule.help);
+        return helps;
     }();
     return table;
 }
@@ -198,7 +198,7 @@ Options parseOptions(int argc, char** argv) {
         const std::string name = arg.substr(0, equals);
         const OptionRule* rule = nullptr;
         for (const OptionRule& candidate : optionRules())
-            if (name == candidate.spec.name) rule = &candidate;
+            if (name == candidate.help.name) rule = &candidate;
         if (!rule) failUsage("unknown option " + name + " (see wrp --help)");
         std::string value;
         if (equals != std::string::npos)
@@ -206,7 +206,7 @@ Options parseOptions(int argc, char** argv) {
         else if (i + 1 < argc)
             value = argv[++i];
         else
-            failUsage(name + " needs a value (" + rule->spec.value + ")");
+            failUsage(name + " needs a value (" + rule->help.value + ")");
         rule->apply(options, name, value);
     }
     return options;

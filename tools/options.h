@@ -45,11 +45,11 @@ void checkParamsAgainstSource(const CorrectionParams& params, Size source);
 namespace wrp_cli {
 
 // One option of the command line, also the source of the help text.
-struct OptionSpec {
+struct OptionHelp {
     const char* name;   // "--zoom"
     const char* value;  // "PCT"
     const char* help;   // meaning, unit, range and default
 };
-const std::vector<OptionSpec>& optionTable();
+const std::vector<OptionHelp>& optionTable();
 
 }  // namespace wrp_cli
