@@ -3,12 +3,7 @@
 // correcting one frame in each format. Run with scripts/bench.sh.
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -83,21 +78,3 @@ BENCHMARK(BM_CorrectFrame)->Arg(WRP_FORMAT_PLANAR_A)->Arg(WRP_FORMAT_SEMI_PLANAR
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    // The library prints a line per corrected frame on descriptor 1: send
-    // that to /dev/null and the report to the original standard output.
-    const int report = dup(1);
-    const int devNull = open("/dev/null", O_WRONLY);
-    dup2(devNull, 1);
-    close(devNull);
-    std::ofstream out("/dev/fd/" + std::to_string(report));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
-    reporter.SetOutputStream(&out);
-    reporter.SetErrorStream(&std::cerr);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}
