@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Keeps the benchmarks building and running: one short pass of each, with
+# no timing asserted (the figures are for people, see the README).
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+scripts/bench.sh --benchmark_min_time=0.01 >/dev/null
+echo "benchmarks: built and ran"
