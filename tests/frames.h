@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #ifdef _WIN32
 #include <io.h>
+#include <process.h>
+
+#include <filesystem>
 #define wrp_dup _dup
 #define wrp_dup2 _dup2
 #define wrp_close _close
@@ -69,15 +73,39 @@ struct Frame {
 };
 
 // Everything written to file descriptor 1 between construction and take().
+// A scratch file that goes away when closed. msvcrt's tmpfile() draws its
+// names from a per-process counter, so test processes running side by side
+// collide on Windows; there the file is named after the process.
+inline std::FILE* openScratchFile() {
+#ifdef _WIN32
+    static int counter = 0;
+    const std::string path = std::filesystem::temp_directory_path().string() + "\\wrp-capture-" +
+                             std::to_string(_getpid()) + "-" + std::to_string(counter++) + ".txt";
+    return std::fopen(path.c_str(), "w+bD");  // D: deleted on close
+#else
+    return std::tmpfile();
+#endif
+}
+
 class StdoutCapture {
 public:
     StdoutCapture() {
         std::fflush(stdout);
-        file_ = std::tmpfile();
+        file_ = openScratchFile();
+        if (file_ == nullptr) {
+            std::fputs("no scratch file to capture standard output\n", stderr);
+            std::abort();
+        }
         saved_ = wrp_dup(1);
         wrp_dup2(wrp_fileno(file_), 1);
     }
-    ~StdoutCapture() { restore(); }
+    ~StdoutCapture() {
+        restore();
+        std::fclose(file_);
+    }
+    StdoutCapture(const StdoutCapture&) = delete;
+    StdoutCapture& operator=(const StdoutCapture&) = delete;
+
     std::string take() {
         restore();
         std::string text;
