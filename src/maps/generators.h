@@ -25,11 +25,11 @@ template <ChromaLayout Layout> void buildRowChordMaps(const CorrectionContext& c
 // radial.cpp: modes 9, 10 and 11.
 template <ChromaLayout Layout> void buildRadialMaps(const CorrectionContext& ctx);
 
-// perspective.cpp: modes 12, 13 and 14. Returns false, before writing
+// view_camera.cpp: modes 12, 13 and 14. Returns false, before writing
 // anything, when the view point is not a valid view.
 template <ChromaLayout Layout> bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode);
 
-// perspective.cpp: modes 15, 16 and 17.
+// view_camera.cpp: modes 15, 16 and 17.
 template <ChromaLayout Layout> void buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode);
 
 }  // namespace wrp

@@ -273,10 +273,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot create missing/out.y4m: No such file or directory"},
         ErrorCase{"output_is_directory", {kCorrect, "in.y4m", "folder", "--mode", "0", "--out-type", "y4m"}, 1,
                   "cannot write folder: it is a directory"},
-        // Mode 13 refuses a view point this far out (-17); before the mode
-        // is served it refuses the mode itself (-16).
+        // Mode 13 refuses a view point this far out.
         ErrorCase{"library_refuses", {kCorrect, "in.y4m", "keep.y4m", "--mode", "13", "--view", "98,50"}, 3,
-                  "the library refused mode 13: -1"}),
+                  "the library refused mode 13: -17"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Errors, LibraryRefusalNamesTheCode) {

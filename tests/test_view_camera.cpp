@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "maps/perspective.h"
-#include "reference_perspective.h"
+#include "maps/view_camera.h"
+#include "reference_view_camera.h"
 #include "support.h"
 
 using wrp_test::defaultInfo;

@@ -10,7 +10,7 @@
 //
 // Every operation is float32 except the places marked "double", where the
 // float32 operands are widened and the result is rounded once.
-#include "perspective.h"
+#include "view_camera.h"
 
 #include <cmath>
 
