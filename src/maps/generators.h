@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "interface/context.h"
+#include "core/context.h"
 
 namespace wrp {
 
@@ -29,7 +29,8 @@ template <ChromaLayout Layout> void buildRadialMaps(const CorrectionContext& ctx
 // anything, when the view point is not a valid view.
 template <ChromaLayout Layout> bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode);
 
-// view_camera.cpp: modes 15, 16 and 17.
-template <ChromaLayout Layout> void buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode);
+// view_camera.cpp: modes 15, 16 and 17. Returns false, before writing
+// anything, when the tilt or the pan is not finite.
+template <ChromaLayout Layout> bool buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode);
 
 }  // namespace wrp

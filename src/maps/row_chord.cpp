@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "generators.h"
-#include "map_entry.h"
+#include "core/map_entry.h"
 
 namespace wrp {
 

@@ -15,7 +15,7 @@
 #include <cmath>
 
 #include "generators.h"
-#include "map_entry.h"
+#include "core/map_entry.h"
 
 namespace wrp {
 
@@ -38,7 +38,7 @@ std::optional<ViewOrientation> tiltThenPanOrientation(float viewX, float viewY) 
     const float cx = viewX - 0.5f;
     const float cy = viewY - 0.5f;
     const float d = roundedSqrt(cx * cx + cy * cy);
-    if (d > kMaxViewDistance) return std::nullopt;
+    if (!(d <= kMaxViewDistance)) return std::nullopt;  // NaN too
     const float tilt = roundedAsin(2.0f * cy);
     const float cosTilt = roundedCos(tilt);
     const float sinTilt = roundedSin(tilt);
@@ -53,7 +53,7 @@ std::optional<ViewOrientation> panAboutAxisOrientation(float viewX, float viewY,
     const double dx = static_cast<double>(viewX) - 0.5;
     const double dy = static_cast<double>(viewY) - 0.5;
     const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
-    if (d > kMaxViewDistance) return std::nullopt;
+    if (!(d <= kMaxViewDistance)) return std::nullopt;  // NaN too
     if (d < kCentredViewDistance) return kStraightAhead;
     // Mode 13 stands the output's top away from the centre, mode 14 toward it.
     const double up = mode == 13 ? 0.5 - static_cast<double>(viewY) : static_cast<double>(viewY) - 0.5;
@@ -176,15 +176,18 @@ bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode) {
 }
 
 template <ChromaLayout Layout>
-void buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode) {
+bool buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode) {
+    // No orientation has a NaN or infinite angle.
+    if (!std::isfinite(ctx.tilt) || !std::isfinite(ctx.pan)) return false;
     const ViewOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan), roundedCos(ctx.tilt),
                                       roundedSin(ctx.tilt)};
     fillPerspectiveMaps<Layout>(ctx, mode - 3, orientation);
+    return true;
 }
 
 template bool buildViewPositionMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
 template bool buildViewPositionMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
-template void buildViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
-template void buildViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
+template bool buildViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
+template bool buildViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
 
 }  // namespace wrp

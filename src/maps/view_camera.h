@@ -17,7 +17,8 @@ struct ViewOrientation {
 
 // Orientation that aims the camera of mode 12, 13 or 14 at the view point
 // (viewX, viewY), fractions of the image. Empty when the view point lies more
-// than 0.48 from the image's centre: no camera of these modes looks there.
+// than 0.48 from the image's centre, or is not a number: no camera of these
+// modes looks there.
 std::optional<ViewOrientation> computeViewOrientation(float viewX, float viewY, int32_t mode);
 
 }  // namespace wrp
