@@ -1,4 +1,4 @@
-#include "normalise.h"
+#include "parameters.h"
 
 #include <algorithm>
 
