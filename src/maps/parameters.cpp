@@ -6,24 +6,49 @@ namespace wrp {
 
 namespace {
 
-float percentOr(int32_t percent, float fallback) {
-    return percent == -1 ? fallback : static_cast<float>(percent) / 100.0f;
-}
-
-float percentOr(float percent, float fallback) {
-    return percent == -1.0f ? fallback : percent / 100.0f;
-}
-
-// Degrees to radians through double, rounded once to float.
-float radiansOr(float degrees, float fallback) {
-    return degrees == -1.0f
-               ? fallback
-               : static_cast<float>(static_cast<double>(degrees) * 0.017453292519943295);
+template <typename T>
+void replaceUnlessDefault(T& value, T given) {
+    if (given != T(-1)) value = given;
 }
 
 bool isRadialMode(int32_t mode) { return mode >= 9 && mode <= 11; }
 
 }  // namespace
+
+// The defaults are given as the percents and degrees a caller would pass:
+// 20 / 100.0f, 40.0f / 100.0f and the others round to exactly the fractions
+// the context holds for them.
+ModeParameters defaultModeParameters(int32_t mode, int32_t srcWidth, int32_t srcHeight) {
+    ModeParameters p{};
+    p.centerX = srcWidth / 2;
+    p.centerY = srcHeight / 2;
+    p.radius = std::min(srcWidth, srcHeight) / 2;
+    p.radialScalePercent = 20;
+    p.zoomPercent = isRadialMode(mode) ? 50 : 95;
+    p.rotation = 0;
+    p.viewXPercent = 40.0f;
+    p.viewYPercent = 50.0f;
+    p.tiltDegrees = 0.0f;
+    p.panDegrees = 0.0f;
+    return p;
+}
+
+void applyModeParameters(CorrectionContext& ctx, const ModeParameters& p) {
+    // Degrees to radians through double, rounded once to float.
+    const auto radians = [](float degrees) {
+        return static_cast<float>(static_cast<double>(degrees) * 0.017453292519943295);
+    };
+    ctx.centerX = p.centerX;
+    ctx.centerY = p.centerY;
+    ctx.radius = p.radius;
+    ctx.radialScale = static_cast<float>(p.radialScalePercent) / 100.0f;
+    ctx.zoom = static_cast<float>(p.zoomPercent) / 100.0f;
+    ctx.rotation = static_cast<float>(p.rotation) / 6.28f;
+    ctx.viewX = p.viewXPercent / 100.0f;
+    ctx.viewY = p.viewYPercent / 100.0f;
+    ctx.tilt = radians(p.tiltDegrees);
+    ctx.pan = radians(p.panDegrees);
+}
 
 void normaliseCorrectionInfo(CorrectionContext& ctx, int32_t mode, const WRPCorrectionInfo& info) {
     ctx.srcWidth = info.src.width;
@@ -38,17 +63,18 @@ void normaliseCorrectionInfo(CorrectionContext& ctx, int32_t mode, const WRPCorr
     ctx.dstStrideU = info.dst.strideUV;
     ctx.dstStrideV = info.dst.strideV;
 
-    ctx.centerX = info.centerX == -1 ? ctx.srcWidth / 2 : info.centerX;
-    ctx.centerY = info.centerY == -1 ? ctx.srcHeight / 2 : info.centerY;
-    ctx.radius = info.radius == -1 ? std::min(ctx.srcWidth, ctx.srcHeight) / 2 : info.radius;
-
-    ctx.radialScale = percentOr(info.radialScalePercent, 0.2f);
-    ctx.zoom = percentOr(info.zoomPercent, isRadialMode(mode) ? 0.5f : 0.95f);
-    ctx.rotation = info.rotation == -1 ? 0.0f : static_cast<float>(info.rotation) / 6.28f;
-    ctx.viewX = percentOr(info.viewXPercent, 0.4f);
-    ctx.viewY = percentOr(info.viewYPercent, 0.5f);
-    ctx.tilt = radiansOr(info.tiltDegrees, 0.0f);
-    ctx.pan = radiansOr(info.panDegrees, 0.0f);
+    ModeParameters p = defaultModeParameters(mode, ctx.srcWidth, ctx.srcHeight);
+    replaceUnlessDefault(p.centerX, info.centerX);
+    replaceUnlessDefault(p.centerY, info.centerY);
+    replaceUnlessDefault(p.radius, info.radius);
+    replaceUnlessDefault(p.radialScalePercent, info.radialScalePercent);
+    replaceUnlessDefault(p.zoomPercent, info.zoomPercent);
+    replaceUnlessDefault(p.rotation, info.rotation);
+    replaceUnlessDefault(p.viewXPercent, info.viewXPercent);
+    replaceUnlessDefault(p.viewYPercent, info.viewYPercent);
+    replaceUnlessDefault(p.tiltDegrees, info.tiltDegrees);
+    replaceUnlessDefault(p.panDegrees, info.panDegrees);
+    applyModeParameters(ctx, p);
 }
 
 }  // namespace wrp
