@@ -17,7 +17,7 @@ TEST(Records, DefaultLensIsACentredEquidistantCircleTouchingTheShorterSides) {
     EXPECT_EQ(lens.fovDegrees, 180.0);
     // The Kannala-Brandt fields describe the same lens: theta_d = theta
     // reaches the radius at 90 degrees, in OpenCV's pixel centres.
-    EXPECT_DOUBLE_EQ(lens.fx * M_PI / 2, 540.0);
+    EXPECT_DOUBLE_EQ(lens.fx * 1.57079632679489661923, 540.0);
     EXPECT_EQ(lens.fx, lens.fy);
     EXPECT_EQ(lens.cx, 959.5);
     EXPECT_EQ(lens.cy, 539.5);
