@@ -22,20 +22,17 @@ struct ToolRun {
     std::string err;  // standard error
 };
 
-// The tool says a mode is not served (yet) by this build of the library.
-inline bool notServed(const ToolRun& run) {
-    return run.status == 3 && run.err.find("-16 WRP_ERR_MODE") != std::string::npos;
-}
-
-// A fresh, empty directory for the running test.
+// A fresh, empty directory for the running test, removed when the test
+// passes (a failed test's stays for a look).
 std::string testDirectory();
 // Runs the tool in `directory` with `args`, standard input from `stdinPath`
 // (absolute), standard output and error through files.
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args,
-                const std::string& stdinPath = kNullDevice);
+                const std::string& stdinPath = kNullDevice, StartState start = {});
 // The same with `input` written to standard input through a pipe, and
 // standard output read from another pipe.
-ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input);
+ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input,
+                     StartState start = {});
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
