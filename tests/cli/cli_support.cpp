@@ -69,15 +69,10 @@ std::string testDirectory() {
     return dir;
 }
 
-namespace {
-
-// Standard error is a text stream: on Windows its lines end in CR LF.
 std::string unixLines(std::string text) {
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     return text;
 }
-
-}  // namespace
 
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args, const std::string& stdinPath,
                 StartState start) {

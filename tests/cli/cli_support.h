@@ -18,9 +18,12 @@ using wrp_cli::YuvFrame;
 
 struct ToolRun {
     int status;       // exit status, or 128 + signal
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;  // standard output, as written
+    std::string err;  // standard error, lines ending in LF
 };
+
+// Text with CR LF line ends (the tool's text streams on Windows) in LF.
+std::string unixLines(std::string text);
 
 // A fresh, empty directory for the running test, removed when the test
 // passes (a failed test's stays for a look).

@@ -138,7 +138,8 @@ TEST(ModeNames, SelectTheModeOfThatNumber) {
     writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 48, Layout::I420)));
     const ToolRun modes = runTool(dir, {"modes"});
     ASSERT_EQ(modes.status, 0) << modes.err;
-    std::istringstream lines(modes.out.substr(modes.out.find('\n') + 1));
+    const std::string text = unixLines(modes.out);
+    std::istringstream lines(text.substr(text.find('\n') + 1));
     std::set<std::string> names;
     for (std::string line; std::getline(lines, line) && !line.empty();) {
         std::istringstream fields(line);
@@ -396,8 +397,9 @@ TEST(Text, VersionAndTheHelpOfEachCommand) {
     const std::string dir = testDirectory();
     const ToolRun version = runTool(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("wrp ", 0), 0u) << version.out;
-    EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << version.out;
+    const std::string versionLine = unixLines(version.out);
+    EXPECT_EQ(versionLine.rfind("wrp ", 0), 0u) << versionLine;
+    EXPECT_EQ(versionLine.find('\n'), versionLine.size() - 1) << versionLine;
     const struct {
         Args args;
         const char* usage;
@@ -413,8 +415,9 @@ TEST(Text, VersionAndTheHelpOfEachCommand) {
         const ToolRun run = runTool(dir, c.args);
         EXPECT_EQ(run.status, 0) << c.usage;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out;
-        EXPECT_EQ(run.out.find("--out-size") != std::string::npos, c.listsOutSize) << run.out;
+        const std::string text = unixLines(run.out);
+        EXPECT_EQ(text.rfind(c.usage, 0), 0u) << text;
+        EXPECT_EQ(text.find("--out-size") != std::string::npos, c.listsOutSize) << text;
     }
 }
 
