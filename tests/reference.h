@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "interface/context.h"
+#include "core/context.h"
 
 namespace wrp_ref {
 

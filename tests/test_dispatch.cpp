@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "maps/dispatch.h"
-#include "maps/map_entry.h"
+#include "core/map_entry.h"
 #include "support.h"
 
 using wrp_test::defaultInfo;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "heap.h"
+#include "normalise.h"
 #include "maps/dispatch.h"
 
 WRPManager::~WRPManager() {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "context.h"
+#include "core/context.h"
 #include "wrp.h"
 
 struct WRPMemBlock {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "maps/view_camera.h"
-#include "reference_view_camera.h"
+#include "maps/perspective.h"
+#include "reference_perspective.h"
 #include "support.h"
 
 using wrp_test::defaultInfo;
@@ -47,6 +47,15 @@ SourcePos decode(int32_t offset, int32_t strideY) { return {offset % strideY, of
 
 const int32_t kAllModes[] = {12, 13, 14, 15, 16, 17};
 
+using wrp::PerspectiveGeometry;
+
+// Modes 12-14 aim at a view point, 15-17 by angles, one mode per geometry.
+PerspectiveGeometry geometryOfMode(int32_t mode) {
+    const PerspectiveGeometry geometries[] = {PerspectiveGeometry::PanTilt, PerspectiveGeometry::Outward,
+                                              PerspectiveGeometry::Inward};
+    return geometries[(mode - 12) % 3];
+}
+
 }  // namespace
 
 TEST(Perspective, OrientationOfAViewPoint) {
@@ -54,7 +63,7 @@ TEST(Perspective, OrientationOfAViewPoint) {
     const struct {
         float viewX, viewY;
         int32_t mode;
-        wrp::ViewOrientation expected;
+        wrp::PerspectiveOrientation expected;
     } cases[] = {
         // The defaults; 0.19999999 is the float32 just below 0.2.
         {0.4f, 0.5f, 12, {0.9797959f, -0.19999999f, 1.0f, 0.0f}},
@@ -68,7 +77,8 @@ TEST(Perspective, OrientationOfAViewPoint) {
         {0.2f, 0.5f, 13, {0.0f, belowOne, 0.8f, 0.6f}},
     };
     for (const auto& c : cases) {
-        const std::optional<wrp::ViewOrientation> o = wrp::computeViewOrientation(c.viewX, c.viewY, c.mode);
+        const std::optional<wrp::PerspectiveOrientation> o =
+            wrp::orientationOfViewPoint(c.viewX, c.viewY, geometryOfMode(c.mode));
         ASSERT_TRUE(o.has_value()) << c.viewX << ", " << c.viewY << " mode " << c.mode;
         EXPECT_EQ(o->cosPan, c.expected.cosPan) << c.viewX << ", " << c.viewY << " mode " << c.mode;
         EXPECT_EQ(o->sinPan, c.expected.sinPan) << c.viewX << ", " << c.viewY << " mode " << c.mode;
@@ -306,7 +316,8 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
         ASSERT_EQ(h.init(15, info), WRP_OK);
         const wrp::CorrectionContext& c = h.context();
         wrp_ref::Orientation o{};
-        const bool valid = mode < 15 ? wrp_ref::viewOrientation(c.viewX, c.viewY, mode, o) : true;
+        const PerspectiveGeometry geometry = geometryOfMode(mode);
+        const bool valid = mode < 15 ? wrp_ref::viewOrientation(c.viewX, c.viewY, geometry, o) : true;
         if (mode >= 15) o = wrp_ref::angleOrientation(c.tilt, c.pan);
         const std::string what = "round " + std::to_string(round) + " " + describe(mode, aim) + " format " +
                                  std::to_string(format) + " output " + std::to_string(dstW) + "x" +
@@ -317,8 +328,7 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
             continue;
         }
         ASSERT_EQ(h.init(mode, info), WRP_OK) << what;
-        const int32_t variant = mode < 15 ? mode : mode - 3;
-        const wrp_ref::Maps ref = wrp_ref::perspective(h.context(), variant, o, format == 3);
+        const wrp_ref::Maps ref = wrp_ref::perspective(h.context(), geometry, o, format == 3);
         ASSERT_EQ(h.lumaMap(), ref.luma) << what;
         ASSERT_EQ(h.chromaMap(), ref.chroma) << what;
     }

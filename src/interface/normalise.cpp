@@ -1,4 +1,4 @@
-#include "context.h"
+#include "normalise.h"
 
 #include <algorithm>
 
