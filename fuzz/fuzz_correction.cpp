@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdarg>
 #include <cstddef>
@@ -34,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -161,7 +163,18 @@ struct Record {
     WRPCorrectionInfo info;
     uint8_t frameChange;  // which field of the frame differs from the record, 0 = none
     int32_t frameDelta;   // by how much
+    uint8_t nullPlanes;   // bit k: plane k of that frame (source Y U V, output Y U V) is null
 };
+
+// A float of the record replaced by a value without a place on the view.
+float nonFinite(uint8_t kind) {
+    switch (kind % 4) {
+        case 0: return std::numeric_limits<float>::quiet_NaN();
+        case 1: return std::numeric_limits<float>::infinity();
+        case 2: return -std::numeric_limits<float>::infinity();
+        default: return std::numeric_limits<float>::max();  // finite, but inf once squared
+    }
+}
 
 Record readRecord(BlockReader& r) {
     Record rec{};
@@ -199,15 +212,23 @@ Record readRecord(BlockReader& r) {
         if (defaults & (1u << i)) *ints[i] = -1;
     for (int i = 0; i < 4; ++i)
         if (defaults & (1u << (6 + i))) *floats[i] = -1.0f;
+    // Bits 0-3: floats replaced by the kind in bits 4-5, so that NaN and the
+    // infinities are one byte away rather than a whole exponent.
+    const auto replaced = r.read<uint8_t>();
+    for (int i = 0; i < 4; ++i)
+        if (replaced & (1u << i)) *floats[i] = nonFinite(static_cast<uint8_t>(replaced >> 4));
 
     rec.frameChange = r.read<uint8_t>() % 12;
     const auto delta = r.read<int8_t>();
     rec.frameDelta = delta == 0 ? 1 : delta;
+    // Bits 0-5 name the null planes when bits 6-7 are set: one frame in four.
+    const auto nulls = r.read<uint8_t>();
+    rec.nullPlanes = (nulls >> 6) == 3 ? nulls & 0x3f : 0;
     return rec;
 }
 
 constexpr int kRecords = 3;
-constexpr size_t kRecordBytes = 3 + 4 * 2 + 2 * 5 + 2 * 3 + 6 * 4 + 4 * 4 + 2 + 2;
+constexpr size_t kRecordBytes = 3 + 4 * 2 + 2 * 5 + 2 * 3 + 6 * 4 + 4 * 4 + 2 + 1 + 2 + 1;
 constexpr size_t kParameterBytes = 2 * 2 + kRecords * kRecordBytes;
 
 // ---- What the library may touch -------------------------------------------
@@ -351,9 +372,15 @@ public:
         const size_t bytes = static_cast<size_t>(f.hi - f.lo);
         const size_t span = wholePages(bytes);
         if (span > capacity_) fail("a plane of %zu bytes exceeds its slot", bytes);
-        // A wide window holds rows far apart; give their pages back rather
-        // than keep those of every stride ever seen.
-        if (span_ > kKeptWindow) release(window(span_), span_);
+        // Rows far apart each bring their own pages; once the planes placed
+        // since the last release may hold more than kKeptPages, give all of
+        // them back rather than keep those of every stride ever seen.
+        const size_t pages = std::min(span, static_cast<size_t>(f.rows) * (wholePages(f.rowBytes) + kPage)) / kPage;
+        if (touchedPages_ + pages > kKeptPages) {
+            release();
+            touchedPages_ = 0;
+        }
+        touchedPages_ += pages;
         if (span < span_) {
             uint8_t* leaving = flush_ == Flush::AfterLastByte ? window(span_) : window(span) + span;
             protect(leaving, span_ - span, PROT_NONE);
@@ -366,7 +393,7 @@ public:
     }
 
 private:
-    static constexpr size_t kKeptWindow = size_t{16} << 20;
+    static constexpr size_t kKeptPages = 4096;
 
     uint8_t* reserve(int prot) const {
         const int flags = file_ < 0 ? MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE : MAP_SHARED | MAP_NORESERVE;
@@ -383,11 +410,10 @@ private:
     static void protect(uint8_t* at, size_t bytes, int prot) {
         if (mprotect(at, bytes, prot) != 0) fail("mprotect failed");
     }
-    void release(uint8_t* at, size_t bytes) const {
+    void release() const {
         if (file_ < 0) {
-            madvise(at, bytes, MADV_DONTNEED);
-        } else if (fallocate(file_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
-                             static_cast<off_t>(at - start_ + kPage), static_cast<off_t>(bytes)) != 0) {
+            madvise(start_, capacity_, MADV_DONTNEED);
+        } else if (fallocate(file_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length_)) != 0) {
             fail("cannot release a plane's pages");
         }
     }
@@ -399,6 +425,7 @@ private:
     uint8_t* start_ = nullptr;     // the library's view, after its leading page
     uint8_t* writable_ = nullptr;  // the harness's view of the same bytes
     size_t span_ = 0;              // bytes of pages accessible from start_'s view
+    size_t touchedPages_ = 0;      // at most this many pages hold bytes
 };
 
 // Where the six planes of a frame live (source Y U V, output Y U V), one set
@@ -489,25 +516,63 @@ bool offsetsFitInt32(const WRPImage& src, bool semi) {
     return true;
 }
 
-// The status an initialisation must return; modes 12-14 may also refuse
-// the view with -17 once everything else passed.
-int32_t expectedInitialisation(const Record& r, const WRPCreateParam& capacity) {
+// What the view of a perspective mode allows. Modes 15-17 refuse exactly the
+// NaN and infinite angles. Modes 12-14 refuse view points farther than 0.48
+// of the frame from its centre, NaN and infinite ones included; within a
+// hundredth of that distance float rounding decides, so either answer is
+// right there.
+enum class View { Valid, Refused, EitherNearTheEdge };
+
+View expectedView(const Record& r) {
     const WRPCorrectionInfo& info = r.info;
-    if (r.mode < 0 || r.mode >= WRP_MODE_COUNT) return WRP_ERR_MODE;
-    if (!isKnownFormat(info.dst.format)) return WRP_ERR_FORMAT;
-    if (isSemiPlanar(info.dst.format) && info.src.strideUV % 2 != 0) return WRP_ERR_FORMAT;
-    if (static_cast<int64_t>(info.dst.width) * info.dst.height >
-        static_cast<int64_t>(capacity.width) * capacity.height)
-        return WRP_ERR_OUTPUT_EXCEEDS_CAPACITY;
-    if (!offsetsFitInt32(info.src, isSemiPlanar(info.dst.format))) return WRP_ERR_OFFSET_RANGE;
-    return WRP_OK;
+    if (r.mode >= 15 && r.mode <= 17)
+        return std::isfinite(info.tiltDegrees) && std::isfinite(info.panDegrees) ? View::Valid : View::Refused;
+    if (r.mode < 12 || r.mode > 14) return View::Valid;
+    const double x = info.viewXPercent == -1.0f ? 0.4 : info.viewXPercent / 100.0;
+    const double y = info.viewYPercent == -1.0f ? 0.5 : info.viewYPercent / 100.0;
+    const double d = std::hypot(x - 0.5, y - 0.5);
+    if (!(d <= 0.49)) return View::Refused;
+    return d < 0.47 ? View::Valid : View::EitherNearTheEdge;
 }
 
-bool mayRefuseView(int32_t mode) { return mode >= 12 && mode <= 14; }
+struct ExpectedStatus {
+    int32_t status;
+    bool orRefusedView;  // -17 is as right as `status`
+    bool allows(int32_t got) const { return got == status || (orRefusedView && got == WRP_ERR_INVALID_VIEW); }
+};
+
+// The status an initialisation must return: the records' own checks in
+// order, then the view.
+ExpectedStatus expectedInitialisation(const Record& r, const WRPCreateParam& capacity) {
+    const WRPCorrectionInfo& info = r.info;
+    if (r.mode < 0 || r.mode >= WRP_MODE_COUNT) return {WRP_ERR_MODE, false};
+    if (!isKnownFormat(info.dst.format)) return {WRP_ERR_FORMAT, false};
+    if (isSemiPlanar(info.dst.format) && info.src.strideUV % 2 != 0) return {WRP_ERR_FORMAT, false};
+    if (static_cast<int64_t>(info.dst.width) * info.dst.height >
+        static_cast<int64_t>(capacity.width) * capacity.height)
+        return {WRP_ERR_OUTPUT_EXCEEDS_CAPACITY, false};
+    if (!offsetsFitInt32(info.src, isSemiPlanar(info.dst.format))) return {WRP_ERR_OFFSET_RANGE, false};
+    switch (expectedView(r)) {
+        case View::Valid: return {WRP_OK, false};
+        case View::Refused: return {WRP_ERR_INVALID_VIEW, false};
+        default: return {WRP_OK, true};
+    }
+}
+
+// The planes a frame touches, as bits of Record::nullPlanes: the output
+// planes with rows to write and the source planes they are read from.
+uint8_t touchedPlanes(const WRPImage& dst) {
+    const bool semi = isSemiPlanar(dst.format);
+    uint8_t planes = 0;
+    for (int k = 0; k < 3; ++k)
+        if (!(k == 2 && semi) && !outputFootprint(dst, k == 0, semi).empty()) planes |= (1u << k) | (1u << (3 + k));
+    return planes;
+}
 
 // The status a frame correction must return against the last successful
-// initialisation (none: the all-zero geometry, any layout).
-int32_t expectedFrame(const Record* committed, const WRPImage& src, const WRPImage& dst) {
+// initialisation (none: the all-zero geometry, any layout): the frame's
+// checks in order, then a null plane that it would touch.
+int32_t expectedFrame(const Record* committed, const WRPImage& src, const WRPImage& dst, uint8_t nullPlanes) {
     if (src.format != dst.format) return WRP_ERR_FORMAT;
     WRPImage s{}, d{};
     if (committed != nullptr) {
@@ -519,6 +584,7 @@ int32_t expectedFrame(const Record* committed, const WRPImage& src, const WRPIma
         return WRP_ERR_GEOMETRY_MISMATCH;
     if (!isKnownFormat(dst.format)) return WRP_ERR_FORMAT;
     if (committed != nullptr && isSemiPlanar(dst.format) != isSemiPlanar(d.format)) return WRP_ERR_FORMAT;
+    if (nullPlanes & touchedPlanes(dst)) return WRP_ERR_NULL;
     return WRP_OK;
 }
 
@@ -533,14 +599,16 @@ public:
     InputRun(WRPManager* handle, const uint8_t* data, size_t size)
         : handle_(handle), data_(data), size_(size) {}
 
-    // Corrects src -> dst with planes flush against guards on either side.
-    // Returns the output bytes of an accepted frame, or nothing. A frame
-    // that must be refused gets planes that fault on any access: a refusal
-    // reads and writes nothing.
-    std::optional<std::vector<uint8_t>> correct(WRPImage src, WRPImage dst, int32_t expected) {
+    // Corrects src -> dst with planes flush against guards on either side,
+    // passing null for the planes in nullPlanes. Returns the output bytes
+    // of an accepted frame, or nothing. A frame that must be refused gets
+    // planes that fault on any access: a refusal reads and writes nothing.
+    std::optional<std::vector<uint8_t>> correct(WRPImage src, WRPImage dst, int32_t expected,
+                                                uint8_t nullPlanes = 0) {
         if (expected != WRP_OK) {
             src.planeY = src.planeU = src.planeV = gForbidden;
             dst.planeY = dst.planeU = dst.planeV = gForbidden;
+            setNullPlanes(src, dst, nullPlanes);
             expectStatus("WRP_ProcessCorrection",
                          WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), expected);
             expectPrintedFrames("WRP_ProcessCorrection", 0);
@@ -549,6 +617,7 @@ public:
         std::optional<std::vector<uint8_t>> result;
         for (Flush flush : {Flush::AfterLastByte, Flush::BeforeFirstByte}) {
             const auto& planes = gArena->map(src, dst, flush, gInputCount, data_, size_);
+            setNullPlanes(src, dst, nullPlanes);
             // The ignored argument points at a page that faults when read.
             expectStatus("WRP_ProcessCorrection",
                          WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), WRP_OK);
@@ -558,6 +627,12 @@ public:
             result = std::move(out);
         }
         return result;
+    }
+
+    static void setNullPlanes(WRPImage& src, WRPImage& dst, uint8_t nullPlanes) {
+        uint8_t** pointers[] = {&src.planeY, &src.planeU, &src.planeV, &dst.planeY, &dst.planeU, &dst.planeV};
+        for (int k = 0; k < 6; ++k)
+            if (nullPlanes & (1u << k)) *pointers[k] = nullptr;
     }
 
     // Correction of a frame of the record's geometry. Initialisation ignores
@@ -589,16 +664,15 @@ public:
 
         for (int i = 0; i < kRecords; ++i) {
             const Record& r = records[i];
-            const int32_t expected = expectedInitialisation(r, capacity);
+            const ExpectedStatus expected = expectedInitialisation(r, capacity);
             const int32_t status = WRP_InitialCorrectionInfo(handle_, r.mode, &r.info);
             if (gTrace)
                 std::fprintf(stderr, "init mode %d: src %dx%d strides %d %d, dst format %d %dx%d -> %d\n",
                              r.mode, r.info.src.width, r.info.src.height, r.info.src.strideY,
                              r.info.src.strideUV, r.info.dst.format, r.info.dst.width, r.info.dst.height,
                              status);
-            if (!(status == expected ||
-                  (expected == WRP_OK && status == WRP_ERR_INVALID_VIEW && mayRefuseView(r.mode))))
-                fail("WRP_InitialCorrectionInfo(mode %d) returned %d, expected %d", r.mode, status, expected);
+            if (!expected.allows(status))
+                fail("WRP_InitialCorrectionInfo(mode %d) returned %d, expected %d", r.mode, status, expected.status);
             expectPrintedFrames("WRP_InitialCorrectionInfo", 0);
 
             if (status == WRP_OK) {
@@ -611,11 +685,12 @@ public:
             } else {
                 correct(empty, empty, WRP_OK);  // still the all-zero geometry
             }
-            // A frame that differs from the record in one field: refused
-            // unless the field is one that correction ignores.
+            // A frame that differs from the record in one field, with some
+            // planes null: refused unless the field is one that correction
+            // ignores and the null planes are ones it does not touch.
             WRPImage src, dst;
             frameOf(r, src, dst);
-            const auto out = correct(src, dst, expectedFrame(committed_, src, dst));
+            const auto out = correct(src, dst, expectedFrame(committed_, src, dst, r.nullPlanes), r.nullPlanes);
             if (out && committed_ == &r && out != lastOutput_)
                 fail("a frame accepted for the maps' own geometry gave another output");
         }
