@@ -43,8 +43,6 @@ std::string describe(int32_t mode, const Aim& aim) {
            std::to_string(aim.panDegrees) + ") zoom " + std::to_string(aim.zoomPercent);
 }
 
-SourcePos decode(int32_t offset, int32_t strideY) { return {offset % strideY, offset / strideY}; }
-
 const int32_t kAllModes[] = {12, 13, 14, 15, 16, 17};
 
 using wrp::PerspectiveGeometry;
@@ -146,11 +144,11 @@ TEST(Perspective, ViewPointAtTheCentreAndTheRightWayUp) {
             Handle h(640, 480);
             ASSERT_EQ(h.init(mode, aimedInfo(aim, 640, 480, 640, 480)), WRP_OK) << describe(mode, aim);
             const double viewX = 6.4 * view.viewXPercent, viewY = 4.8 * view.viewYPercent;
-            const SourcePos centre = decode(h.luma(320, 240), 640);
+            const SourcePos centre = wrp_test::sourcePosOf(h.luma(320, 240), 640);
             EXPECT_NEAR(centre.sx, viewX, 1.0) << describe(mode, aim);
             EXPECT_NEAR(centre.sy, viewY, 1.0) << describe(mode, aim);
 
-            const SourcePos top = decode(h.luma(320, 0), 640), bottom = decode(h.luma(320, 479), 640);
+            const SourcePos top = wrp_test::sourcePosOf(h.luma(320, 0), 640), bottom = wrp_test::sourcePosOf(h.luma(320, 479), 640);
             if (mode == 12) {
                 EXPECT_LT(top.sy, bottom.sy) << describe(mode, aim);
             } else {
@@ -158,8 +156,8 @@ TEST(Perspective, ViewPointAtTheCentreAndTheRightWayUp) {
                 auto outward = [&](SourcePos p) {
                     return (p.sx - 320.0) * (viewX - 320.0) / 6.4 + (p.sy - 240.0) * (viewY - 240.0) / 4.8;
                 };
-                if (mode == 13) EXPECT_GT(outward(top), outward(bottom)) << describe(mode, aim);
-                if (mode == 14) EXPECT_LT(outward(top), outward(bottom)) << describe(mode, aim);
+                const bool topAway = outward(top) > outward(bottom);
+                EXPECT_EQ(topAway, mode == 13) << describe(mode, aim);
             }
         }
     }
@@ -255,7 +253,7 @@ TEST(Perspective, SourceSmallerThanTheOutput) {
             const std::vector<int32_t> fullMap = full.lumaMap(), croppedMap = cropped.lumaMap();
             size_t inside = 0;
             for (size_t i = 0; i < fullMap.size(); ++i) {
-                const SourcePos p = decode(fullMap[i], 640);
+                const SourcePos p = wrp_test::sourcePosOf(fullMap[i], 640);
                 const bool fits = p.sx < 400 && p.sy < 300;
                 inside += fits;
                 ASSERT_EQ(croppedMap[i], fits ? fullMap[i] : 0) << describe(mode, aim) << " entry " << i;
@@ -282,7 +280,7 @@ TEST(Perspective, SourceLargerThanTheOutputStaysInTheEllipse) {
         Handle h(W, H);
         ASSERT_EQ(h.init(c.mode, aimedInfo(c.aim, 1000, 900, W, H)), WRP_OK) << describe(c.mode, c.aim);
         for (int32_t offset : h.lumaMap()) {
-            const SourcePos p = decode(offset, 1000);
+            const SourcePos p = wrp_test::sourcePosOf(offset, 1000);
             // The point of the sample's pixel square nearest the ellipse's centre.
             const double px = std::clamp(W / 2.0, double(p.sx), p.sx + 1.0);
             const double py = std::clamp(H / 2.0, double(p.sy), p.sy + 1.0);
