@@ -8,6 +8,7 @@
 #include "camera_support.h"
 #include "core/kernels_bilinear.h"
 #include "core/kernels_fill.h"
+#include "core/sample_entry.h"
 #include "lens/geometry.h"
 
 namespace {
@@ -245,4 +246,32 @@ TEST(Sampling, SpanKernelsGiveWhatThePlainFormsGive) {
             EXPECT_EQ(fast, plain) << "bilinear, step " << step;
         }
     }
+}
+
+// The row form of the nearest rule gives exactly what the per-sample form
+// (floorToInt32 and the range test) gives, edges and non-finite values included.
+TEST(Sampling, NearestRowEntriesFollowTheMapEntryRule) {
+    const float specials[] = {0.0f, -0.0f, -1e-7f, 1e-7f, 0.5f, 0.9999999f, 1.0f, 99.99999f, 100.0f,
+                              100.5f, -1.0f, -0.5f, 3e9f, -3e9f, INFINITY, -INFINITY, NAN};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> any(-20.0f, 220.0f);
+    std::vector<float> X, Y;
+    for (float a : specials)
+        for (float b : specials) {
+            X.push_back(a);
+            Y.push_back(b);
+        }
+    for (int i = 0; i < 5000; ++i) {
+        X.push_back(any(rng));
+        Y.push_back(any(rng));
+    }
+    for (const wrp::PlaneLayout plane : {wrp::PlaneLayout{100, 100, 128, 1}, wrp::PlaneLayout{100, 50, -256, 2}})
+        for (float scale : {1.0f, 0.5f}) {
+            std::vector<int32_t> row(X.size());
+            wrp::nearestEntriesOfRow(plane, X.data(), Y.data(), scale, static_cast<int32_t>(X.size()),
+                                     row.data());
+            for (size_t n = 0; n < X.size(); ++n)
+                ASSERT_EQ(row[n], wrp::nearestEntry(plane, X[n] * scale, Y[n] * scale))
+                    << X[n] << ", " << Y[n] << " scale " << scale;
+        }
 }
