@@ -35,7 +35,7 @@ struct Setting {
 
 }  // namespace
 
-TEST(Bands, EverySplitBuildsAndCorrectsTheWholeFrame) {
+TEST(CameraBands, EverySplitBuildsAndCorrectsTheWholeFrame) {
     const Setting settings[] = {{WRPC_FORMAT_I420, WRPC_INTERP_NEAREST, WRPC_VIEW_FLAT},
                                 {WRPC_FORMAT_NV21, WRPC_INTERP_BILINEAR, WRPC_VIEW_EQUIRECT},
                                 {WRPC_FORMAT_YV12, WRPC_INTERP_BILINEAR, WRPC_VIEW_CYLINDRICAL}};
@@ -73,7 +73,7 @@ TEST(Bands, EverySplitBuildsAndCorrectsTheWholeFrame) {
 }
 
 // Prepared but not built, every row shows the fill; each built band shows its rows.
-TEST(Bands, RowsShowTheFillUntilBuilt) {
+TEST(CameraBands, RowsShowTheFillUntilBuilt) {
     Request r(WRPC_FORMAT_NV12, 160, 120, 40, 20);
     r.view.hfovDegrees = 60;  // no miss anywhere
     r.sampling.fillY = 7;
@@ -92,7 +92,7 @@ TEST(Bands, RowsShowTheFillUntilBuilt) {
 }
 
 // Two threads correct the two halves of each frame through one handle.
-TEST(Bands, TwoThreadsCorrectBandsOfOneHandle) {
+TEST(CameraBands, TwoThreadsCorrectBandsOfOneHandle) {
     Request r(WRPC_FORMAT_I420, 320, 240, 200, 150);
     r.sampling.interpolation = WRPC_INTERP_BILINEAR;
     camera_test::Handle h(200, 150);

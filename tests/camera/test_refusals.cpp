@@ -105,7 +105,7 @@ const Refusal kRefusals[] = {
 
 }  // namespace
 
-TEST(Refusals, EachIsNamedAndLeavesTheHandleAsItWas) {
+TEST(CameraRefusals, EachIsNamedAndLeavesTheHandleAsItWas) {
     for (int32_t format : {WRPC_FORMAT_I420, WRPC_FORMAT_NV12}) {
         camera_test::Handle h(400, 300);
         Request good(format, 320, 240, 400, 300);
@@ -129,7 +129,7 @@ TEST(Refusals, EachIsNamedAndLeavesTheHandleAsItWas) {
     }
 }
 
-TEST(Refusals, NullPointersAndCapacity) {
+TEST(CameraRefusals, NullPointersAndCapacity) {
     camera_test::Handle h(64, 64);
     Request r(WRPC_FORMAT_I420, 64, 64, 32, 32);
     const WRPCImage* s = &r.src.image();
@@ -156,7 +156,7 @@ TEST(Refusals, NullPointersAndCapacity) {
 }
 
 // Frames are checked against the configuration; nothing is written on a refusal.
-TEST(Refusals, FramesThatDoNotMatchTheConfiguration) {
+TEST(CameraRefusals, FramesThatDoNotMatchTheConfiguration) {
     camera_test::Handle h(64, 64);
     Request r(WRPC_FORMAT_I420, 64, 48, 33, 31);
     ASSERT_EQ(r.configure(h.get()), WRPC_OK);

@@ -95,7 +95,7 @@ struct Case {
 
 // Every plane of every format, odd sizes among them, against positions
 // taken straight from the geometry.
-TEST(Sampling, EveryPlaneShowsItsPositionsSampleOrFill) {
+TEST(CameraSampling, EveryPlaneShowsItsPositionsSampleOrFill) {
     const Case cases[] = {
         {WRPC_FORMAT_I420, WRPC_INTERP_NEAREST, WRPC_VIEW_FLAT, 640, 360, 321, 181, 120},
         {WRPC_FORMAT_YV12, WRPC_INTERP_NEAREST, WRPC_VIEW_EQUIRECT, 501, 333, 400, 101, 359},
@@ -139,7 +139,7 @@ TEST(Sampling, EveryPlaneShowsItsPositionsSampleOrFill) {
 
 // The worst case of weight rounding: a source of 0/255 edges everywhere,
 // positions everywhere in between.
-TEST(Sampling, BilinearStaysWithinOneOfTheExactValueOnHardEdges) {
+TEST(CameraSampling, BilinearStaysWithinOneOfTheExactValueOnHardEdges) {
     Request r(WRPC_FORMAT_I420, 256, 256, 500, 500);
     for (size_t i = 0; i < r.src.y().size(); ++i) r.src.y()[i] = ((i * 7919) >> 3) & 1 ? 255 : 0;
     r.view.hfovDegrees = 37;  // magnified: many positions per source cell
@@ -156,7 +156,7 @@ TEST(Sampling, BilinearStaysWithinOneOfTheExactValueOnHardEdges) {
 }
 
 // A lens of a narrow field: everything beyond it is fill, nothing folds back.
-TEST(Sampling, RaysBeyondTheLensFieldShowTheFill) {
+TEST(CameraSampling, RaysBeyondTheLensFieldShowTheFill) {
     Request r(WRPC_FORMAT_I420, 400, 400, 200, 100);
     r.lens.fovDegrees = 90;
     r.view.kind = WRPC_VIEW_EQUIRECT;
@@ -206,7 +206,7 @@ std::vector<wrp::RowSpan> spansOf(const std::vector<int32_t>& entries, int32_t w
 
 }  // namespace
 
-TEST(Sampling, SpanKernelsGiveWhatThePlainFormsGive) {
+TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
     std::mt19937 rng(7);
     for (int round = 0; round < 40; ++round) {
         const int32_t width = std::uniform_int_distribution<int32_t>(1, 70)(rng);
@@ -250,7 +250,7 @@ TEST(Sampling, SpanKernelsGiveWhatThePlainFormsGive) {
 
 // The row form of the nearest rule gives exactly what the per-sample form
 // (floorToInt32 and the range test) gives, edges and non-finite values included.
-TEST(Sampling, NearestRowEntriesFollowTheMapEntryRule) {
+TEST(CameraSampling, NearestRowEntriesFollowTheMapEntryRule) {
     const float specials[] = {0.0f, -0.0f, -1e-7f, 1e-7f, 0.5f, 0.9999999f, 1.0f, 99.99999f, 100.0f,
                               100.5f, -1.0f, -0.5f, 3e9f, -3e9f, INFINITY, -INFINITY, NAN};
     std::mt19937 rng(11);
