@@ -210,6 +210,7 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
   }
   self->src_geometry = *src;
   self->dst_geometry = *dst;
+  self->first_frame = TRUE;
 
   WrpSettings settings;
   guint generation;
@@ -233,6 +234,15 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
   return TRUE;
 }
 
+static gboolean
+settings_changed (GstWrpCorrect * self)
+{
+  GST_OBJECT_LOCK (self);
+  const gboolean changed = self->generation != self->shown_generation;
+  GST_OBJECT_UNLOCK (self);
+  return changed;
+}
+
 /* Swaps in a finished re-aim and starts one for settings changed since. */
 static gboolean
 follow_settings (GstWrpCorrect * self)
@@ -246,6 +256,8 @@ follow_settings (GstWrpCorrect * self)
   self->threads = settings.threads;
   if (generation == self->shown_generation)
     return TRUE;
+  GST_LOG_OBJECT (self, "re-aim to yaw %g pitch %g roll %g", settings.yaw_degrees,
+      settings.pitch_degrees, settings.roll_degrees);
   WRPCHandle *idle = self->handles[self->shown ^ 1];
   const gint status = prepare (self, idle, &settings);
   if (status != WRPC_OK) {
@@ -282,21 +294,21 @@ gst_wrp_correct_transform_frame (GstVideoFilter * filter,
   GstWrpCorrect *self = GST_WRP_CORRECT (filter);
   if (!self->handles[0])
     return GST_FLOW_NOT_NEGOTIATED;     /* refused at set_info */
-  if (!follow_settings (self))
-    return GST_FLOW_ERROR;
-
   FrameWork work = {
     .src = image_of (in_frame),
     .dst = image_of (out_frame),
   };
-  /* Upstream may hand buffers with strides of their own (video meta). */
-  if (work.src.strideY != self->src_geometry.strideY
+  /* Before the first frame nothing flows yet: a change made since the caps
+   * (such as a controlled value at its time) is built at once. Upstream may
+   * also hand buffers with strides of their own (video meta). */
+  const gboolean rebuild = (self->first_frame && settings_changed (self))
+      || work.src.strideY != self->src_geometry.strideY
       || work.src.strideU != self->src_geometry.strideU
-      || work.src.strideV != self->src_geometry.strideV) {
-    const WRPCImage dst = self->dst_geometry;
-    if (!configure (self, &work.src, &dst))
-      return GST_FLOW_ERROR;
-  }
+      || work.src.strideV != self->src_geometry.strideV;
+  const WRPCImage dst = self->dst_geometry;
+  if (rebuild ? !configure (self, &work.src, &dst) : !follow_settings (self))
+    return GST_FLOW_ERROR;
+  self->first_frame = FALSE;
   work.handle = self->handles[self->shown];
 
   WrpBandJob job;
@@ -311,6 +323,16 @@ gst_wrp_correct_transform_frame (GstVideoFilter * filter,
 }
 
 /* ---- GstBaseTransform ---------------------------------------------------- */
+
+/* Controlled properties take their values at each buffer's stream time. */
+static void
+gst_wrp_correct_before_transform (GstBaseTransform * trans, GstBuffer * buffer)
+{
+  const GstClockTime stream_time = gst_segment_to_stream_time (&trans->segment,
+      GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  if (GST_CLOCK_TIME_IS_VALID (stream_time))
+    gst_object_sync_values (GST_OBJECT (trans), stream_time);
+}
 
 /* Any size on the other side, the same format. */
 static GstCaps *
@@ -432,6 +454,7 @@ gst_wrp_correct_class_init (GstWrpCorrectClass * klass)
 
   trans_class->transform_caps = gst_wrp_correct_transform_caps;
   trans_class->fixate_caps = gst_wrp_correct_fixate_caps;
+  trans_class->before_transform = gst_wrp_correct_before_transform;
   trans_class->stop = gst_wrp_correct_stop;
   filter_class->set_info = gst_wrp_correct_set_info;
   filter_class->transform_frame = gst_wrp_correct_transform_frame;

@@ -33,6 +33,7 @@ struct _GstWrpCorrect {
   guint building_generation;
   WrpBandJob build_job;
   gint threads;
+  gboolean first_frame;         /* no frame since the last configure */
 };
 
 GST_ELEMENT_REGISTER_DECLARE (wrpcorrect);

@@ -92,7 +92,7 @@ main (int argc, char **argv)
   GstElement *pipeline = gst_parse_launch (description, &error);
   g_free (description);
   g_free (properties);
-  if (!pipeline) {
+  if (error) {                  /* e.g. no wrpcorrect: see GST_PLUGIN_PATH */
     g_printerr ("pipeline: %s\n", error->message);
     return 1;
   }

@@ -4,6 +4,8 @@
  */
 #include <gst/check/gstcheck.h>
 #include <gst/check/gstharness.h>
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/video/video.h>
 #include <string.h>
 
@@ -426,6 +428,44 @@ GST_START_TEST (test_property_change_shows_within_two_buffers)
 
 GST_END_TEST;
 
+/* A control binding re-aims by buffer time: yaw steps from 0 to 40 at the
+ * second buffer, which shows by the third. */
+GST_START_TEST (test_controlled_property_follows_buffer_time)
+{
+  const GstVideoFormat format = GST_VIDEO_FORMAT_NV12;
+  GstBuffer *before = direct_correction (format, 64, 48, NULL, -1);
+  GstBuffer *after = direct_correction (format, 64, 48, yaw_40, -1);
+  GstHarness *h = harness_new ("", "NV12", 64, 48);
+  GstControlSource *steps = gst_interpolation_control_source_new ();
+  g_object_set (steps, "mode", GST_INTERPOLATION_MODE_NONE, NULL);
+  const GstClockTime frame = GST_SECOND / 30;
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps),
+      0, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps),
+      frame, 40.0);
+  gst_object_add_control_binding (GST_OBJECT (h->element),
+      gst_direct_control_binding_new_absolute (GST_OBJECT (h->element), "yaw",
+          steps));
+  gst_object_unref (steps);
+
+  GstBuffer *shown[3];
+  for (guint i = 0; i < G_N_ELEMENTS (shown); i++) {
+    GstBuffer *in = pattern_buffer (format, SRC_WIDTH, SRC_HEIGHT);
+    GST_BUFFER_PTS (in) = i * frame;
+    fail_unless_equals_int (gst_harness_push (h, in), GST_FLOW_OK);
+    shown[i] = gst_harness_pull (h);
+  }
+  fail_unless (shows (h, shown[0], before));
+  fail_unless (shows (h, shown[2], after), "the controlled yaw did not show");
+  for (guint i = 0; i < G_N_ELEMENTS (shown); i++)
+    gst_buffer_unref (shown[i]);
+  gst_buffer_unref (before);
+  gst_buffer_unref (after);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
 /* A refused view mid-stream is an element error naming the status. */
 GST_START_TEST (test_refused_view_names_the_status)
 {
@@ -616,6 +656,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_frames_equal_direct_library_calls);
   tcase_add_test (tc, test_four_threads_equal_one);
   tcase_add_test (tc, test_property_change_shows_within_two_buffers);
+  tcase_add_test (tc, test_controlled_property_follows_buffer_time);
   tcase_add_test (tc, test_refused_view_names_the_status);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_caps_change_rebuilds);
