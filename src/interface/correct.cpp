@@ -3,7 +3,7 @@
 #include <cstddef>
 
 #include "console.h"
-#include "maps/dispatch.h"
+#include "core/kernels.h"
 
 namespace wrp {
 
@@ -22,60 +22,35 @@ int32_t checkFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPI
     return WRP_OK;
 }
 
-// The copies read every size and pointer into locals first: the byte stores
-// may alias anything, and would otherwise force a reload per sample.
-
-void copyLuma(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
-    const int32_t width = ctx.dstWidth, height = ctx.dstHeight;
-    const uint8_t* const in = src.planeY;
-    const std::ptrdiff_t outStride = dst.strideY;
-    uint8_t* out = dst.planeY;
-    const int32_t* entry = ctx.lumaMap;
-    for (int32_t y = 0; y < height; ++y, out += outStride, entry += width)
-        for (int32_t x = 0; x < width; ++x) out[x] = in[entry[x]];
-}
-
-void copyPlanarChroma(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
-    const int32_t width = ctx.dstWidth / 2, height = ctx.dstHeight / 2;
-    const uint8_t* const inU = src.planeU;
-    const uint8_t* const inV = src.planeV;
-    const std::ptrdiff_t outStride = dst.strideUV;
-    uint8_t* outU = dst.planeU;
-    uint8_t* outV = dst.planeV;
-    const int32_t* entry = ctx.chromaMap;
-    for (int32_t j = 0; j < height; ++j, outU += outStride, outV += outStride, entry += width)
-        for (int32_t i = 0; i < width; ++i) {
-            outU[i] = inU[entry[i]];
-            outV[i] = inV[entry[i]];
-        }
-}
-
-// Each entry is rounded down to an even offset, the start of its pair.
-void copySemiPlanarChroma(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
-    const int32_t width = ctx.dstWidth / 2, height = ctx.dstHeight / 2;
-    const uint8_t* const in = src.planeU;
-    const std::ptrdiff_t outStride = dst.strideUV;
-    uint8_t* out = dst.planeU;
-    const int32_t* entry = ctx.chromaMap;
-    for (int32_t j = 0; j < height; ++j, out += outStride, entry += width)
-        for (int32_t i = 0; i < width; ++i) {
-            const uint8_t* pair = in + (static_cast<std::ptrdiff_t>(entry[i]) & ~std::ptrdiff_t{1});
-            out[2 * i] = pair[0];
-            out[2 * i + 1] = pair[1];
-        }
+// Every plane the copy reads or writes must exist. Luma is touched by any
+// non-empty output, chroma only by outputs with a whole 2x2 block, and the
+// V planes only by three-plane frames.
+bool touchedPlanesPresent(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
+    if (ctx.dstWidth <= 0 || ctx.dstHeight <= 0) return true;
+    if (src.planeY == nullptr || dst.planeY == nullptr) return false;
+    if (ctx.dstWidth < 2 || ctx.dstHeight < 2) return true;
+    if (src.planeU == nullptr || dst.planeU == nullptr) return false;
+    if (chromaLayoutOfFormat(dst.format) == ChromaLayout::SemiPlanar) return true;
+    return src.planeV != nullptr && dst.planeV != nullptr;
 }
 
 }  // namespace
 
 int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
-    const int32_t status = checkFrame(ctx, src, dst);
+    int32_t status = checkFrame(ctx, src, dst);
+    if (status == WRP_OK && !touchedPlanesPresent(ctx, src, dst)) status = WRP_ERR_NULL;
     if (status != WRP_OK) return status;
     announceCorrectedFrame();
-    copyLuma(ctx, src, dst);
+    if (ctx.dstWidth <= 0 || ctx.dstHeight <= 0) return WRP_OK;
+    copyPlaneNearest({ctx.lumaMap, ctx.dstWidth, ctx.dstHeight}, src.planeY, dst.planeY, dst.strideY);
+    // Without a whole 2x2 block there is no chroma sample, and the chroma
+    // planes may be null: not even a row pointer is formed from them.
+    if (ctx.dstWidth < 2 || ctx.dstHeight < 2) return WRP_OK;
+    const MapRows chroma{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2};
     if (chromaLayoutOfFormat(dst.format) == ChromaLayout::Planar)
-        copyPlanarChroma(ctx, src, dst);
+        copyPlanePairNearest(chroma, src.planeU, src.planeV, dst.planeU, dst.planeV, dst.strideUV);
     else
-        copySemiPlanarChroma(ctx, src, dst);
+        copyPairsNearest(chroma, src.planeU, dst.planeU, dst.strideUV);
     return WRP_OK;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "context.h"
+#include "core/context.h"
 #include "wrp.h"
 
 namespace wrp {

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "heap.h"
+#include "maps/parameters.h"
 #include "maps/dispatch.h"
 
 WRPManager::~WRPManager() {

@@ -1,33 +1,26 @@
 #include "dispatch.h"
 
+#include "core/map_entry.h"
 #include "generators.h"
-#include "map_entry.h"
 
 namespace wrp {
 
 namespace {
 
-// Families whose generators have landed; the others answer WRP_ERR_MODE.
-constexpr bool kServedModes[WRP_MODE_COUNT] = {
-    true,  true,  true,   // 0-2 panorama
-
-    true,  true,  true,   // 3-5 double panorama
-
-    true,  true,  true,   // 6-8 row chord
-
-    true,  true,  true,   // 9-11 radial
-
-    true,  true,  true,   // 12-14 view position
-
-    true,  true,  true,   // 15-17 view angle
-};
-
-bool isServedMode(int32_t mode) { return mode >= 0 && mode < WRP_MODE_COUNT && kServedModes[mode]; }
-
 bool outputFitsCapacity(const CorrectionContext& ctx) {
     const int64_t entries = static_cast<int64_t>(ctx.dstWidth) * ctx.dstHeight;
     const int64_t room = static_cast<int64_t>(ctx.capacityWidth) * ctx.capacityHeight;
     return entries <= room;
+}
+
+template <ChromaLayout Layout>
+int32_t viewPoint(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+    return buildPerspectiveViewPointMaps<Layout>(ctx, geometry) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+}
+
+template <ChromaLayout Layout>
+int32_t viewAngle(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+    return buildPerspectiveViewAngleMaps<Layout>(ctx, geometry) ? WRP_OK : WRP_ERR_INVALID_VIEW;
 }
 
 template <ChromaLayout Layout>
@@ -41,46 +34,29 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
         case 4: buildDoublePanoramaMaps<Layout>(ctx); break;
         case 5: buildReversedDoublePanoramaMaps<Layout>(ctx); break;
 
-        // 6-8 row chord
         case 6:
         case 7:
         case 8: buildRowChordMaps<Layout>(ctx); break;
 
-        // 9-11 radial
         case 9:
         case 10:
         case 11: buildRadialMaps<Layout>(ctx); break;
 
-        // 12-14 view position
-        case 12:
-        case 13:
-        case 14:
-            if (!buildViewPositionMaps<Layout>(ctx, mode)) return WRP_ERR_INVALID_VIEW;
-            break;
+        case 12: return viewPoint<Layout>(ctx, PerspectiveGeometry::PanTilt);
+        case 13: return viewPoint<Layout>(ctx, PerspectiveGeometry::Outward);
+        case 14: return viewPoint<Layout>(ctx, PerspectiveGeometry::Inward);
 
-        // 15-17 view angle
-        case 15:
-        case 16:
-        case 17: buildViewAngleMaps<Layout>(ctx, mode); break;
-
-        default: return WRP_ERR_MODE;
+        case 15: return viewAngle<Layout>(ctx, PerspectiveGeometry::PanTilt);
+        case 16: return viewAngle<Layout>(ctx, PerspectiveGeometry::Outward);
+        case 17: return viewAngle<Layout>(ctx, PerspectiveGeometry::Inward);
     }
     return WRP_OK;
 }
 
 }  // namespace
 
-ChromaLayout chromaLayoutOfFormat(int32_t format) {
-    switch (format) {
-        case WRP_FORMAT_PLANAR_A:
-        case WRP_FORMAT_PLANAR_B: return ChromaLayout::Planar;
-        case WRP_FORMAT_SEMI_PLANAR: return ChromaLayout::SemiPlanar;
-        default: return ChromaLayout::None;
-    }
-}
-
 int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat) {
-    if (!isServedMode(mode)) return WRP_ERR_MODE;
+    if (mode < 0 || mode >= WRP_MODE_COUNT) return WRP_ERR_MODE;
     const ChromaLayout layout = chromaLayoutOfFormat(dstFormat);
     if (layout == ChromaLayout::None) return WRP_ERR_FORMAT;
     // Pairs start at even offsets: with an odd stride, frame correction's

@@ -1,14 +1,11 @@
-// Mode -> generator and output format -> chroma layout.
+// Mode -> generator.
 #pragma once
 
 #include <cstdint>
 
-#include "interface/context.h"
+#include "core/context.h"
 
 namespace wrp {
-
-// Chroma layout of an output format, or None for a format outside 1..3.
-ChromaLayout chromaLayoutOfFormat(int32_t format);
 
 // Checks the mode, the format, the capacity and the offset range of a
 // normalised context, then builds its maps and stores the layout in it.

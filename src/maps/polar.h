@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "map_entry.h"
+#include "core/map_entry.h"
 
 namespace wrp {
 

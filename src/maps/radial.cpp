@@ -9,7 +9,7 @@
 #include <limits>
 
 #include "generators.h"
-#include "map_entry.h"
+#include "core/map_entry.h"
 
 namespace wrp {
 

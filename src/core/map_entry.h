@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "interface/context.h"
+#include "core/context.h"
 
 namespace wrp {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "wrp.h"
+#include "wrp.h"  // the format numbers
 
 namespace wrp {
 
@@ -32,12 +32,20 @@ struct CorrectionContext {
     int32_t* chromaMap;    // same room
     float tilt, pan;       // radians
     ChromaLayout layout;   // of the maps' chroma entries
-    uint8_t reserved[28];  // keeps the record at its fixed 136 bytes
+    // Pads the record to the 136 bytes that creation requires block 0 to hold
+    // (-5 below that) and clears; the maps follow at byte 256.
+    uint8_t reserved[28];
 };
 static_assert(sizeof(CorrectionContext) == 136, "the context occupies 136 bytes of block 0");
 
-// Replaces every field of `ctx` except the capacity, the map pointers and
-// the layout by the geometry and parameters of `info`, with defaults for -1.
-void normaliseCorrectionInfo(CorrectionContext& ctx, int32_t mode, const WRPCorrectionInfo& info);
+// Chroma layout of a frame format, or None for a format outside 1..3.
+inline ChromaLayout chromaLayoutOfFormat(int32_t format) {
+    switch (format) {
+        case WRP_FORMAT_PLANAR_A:
+        case WRP_FORMAT_PLANAR_B: return ChromaLayout::Planar;
+        case WRP_FORMAT_SEMI_PLANAR: return ChromaLayout::SemiPlanar;
+        default: return ChromaLayout::None;
+    }
+}
 
 }  // namespace wrp

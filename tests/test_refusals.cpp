@@ -1,9 +1,10 @@
-// Where the library refuses instead of misbehaving: outputs beyond the
-// capacity, offsets beyond int32, frames of the other chroma layout, and
+// What the library refuses, and what it keeps: outputs beyond the capacity,
+// offsets beyond int32, frames of the other chroma layout, null planes, and
 // refusals that leave the handle exactly as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 
 #include "frames.h"
 #include "support.h"
@@ -23,7 +24,7 @@ std::vector<uint8_t> snapshot(const Handle& h) {
 
 }  // namespace
 
-TEST(Deviations, MapsStartAtZero) {
+TEST(Refusals, MapsStartAtZero) {
     Handle h(37, 29);
     const wrp::CorrectionContext& c = h.context();
     const int64_t entries = wrp::mapBytesForCapacity(37, 29) / 4;
@@ -33,7 +34,7 @@ TEST(Deviations, MapsStartAtZero) {
     }
 }
 
-TEST(Deviations, OutputBeyondCapacityIsRefused) {
+TEST(Refusals, OutputBeyondCapacityIsRefused) {
     const struct {
         int32_t dstW, dstH, status;
     } cases[] = {
@@ -49,7 +50,7 @@ TEST(Deviations, OutputBeyondCapacityIsRefused) {
     }
 }
 
-TEST(Deviations, OffsetsMustFitInt32) {
+TEST(Refusals, OffsetsMustFitInt32) {
     const int32_t kMax = 2147483647;
     const struct {
         const char* name;
@@ -76,7 +77,7 @@ TEST(Deviations, OffsetsMustFitInt32) {
 // Format 3 reads each pair from its entry rounded down to an even offset,
 // which is the pair's start only when the source's chroma rows start at
 // even offsets too.
-TEST(Deviations, SemiPlanarSourceNeedsAnEvenChromaStride) {
+TEST(Refusals, SemiPlanarSourceNeedsAnEvenChromaStride) {
     const struct {
         int32_t format, strideUV, status;
     } cases[] = {
@@ -91,7 +92,7 @@ TEST(Deviations, SemiPlanarSourceNeedsAnEvenChromaStride) {
     }
 }
 
-TEST(Deviations, FramesMustMatchTheMapsLayout) {
+TEST(Refusals, FramesMustMatchTheMapsLayout) {
     const struct {
         int32_t initFormat, frameFormat, status;
     } cases[] = {
@@ -113,7 +114,7 @@ TEST(Deviations, FramesMustMatchTheMapsLayout) {
     }
 }
 
-TEST(Deviations, RefusedInitialisationChangesNothing) {
+TEST(Refusals, RefusedInitialisationChangesNothing) {
     Handle h(300, 100);
     Frame src(1, 400, 300);
     WRPCorrectionInfo good = defaultInfo(400, 300, 256, 64, 1);
@@ -131,6 +132,16 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
     chromaOffsets.src.strideUV = -(1 << 30) - 2;
     WRPCorrectionInfo farView = defaultInfo(500, 500, 128, 32, 1);
     farView.viewXPercent = 98.0f;  // 0.48000002 from the centre
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    WRPCorrectionInfo nanViewX = farView, nanViewY = farView, infTilt = farView, nanPan = farView;
+    nanViewX.viewXPercent = nan;
+    nanViewY.viewXPercent = -1.0f;
+    nanViewY.viewYPercent = nan;
+    infTilt.viewXPercent = -1.0f;
+    infTilt.tiltDegrees = -inf;
+    nanPan.viewXPercent = -1.0f;
+    nanPan.panDegrees = nan;
     const struct {
         const char* name;
         int32_t mode;
@@ -145,6 +156,12 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
         {"offsets", 2, &offsets, WRP_ERR_OFFSET_RANGE},
         {"chroma offsets", 4, &chromaOffsets, WRP_ERR_OFFSET_RANGE},
         {"view", 13, &farView, WRP_ERR_INVALID_VIEW},
+        {"NaN view x, mode 12", 12, &nanViewX, WRP_ERR_INVALID_VIEW},
+        {"NaN view x, mode 13", 13, &nanViewX, WRP_ERR_INVALID_VIEW},
+        {"NaN view y, mode 14", 14, &nanViewY, WRP_ERR_INVALID_VIEW},
+        {"NaN view y, mode 12", 12, &nanViewY, WRP_ERR_INVALID_VIEW},
+        {"infinite tilt", 15, &infTilt, WRP_ERR_INVALID_VIEW},
+        {"NaN pan", 17, &nanPan, WRP_ERR_INVALID_VIEW},
         {"no record", 0, nullptr, WRP_ERR_NULL},
     };
 
@@ -168,5 +185,44 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
         EXPECT_EQ(out.y, expected.y) << r.name;
         EXPECT_EQ(out.u, expected.u) << r.name;
         EXPECT_EQ(out.v, expected.v) << r.name;
+    }
+}
+
+// A frame may leave null only the planes its copy never touches; any other
+// null plane is refused before a byte is written.
+TEST(Refusals, NullPlanesAFrameTouchesAreRefused) {
+    enum Plane { SrcY, SrcU, SrcV, DstY, DstU, DstV };
+    const struct {
+        int32_t format, dstW, dstH;
+        Plane plane;
+        int32_t status;
+    } cases[] = {
+        {1, 64, 16, SrcY, WRP_ERR_NULL}, {1, 64, 16, SrcU, WRP_ERR_NULL}, {2, 64, 16, SrcV, WRP_ERR_NULL},
+        {1, 64, 16, DstY, WRP_ERR_NULL}, {2, 64, 16, DstU, WRP_ERR_NULL}, {1, 64, 16, DstV, WRP_ERR_NULL},
+        {3, 64, 16, SrcU, WRP_ERR_NULL}, {3, 64, 16, DstU, WRP_ERR_NULL}, {3, 64, 16, DstY, WRP_ERR_NULL},
+        {3, 64, 16, SrcV, WRP_OK},       {3, 64, 16, DstV, WRP_OK},        // format 3 has no V plane
+        {1, 64, 1, SrcU, WRP_OK},        {1, 1, 16, DstV, WRP_OK},         // no whole 2x2 block
+        {1, 64, 1, SrcY, WRP_ERR_NULL},  {1, 0, 16, SrcY, WRP_OK},         // an empty output reads nothing
+    };
+    for (const auto& c : cases) {
+        Handle h(64, 64);
+        Frame src(c.format, 80, 60), dst(c.format, c.dstW, c.dstH);
+        WRPCorrectionInfo info = defaultInfo(80, 60, c.dstW, c.dstH, c.format);
+        info.src.strideY = src.image.strideY;
+        info.src.strideUV = src.image.strideUV;
+        ASSERT_EQ(h.init(6, info), WRP_OK);
+        uint8_t** planes[] = {&src.image.planeY, &src.image.planeU, &src.image.planeV,
+                              &dst.image.planeY, &dst.image.planeU, &dst.image.planeV};
+        *planes[c.plane] = nullptr;
+        const wrp_test::PageEndBytes y = dst.y, u = dst.u, v = dst.v;
+        wrp_test::StdoutCapture capture;
+        EXPECT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image), c.status)
+            << "format " << c.format << ", " << c.dstW << " x " << c.dstH << ", plane " << c.plane;
+        EXPECT_EQ(wrp_test::countFrameLines(capture.take()), c.status == WRP_OK ? 1 : 0);
+        if (c.status != WRP_OK) {
+            EXPECT_EQ(dst.y, y);
+            EXPECT_EQ(dst.u, u);
+            EXPECT_EQ(dst.v, v);
+        }
     }
 }

@@ -1,0 +1,31 @@
+// The copy kernels: every output sample of a block of rows is one byte (or
+// one chroma pair) read from the source plane at its map entry. Both
+// libraries correct frames through these; a caller splits a frame into
+// bands of rows by passing the band's first entry, first output row and its
+// row count.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace wrp {
+
+// One map row of `width` entries per output row; entry rows are `width` apart.
+struct MapRows {
+    const int32_t* entries;
+    int32_t width;
+    int32_t rows;
+};
+
+// out[x] = in[entry[x]] over every row.
+void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);
+
+// Two planes through the same entries (U and V of a three-plane frame).
+void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
+                          uint8_t* outV, std::ptrdiff_t outStride);
+
+// Interleaved chroma pairs: each entry, rounded down to an even offset, is
+// the start of the two bytes copied to output bytes 2x and 2x+1.
+void copyPairsNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);
+
+}  // namespace wrp
