@@ -4,7 +4,7 @@
 set -euo pipefail
 source scripts/need-packages.sh
 need_packages cmake g++ ninja-build libgtest-dev \
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core ffmpeg libopencv-dev
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
