@@ -90,6 +90,14 @@ struct LensConstants {
           cosHalfField(g.cosHalfField), width(g.srcWidthF), height(g.srcHeightF) {}
 };
 
+// 0 for a hit, NaN for a miss: added to a position, it blanks it.
+inline float missTerm(bool hit) {
+    const uint32_t bits = hit ? 0u : 0x7fc00000u;
+    float out;
+    std::memcpy(&out, &bits, 4);
+    return out;
+}
+
 // Source position of the lens ray (x, y, z); NaN for a miss.
 template <LensProjection Lens>
 inline void project(const LensConstants& c, float x, float y, float z, float& X, float& Y) {
@@ -110,13 +118,21 @@ inline void project(const LensConstants& c, float x, float y, float z, float& X,
     } else {
         s = 2.0f / maxOf(d, 1e-30f);  // 2 tan(theta/2) = 2h / (n + z)
     }
-    const float px = c.centreX + c.focalX * s * (x + c.skew * y);
-    const float py = c.centreY + c.focalY * s * y;
+    float px, py;
+    if constexpr (Lens == LensProjection::KannalaBrandt) {
+        px = c.centreX + c.focalX * s * (x + c.skew * y);
+        py = c.centreY + c.focalY * s * y;
+    } else {
+        const float fs = c.focalX * s;
+        px = c.centreX + fs * x;
+        py = c.centreY + fs * y;
+    }
     // Bitwise, not short-circuit: no branches in the loop. NaN compares false.
     const bool hit = (z >= c.cosHalfField * n) & (px >= 0.0f) & (px < c.width) & (py >= 0.0f) &
                      (py < c.height);
-    X = choose(hit, px, __builtin_nanf(""));
-    Y = choose(hit, py, __builtin_nanf(""));
+    const float miss = missTerm(hit);
+    X = px + miss;
+    Y = py + miss;
 }
 
 template <LensProjection Lens>
