@@ -2,9 +2,11 @@
 // test (lens/lens_reference.h), its refusals, its misses and its mounts.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "lens/geometry.h"
@@ -15,6 +17,15 @@ namespace {
 
 using namespace wrp::lens;
 namespace ref = lens_reference;
+
+// A test name from a case's description: letters and digits only.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
 
 struct Settings {
     LensModel lens;
@@ -213,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
             kC, kC - kR * 100 / 110},
         Aim{"floor: ahead is the bottom of the picture", kEquidistant, 180, Mount::Floor, 0, 10,
             kC, kC + kR * 80 / 90},
-        Aim{"floor: looking up is the centre", kEquidistant, 180, Mount::Floor, 0, 90, kC, kC}));
+        Aim{"floor: looking up is the centre", kEquidistant, 180, Mount::Floor, 0, 90, kC, kC}),
+    caseName<Aim>);
 
 TEST(LensGeometry, DefaultLensIsTheCentredCircleTouchingTheShorterSides) {
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1080, 1920}, std::pair{1001, 1001}}) {
@@ -364,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(
                     l.fieldOfViewDeg = 220;
                     l.k[1] = -0.03;  // slope 1 + 5 k2 theta^4 < 0 beyond 1.61 rad (92 deg)
                 },
-                GeometryError::DistortionNotMonotonic}));
+                GeometryError::DistortionNotMonotonic}),
+    caseName<Refusal>);
 
 TEST(LensGeometry, AcceptsTheEdgesOfTheRanges) {
     LensModel lens = defaultLensModel(1920, 1080);
