@@ -147,7 +147,7 @@ TEST_F(V360, NearestPicksAgreeWithinOnePixel) {
     std::printf("%-13s %-11s %5s %26s %9s %8s %9s %12s\n", "lens", "view", "field", "yaw/pitch/roll fov",
                 "compared", "<=1 px", "mean px", "beyond field");
     for (const Case& c : cases()) {
-        // The ceiling mount in v360's terms: pitched down by 90 degrees more.
+        // v360 has no mount: a ceiling view at pitch p (yaw 0) is its pitch p + 90.
         const double v360Pitch = c.mount == Mount::Ceiling ? c.pitch + 90.0 : c.pitch;
         const std::vector<uint16_t> v360 = runV360(c, c.yaw, v360Pitch);
         ASSERT_FALSE(v360.empty());
