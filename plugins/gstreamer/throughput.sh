@@ -41,7 +41,7 @@ seconds() {  # best execution time of a pipeline over $runs runs
 }
 
 cores=$(nproc)
-echo "$(lscpu | sed -n 's/^Model name: *//p'), $cores cores, $(date -u +%Y-%m-%d)"
+echo "$(lscpu | sed -n 's/^Model name: *//p'), $cores cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%d)"
 echo
 printf '| %-68s | %14s | %14s |\n' "pipeline (I420 in and out)" "1080p fps" "4K fps"
 printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..70})" "$(printf -- '-%.0s' {1..16})" "$(printf -- '-%.0s' {1..16})"
@@ -49,8 +49,10 @@ for variant in \
   "dewarp|videoconvert ! dewarp interpolation-method=bilinear ! videoconvert" \
   "dewarp|videoconvert ! dewarp interpolation-method=nearest ! videoconvert" \
   "wrp|wrpcorrect mode=panorama threads=1" \
+  "wrp|wrpcorrect mode=panorama threads=2" \
   "wrp|wrpcorrect mode=panorama" \
   "wrp|wrpcorrect fov=120 interp=bilinear threads=1" \
+  "wrp|wrpcorrect fov=120 interp=bilinear threads=2" \
   "wrp|wrpcorrect fov=120 interp=bilinear"; do
   kind=${variant%%|*} chain=${variant#*|} row=()
   for height in 1080 2160; do
