@@ -59,7 +59,7 @@ for variant in \
     frames=$(( height == 1080 ? 300 : 100 ))
     width=$(( height * 16 / 9 )) radius=$(( height / 2 ))
     # dewarp's panorama of a circle of radius r is pi*r x r; wrpcorrect makes the same size.
-    pano_w=$(awk -v r=$radius 'BEGIN { printf "%d", 3.14159265 * r / 2 * 2 }')
+    pano_w=$(awk -v r=$radius 'BEGIN { printf "%d", int(3.14159265 * r / 2) * 2 }')
     if [ "$kind" = dewarp ]; then
       outer=$(awk -v r=$radius -v w=$width 'BEGIN { print r / w }')
       element="${chain/dewarp /dewarp outer-radius=$outer inner-radius=0 } ! video/x-raw,format=I420"
