@@ -122,9 +122,17 @@ int32_t bounded(int16_t raw, int32_t lo, int32_t hi) {
 }
 
 // Capacity and sizes stay small so that runs are fast; strides do not.
+// Three sizes in four are at most kSmallSize, which keeps most runs to a few
+// hundred pixels per frame; the fourth spans the whole range.
 constexpr int32_t kMaxCapacity = 200;
 constexpr int32_t kMaxOutput = 200;
 constexpr int32_t kMaxSource = 400;
+constexpr int32_t kSmallSize = 40;
+
+int32_t decodedSize(int16_t raw, int32_t hi) {
+    const int16_t rest = static_cast<int16_t>(raw >> 2);
+    return (raw & 3) == 0 ? bounded(rest, -2, hi) : bounded(rest, -2, kSmallSize);
+}
 
 bool isSemiPlanar(int32_t format) { return format == WRP_FORMAT_SEMI_PLANAR; }
 bool isKnownFormat(int32_t format) { return format >= 1 && format <= 3; }
@@ -184,10 +192,10 @@ Record readRecord(BlockReader& r) {
     const auto srcFormat = r.read<uint8_t>();
     info.dst.format = r.read<uint8_t>() % 6;
     info.src.format = srcFormat == 0 ? info.dst.format : srcFormat % 6;
-    info.src.width = bounded(r.read<int16_t>(), -2, kMaxSource);
-    info.src.height = bounded(r.read<int16_t>(), -2, kMaxSource);
-    info.dst.width = bounded(r.read<int16_t>(), -2, kMaxOutput);
-    info.dst.height = bounded(r.read<int16_t>(), -2, kMaxOutput);
+    info.src.width = decodedSize(r.read<int16_t>(), kMaxSource);
+    info.src.height = decodedSize(r.read<int16_t>(), kMaxSource);
+    info.dst.width = decodedSize(r.read<int16_t>(), kMaxOutput);
+    info.dst.height = decodedSize(r.read<int16_t>(), kMaxOutput);
     const bool semi = isSemiPlanar(info.dst.format);
     const int32_t srcW = info.src.width > 0 ? info.src.width : 0;
     const int32_t dstW = info.dst.width > 0 ? info.dst.width : 0;
@@ -728,8 +736,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t planeBytes = size > kParameterBytes ? size - kParameterBytes : 0;
     BlockReader reader(data + planeBytes, size - planeBytes);
     WRPCreateParam capacity;
-    capacity.width = bounded(reader.read<int16_t>(), -2, kMaxCapacity);
-    capacity.height = bounded(reader.read<int16_t>(), -2, kMaxCapacity);
+    capacity.width = decodedSize(reader.read<int16_t>(), kMaxCapacity);
+    capacity.height = decodedSize(reader.read<int16_t>(), kMaxCapacity);
     Record records[kRecords];
     for (Record& r : records) r = readRecord(reader);
 
