@@ -18,9 +18,9 @@ PARAMETERS_DEFAULT = 0x3FF  # all ten at -1
 
 
 def size(value):
-    """A size or capacity from the whole range: the low two bits clear."""
+    """A size or capacity from the whole range: the low three bits clear."""
     assert value >= -2
-    return struct.pack("<h", (value + 2) << 2)
+    return struct.pack("<h", (value + 2) << 3)
 
 
 def record(mode=0, fmt=1, src=(160, 120), dst=(128, 64), stride_y=(NATURAL, 0),
