@@ -3,25 +3,27 @@
 //
 // Input: [plane bytes ...][parameter block]. The parameter block is the last
 // kParameterBytes bytes (a shorter input is the start of a block whose other
-// bytes read as zeros); the rest
-// fills the source planes, repeated as needed. The block holds the capacity
-// and three initialisation records (mode, formats, sizes, strides, the ten
-// parameters with a mask of those set to -1, and one change to the frame).
+// bytes read as zeros); the rest fills the source planes, repeated as
+// needed. The block holds the capacity and three initialisation records
+// (mode, formats, sizes, strides, the ten parameters with a mask of those
+// set to -1 and one of those replaced by NaN or an infinity, one change to
+// the frame and the planes it passes as null).
 //
-// Every plane is mapped exactly as large as the library may touch (see
-// planeFootprint) and ends at a PROT_NONE page; each frame is corrected twice,
-// once with every plane flush against a guard page after its last byte and
-// once flush against one before its first byte, so an access out of the
-// plane on either side faults. Source planes are read-only; planes the
-// library must not touch at all (the V planes of format 3, empty output
-// planes, every plane of a frame that must be refused) point at a PROT_NONE
-// page.
+// Every plane covers exactly the whole pages the library may touch (see
+// sourceFootprint and outputFootprint), with an inaccessible page on either
+// side; each frame is corrected twice, once with every plane flush against
+// the guard after its last byte and once flush against the one before its
+// first byte, so an access out of the plane on either side faults. Source
+// planes are read-only; planes the library must not touch at all (the V
+// planes of format 3, empty output planes, every plane of a frame that must
+// be refused) point at a PROT_NONE page. The planes' address ranges are
+// reserved once and reused by every input (see PlaneSlot).
 //
 // Checked for every call: the status is the one the records call for (an
-// independent table of the refusals), nothing is printed unless a frame is
-// corrected, a refused frame touches no plane, and a refused initialisation
-// loses nothing: the previous geometry still corrects frames to the same
-// bytes as before.
+// independent table of the refusals, in which every mode 0-17 builds maps),
+// nothing is printed unless a frame is corrected, a refused frame touches no
+// plane, and a refused initialisation loses nothing: the previous geometry
+// still corrects frames to the same bytes as before.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
