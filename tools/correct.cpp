@@ -1,10 +1,13 @@
 // wrp correct IN OUT --mode N: every frame of IN through one handle into OUT.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "commands.h"
 #include "corrector.h"
 #include "errors.h"
 #include "media.h"
+#include "platform.h"
 #include "progress.h"
 #include "signals.h"
 
@@ -12,10 +15,16 @@ namespace wrp_cli {
 
 void expectArguments(const Options& options, size_t count, const char* syntax) {
     if (options.arguments.size() != count)
-        failUsage(std::string("usage: wrp ") + options.command + " " + syntax + " (see wrp --help)");
+        failUsage(std::string("usage: wrp ") + options.command + " " + syntax + " (see wrp " + options.command +
+                  " --help)");
 }
 
-void noteUnusedParameters(const CorrectionParams& p, int32_t mode) {
+void note(const Options& options, const std::string& text) {
+    if (!options.quiet) std::fprintf(stderr, "wrp: note: %s\n", text.c_str());
+}
+
+void noteUnusedParameters(const Options& options, const Target& target) {
+    const CorrectionParams& p = options.params;
     const struct {
         bool given;
         const char* option;
@@ -24,44 +33,97 @@ void noteUnusedParameters(const CorrectionParams& p, int32_t mode) {
         {p.centerX.has_value(), "--center", Parameter::Center},
         {p.radius.has_value(), "--radius", Parameter::Radius},
         {p.radialScalePercent.has_value(), "--radial-scale", Parameter::RadialScale},
+        {p.zoomPercent.has_value(), "--zoom", Parameter::Zoom},
         {p.rotation.has_value(), "--rotation", Parameter::Rotation},
-        {p.viewXPercent.has_value(), "--view", Parameter::View},
+        {p.viewXPercent.has_value(), "--view XPCT,YPCT", Parameter::ViewPoint},
         {p.tiltDegrees.has_value(), "--tilt", Parameter::Tilt},
         {p.panDegrees.has_value(), "--pan", Parameter::Pan},
+        {p.lens.has_value(), "--lens", Parameter::Lens},
+        {p.lensFovDegrees.has_value(), "--lens-fov", Parameter::LensFov},
+        {p.kb.has_value(), "--kb", Parameter::Kb},
+        {p.fx.has_value(), "--focal", Parameter::Focal},
+        {p.mount.has_value(), "--mount", Parameter::Mount},
+        {p.yawDegrees.has_value(), "--yaw", Parameter::Yaw},
+        {p.pitchDegrees.has_value(), "--pitch", Parameter::Pitch},
+        {p.rollDegrees.has_value(), "--roll", Parameter::Roll},
+        {p.hfovDegrees.has_value(), "--fov", Parameter::Fov},
+        {p.interpolation.has_value(), "--interp", Parameter::Interpolation},
+        {p.fill.has_value(), "--fill", Parameter::Fill},
     };
-    for (const auto& g : given)
-        if (g.given && !modeReads(mode, g.parameter))
-            std::fprintf(stderr, "wrp: note: %s has no effect in mode %d (used by modes %s)\n", g.option, mode,
-                         modesReading(g.parameter));
+    const std::string where = target.mode ? "mode " + std::to_string(*target.mode) : std::string("camera views");
+    for (const auto& g : given) {
+        const bool read = target.mode ? modeReads(*target.mode, g.parameter) : viewReads(g.parameter);
+        if (g.given && !read)
+            note(options, std::string(g.option) + " has no effect in " + where + " (used by " +
+                              readersOf(g.parameter) + ")");
+    }
 }
 
+void requireReadableSize(Size size, const std::string& what) {
+    if (size.width > kMaxSide || size.height > kMaxSide)
+        failUsage(what + " would be " + std::to_string(size.width) + "x" + std::to_string(size.height) +
+                  ", larger than the " + std::to_string(kMaxSide) +
+                  " pixels a side this tool reads; give a smaller --out-size");
+}
+
+namespace {
+
+// The modes' sizes suit their families; a view gets the source's size.
+Size defaultOutputSize(const Target& target, Size source) {
+    if (target.mode) return defaultOutputSize(*target.mode, source);
+    return {std::max(2, source.width & ~1), std::max(2, source.height & ~1)};
+}
+
+}  // namespace
+
 int runCorrect(const Options& options) {
-    expectArguments(options, 2, "IN OUT --mode N [options]");
-    if (!options.mode) failUsage("correct needs --mode N (0-17, see wrp modes)");
-    const int32_t mode = *options.mode;
+    expectArguments(options, 2, "IN OUT --mode N|NAME [options]");
+    const Target target = targetOf(options);
     const auto source = openSource(options.arguments[0], options);
-    checkParamsAgainstSource(options.params, source->size());
-    noteUnusedParameters(options.params, mode);
-    const Size outSize = options.outSize.value_or(defaultOutputSize(mode, source->size()));
-    if (isPerspectiveMode(mode) &&
+    checkParamsAgainstSource(options.params, source->size(), target);
+    noteUnusedParameters(options, target);
+    const Size outSize = options.outSize.value_or(defaultOutputSize(target, source->size()));
+    const std::string sourceText = std::to_string(source->size().width) + "x" + std::to_string(source->size().height);
+    requireReadableSize(outSize, (target.mode ? "the output of mode " + std::to_string(*target.mode) : std::string("the view")) +
+                                     " for a " + sourceText + " source");
+    if (target.mode && isPerspectiveMode(*target.mode) &&
         (outSize.width != source->size().width || outSize.height != source->size().height))
-        std::fprintf(stderr,
-                     "wrp: note: mode %d samples the ellipse inscribed in the output rectangle from the source's "
-                     "top-left corner; with an output size other than the source's it shows another part\n",
-                     mode);
+        note(options, "mode " + std::to_string(*target.mode) +
+                          " samples the ellipse inscribed in the output rectangle from the source's top-left "
+                          "corner; with an output size other than the source's it shows another part");
 
     // The maps are built before the output is created: a refusal touches no file.
-    Corrector corrector(outSize);
-    corrector.initialiseOrFail(mode, options.params, source->size(), outSize, options.layout);
+    std::unique_ptr<Corrector> camera;
+    std::unique_ptr<ModeLibraryCorrector> modeLibrary;
+    if (options.modeLibrary) {
+        modeLibrary = std::make_unique<ModeLibraryCorrector>(outSize);
+        modeLibrary->configureOrFail(*target.mode, options.params, source->size(), outSize, options.layout);
+    } else {
+        camera = std::make_unique<Corrector>(outSize, threadCount(options));
+        camera->configureOrFail(target, options.params, source->size(), outSize, options.layout);
+    }
+    const auto correctFrame = [&](YuvFrame& in, YuvFrame& out) {
+        if (camera)
+            camera->correct(in, out);
+        else
+            modeLibrary->correct(in, out);
+    };
     const auto sink = openSink(options.arguments[1], options, *source, outSize);
 
     YuvFrame input, output(outSize.width, outSize.height, options.layout);
-    Progress progress;
-    while (!stopRequested() && source->next(input)) {
-        corrector.correct(input, output);
-        sink->write(output);
-        progress.frameDone();
-        if (sink->holdsOneFrame()) break;
+    Progress progress(options.quiet ? nullptr : stderr, platform::isTerminal(2),
+                      sink->holdsOneFrame() ? std::optional<int64_t>(1) : source->frameCount());
+    std::string damage;  // why the input ended early, when it did after good frames
+    try {
+        while (!stopRequested() && source->next(input)) {
+            correctFrame(input, output);
+            sink->write(output);
+            progress.frameDone();
+            if (sink->holdsOneFrame()) break;
+        }
+    } catch (const DamagedInput& error) {
+        if (progress.frames() == 0) throw;
+        damage = error.what();
     }
     progress.finish();
     if (progress.frames() == 0) {  // nothing to show: any existing output stays as it was
@@ -69,13 +131,25 @@ int runCorrect(const Options& options) {
         std::fprintf(stderr, "wrp: interrupted before the first frame; %s not written\n", sink->name().c_str());
         return 128 + stopSignal();
     }
-    if (sink->holdsOneFrame() && !stopRequested() && source->next(input))
-        std::fprintf(stderr, "wrp: note: %s holds one picture; only the first frame of %s was corrected\n",
-                     sink->name().c_str(), source->name().c_str());
+    if (sink->holdsOneFrame() && !stopRequested()) {
+        bool more = true;
+        try {
+            more = source->next(input);
+        } catch (const DamagedInput&) {  // a damaged second frame is still more than one
+        }
+        if (more)
+            note(options, sink->name() + " holds one picture; only the first frame of " + source->name() +
+                              " was corrected");
+    }
     sink->commit();
+    const std::string framesDone = std::to_string(progress.frames()) + (progress.frames() == 1 ? " frame" : " frames");
+    if (!damage.empty()) {
+        std::fprintf(stderr, "wrp: %s; %s holds the %s before it\n", damage.c_str(), sink->name().c_str(),
+                     framesDone.c_str());
+        return kExitInputOutput;
+    }
     if (stopRequested()) {
-        std::fprintf(stderr, "wrp: interrupted; %s holds the %lld frames done\n", sink->name().c_str(),
-                     static_cast<long long>(progress.frames()));
+        std::fprintf(stderr, "wrp: interrupted; %s holds the %s done\n", sink->name().c_str(), framesDone.c_str());
         return 128 + stopSignal();
     }
     return kExitOk;

@@ -6,6 +6,8 @@ namespace wrp_cli {
 
 const char* layoutName(Layout layout) { return layout == Layout::NV12 ? "nv12" : "i420"; }
 
+const char* rangeName(Range range) { return range == Range::Full ? "full" : "limited"; }
+
 size_t frameBytes(int32_t width, int32_t height) {
     const size_t chroma = static_cast<size_t>((width + 1) / 2) * static_cast<size_t>((height + 1) / 2);
     return static_cast<size_t>(width) * static_cast<size_t>(height) + 2 * chroma;
@@ -33,25 +35,6 @@ void YuvFrame::setChroma(int32_t i, int32_t j, uint8_t uValue, uint8_t vValue) {
         planeU()[row + i] = uValue;
         planeV()[row + i] = vValue;
     }
-}
-
-WRPImage describeGeometry(int32_t width, int32_t height, Layout layout) {
-    WRPImage image{};
-    image.format = layout == Layout::NV12 ? WRP_FORMAT_SEMI_PLANAR : WRP_FORMAT_PLANAR_A;
-    image.width = width;
-    image.height = height;
-    image.strideY = width;
-    image.strideUV = layout == Layout::NV12 ? 2 * ((width + 1) / 2) : (width + 1) / 2;
-    image.strideV = image.strideUV;
-    return image;
-}
-
-WRPImage describeFrame(YuvFrame& frame) {
-    WRPImage image = describeGeometry(frame.width, frame.height, frame.layout);
-    image.planeY = frame.planeY();
-    image.planeU = frame.planeU();
-    image.planeV = frame.planeV();
-    return image;
 }
 
 YuvFrame toLayout(const YuvFrame& frame, Layout layout) {

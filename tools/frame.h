@@ -7,13 +7,18 @@
 #include <cstdint>
 #include <vector>
 
-#include "wrp.h"
-
 namespace wrp_cli {
 
 enum class Layout { I420, NV12 };
 
 const char* layoutName(Layout layout);
+
+// Video levels of the YUV samples: limited (Y 16-235, chroma 16-240, the
+// range of video from cameras and ffmpeg's yuv420p) or full (0-255, JPEG's).
+// They matter only where pictures are converted to or from RGB.
+enum class Range { Limited, Full };
+
+const char* rangeName(Range range);  // "limited", "full"
 
 // Largest width or height the tool reads or writes, in pixels.
 constexpr int32_t kMaxSide = 16384;
@@ -53,11 +58,6 @@ struct YuvFrame {
 
 // Bytes of one frame of that size and layout (the same for I420 and NV12).
 size_t frameBytes(int32_t width, int32_t height);
-
-// The library's description of the frame, plane pointers included.
-WRPImage describeFrame(YuvFrame& frame);
-// The same geometry without planes, for WRP_InitialCorrectionInfo.
-WRPImage describeGeometry(int32_t width, int32_t height, Layout layout);
 
 // The same picture in the other layout (a copy when the layout already fits).
 YuvFrame toLayout(const YuvFrame& frame, Layout layout);

@@ -1,6 +1,6 @@
 // The command line: `wrp COMMAND ARGS... [--option VALUE]...`, options also
-// as --option=VALUE. Every value is checked against its range here, with a
-// message that names the option.
+// as --option=VALUE, the common ones also as -X VALUE. Every value is checked
+// against its range here, with a message that names the option.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +23,20 @@ bool isRaw(FileType type);
 std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayout);
 
 struct Options {
-    std::string command;                 // "correct", "gallery", "modes", "help"
+    std::string command;                 // "correct", "gallery", "modes", "help", or empty
     std::vector<std::string> arguments;  // the positional ones after the command
+    bool help = false;                   // --help: the help of `command` (of the tool when empty)
+    bool version = false;                // --version
+    bool quiet = false;                  // --quiet: no progress and no notes, only errors
     std::optional<int32_t> mode;
+    std::optional<int32_t> viewKind;     // --view flat|equirect|cylindrical (WRPC_VIEW_*)
+    int threads = 0;                     // --threads; 0: one per core
+    bool modeLibrary = false;            // --library wrp: a mode through wrp.h
     std::optional<Size> outSize;
     std::optional<Size> rawSize;         // --size, for raw input
     std::optional<FileType> inType, outType;
     Layout layout = Layout::I420;        // --format: frames handed to the library, and .yuv files
+    std::optional<Range> range;          // --range; else each input kind's own (media.h)
     int jpegQuality = 90;
     CorrectionParams params;
 };
@@ -37,18 +44,29 @@ struct Options {
 // A ToolError (usage) for anything malformed or out of range.
 Options parseOptions(int argc, char** argv);
 
-// Checks that need the source's size: the centre must lie in the frame.
-void checkParamsAgainstSource(const CorrectionParams& params, Size source);
+// What `correct` corrects to: --mode or --view, exactly one of them.
+Target targetOf(const Options& options);
+// The --threads count, or one per core.
+int threadCount(const Options& options);
+
+// Checks that need the source's size and the target: the centre must lie in
+// the frame; modes take whole pixels.
+void checkParamsAgainstSource(const CorrectionParams& params, Size source, const Target& target);
 
 }  // namespace wrp_cli
 
 namespace wrp_cli {
 
+// The commands an option applies to, for the help of each command.
+enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForEvery = 255 };
+
 // One option of the command line, also the source of the help text.
 struct OptionHelp {
-    const char* name;   // "--zoom"
-    const char* value;  // "PCT"
-    const char* help;   // meaning, unit, range and default
+    const char* name;       // "--zoom"
+    const char* shortName;  // "-z", or empty
+    const char* value;      // "PCT", or empty for a flag
+    const char* help;       // meaning, unit, range and default
+    unsigned commands;      // a CommandSet
 };
 const std::vector<OptionHelp>& optionTable();
 
