@@ -11,8 +11,10 @@ fuzz_seconds=${WRP_FUZZ_SECONDS:-60}
 
 echo "-- ThreadSanitizer: several threads through one handle, separate handles at once"
 cmake --preset tsan >/dev/null
-cmake --build --preset tsan
+cmake --build --preset tsan --target wrp_tests wrp_camera_tests
 TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 build-tsan/tests/wrp_tests --gtest_filter='Concurrency.*'
+TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 build-tsan/tests/camera/wrp_camera_tests \
+  --gtest_filter='CameraBands.TwoThreads*'
 
 echo "-- valgrind memcheck: create/destroy cycles, every creation failure path, refusals"
 cmake --preset release >/dev/null
