@@ -49,7 +49,8 @@ extern "C" {
 #define WRP_ERR_FORMAT                 (-8)  /* pixel format not 1..3, formats differ, frame layout differs from the maps',
                                                 or format 3 with an odd source chroma stride */
 #define WRP_ERR_MODE                  (-16)  /* correction mode not in 0..17 */
-#define WRP_ERR_INVALID_VIEW          (-17)  /* view point too far from the centre (modes 12-14) */
+#define WRP_ERR_INVALID_VIEW          (-17)  /* view point too far from the centre or not a number (modes 12-14),
+                                                tilt or pan not finite (modes 15-17) */
 #define WRP_ERR_NULL                  (-21)  /* a required pointer is null, or the handle could not be allocated */
 #define WRP_ERR_CAPACITY              (-22)  /* the capacity needs more than 2,147,482,623 bytes, or is negative */
 #define WRP_ERR_OUTPUT_EXCEEDS_CAPACITY (-23) /* dstWidth x dstHeight exceeds the capacity given at creation */
@@ -60,6 +61,14 @@ extern "C" {
 #define WRP_FORMAT_PLANAR_A     1  /* three planes Y, U, V */
 #define WRP_FORMAT_PLANAR_B     2  /* three planes Y, U, V (handled exactly like 1) */
 #define WRP_FORMAT_SEMI_PLANAR  3  /* Y plane, then one plane of interleaved 2-byte chroma pairs */
+
+/* The same formats by their common names. Planes are passed by pointer and
+ * chroma pairs are copied whole, so plane order and pair order do not matter:
+ * YV12's V plane still goes in planeV, NV21's VU pairs in planeU. */
+#define WRP_FORMAT_I420  WRP_FORMAT_PLANAR_A
+#define WRP_FORMAT_YV12  WRP_FORMAT_PLANAR_B
+#define WRP_FORMAT_NV12  WRP_FORMAT_SEMI_PLANAR
+#define WRP_FORMAT_NV21  WRP_FORMAT_SEMI_PLANAR
 
 /* ---- Correction modes -------------------------------------------------- */
 #define WRP_MODE_PANORAMA                   0  /* full-turn panorama, circle edge at the top row */

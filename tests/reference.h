@@ -17,6 +17,8 @@ struct Maps {
     std::vector<int32_t> luma, chroma;
 };
 
+// The map-entry conversion in its literal form: floor() in double, then the
+// range test (NaN and out of range give INT32_MIN).
 inline int32_t floorToInt(float v) {
     const double f = std::floor(static_cast<double>(v));
     if (std::isnan(f) || f < -2147483648.0 || f > 2147483647.0) return INT32_MIN;

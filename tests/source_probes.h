@@ -41,8 +41,7 @@ struct Config {
 };
 
 inline SourcePos sampledSource(const Handle& h, int32_t x, int32_t y) {
-    const int32_t offset = h.luma(x, y), stride = h.context().srcStrideY;
-    return {offset % stride, offset / stride};
+    return sourcePosOf(h.luma(x, y), h.context().srcStrideY);
 }
 
 inline int32_t expectedLuma(const Handle& h, SourcePos src) {

@@ -84,4 +84,17 @@ struct SourcePos {
     int32_t sx, sy;
 };
 
+// The source position of a luma offset in a source of the given stride.
+inline SourcePos sourcePosOf(int32_t offset, int32_t strideY) { return {offset % strideY, offset / strideY}; }
+
+// Initialisation info describing the frames' own geometries, parameters at
+// their defaults.
+inline WRPCorrectionInfo infoForFrames(const Frame& src, const Frame& dst) {
+    WRPCorrectionInfo info = defaultInfo(src.image.width, src.image.height, dst.image.width,
+                                         dst.image.height, dst.image.format);
+    info.src = src.image;
+    info.dst = dst.image;
+    return info;
+}
+
 }  // namespace wrp_test

@@ -5,7 +5,6 @@
 #include "frames.h"
 #include "support.h"
 
-using wrp_test::defaultInfo;
 using wrp_test::Frame;
 using wrp_test::Handle;
 
@@ -13,11 +12,7 @@ namespace {
 
 // Initialises a handle for src -> dst in `mode` with the frames' geometry.
 int32_t initFor(Handle& h, int32_t mode, const Frame& src, const Frame& dst) {
-    WRPCorrectionInfo info = defaultInfo(src.image.width, src.image.height, dst.image.width,
-                                         dst.image.height, dst.image.format);
-    info.src = src.image;
-    info.dst = dst.image;
-    return h.init(mode, info);
+    return h.init(mode, wrp_test::infoForFrames(src, dst));
 }
 
 // Every output byte equals the source byte that its map entry names, and

@@ -5,15 +5,13 @@
 #include <cstring>
 #include <limits>
 
-#include "maps/dispatch.h"
 #include "core/map_entry.h"
+#include "maps/dispatch.h"
+#include "reference.h"
 #include "support.h"
 
 using wrp_test::defaultInfo;
 using wrp_test::Handle;
-
-// Modes whose generators have landed.
-static const int32_t kServedModes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
 
 TEST(Dispatch, StatusCodes) {
     const struct {
@@ -63,18 +61,11 @@ TEST(MapEntry, FloorToInt32) {
     for (const auto& c : cases) EXPECT_EQ(wrp::floorToInt32(c.position), c.expected) << c.position;
 }
 
-// The literal form of the conversion: floor() in double, then the range test.
-static int32_t literalFloorToInt32(float position) {
-    const double floored = std::floor(static_cast<double>(position));
-    if (std::isnan(floored) || floored < -2147483648.0 || floored > 2147483647.0) return INT32_MIN;
-    return static_cast<int32_t>(floored);
-}
-
 TEST(MapEntry, FloorToInt32EqualsTheLiteralFloor) {
     auto check = [](uint32_t bits) {
         float v;
         std::memcpy(&v, &bits, sizeof v);
-        ASSERT_EQ(wrp::floorToInt32(v), literalFloorToInt32(v)) << v << " (bits " << bits << ")";
+        ASSERT_EQ(wrp::floorToInt32(v), wrp_ref::floorToInt(v)) << v << " (bits " << bits << ")";
     };
     // A spread over every exponent and sign (an odd stride visits all
     // residues of the mantissa's low bits), and the neighbourhood of every
@@ -93,14 +84,14 @@ TEST(MapEntry, FloorToInt32EqualsTheLiteralFloor) {
     }
 }
 
-// Every luma entry and chroma entry of every served mode is written, nothing
+// Every luma entry and chroma entry of every mode is written, nothing
 // beyond them is, and each chroma entry is the rule applied to the sample
 // under the bottom-right pixel of its block.
 TEST(MapEntry, EveryEntryWrittenAndChromaFollowsBottomRightPixel) {
     const struct {
         int32_t w, h;
     } sizes[] = {{1, 1}, {7, 5}, {6, 6}, {9, 3}, {64, 17}, {2, 41}};
-    for (int32_t mode : kServedModes) {
+    for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
         for (int32_t format : {1, 3}) {
             for (const auto& size : sizes) {
                 Handle h(64, 64);
@@ -120,8 +111,7 @@ TEST(MapEntry, EveryEntryWrittenAndChromaFollowsBottomRightPixel) {
                 }
                 for (int32_t j = 0; j < size.h / 2; ++j)
                     for (int32_t i = 0; i < size.w / 2; ++i) {
-                        const int32_t offset = h.luma(2 * i + 1, 2 * j + 1);
-                        const int32_t sx = offset % 101, sy = offset / 101;
+                        const auto [sx, sy] = wrp_test::sourcePosOf(h.luma(2 * i + 1, 2 * j + 1), 101);
                         const int32_t expected = format == 3 ? sx + (sy / 2) * 104
                                                              : sx / 2 + (sy / 2) * 104;
                         EXPECT_EQ(h.chroma(i, j), expected)
@@ -140,7 +130,7 @@ TEST(MapEntry, SemiPlanarEntryKeepsAnOddColumn) {
     bool sawOdd = false;
     for (int32_t i = 0; i < 512; ++i) {
         const int32_t offset = planar.luma(2 * i + 1, 1);
-        const int32_t sx = offset % 1920, sy = offset / 1920;
+        const auto [sx, sy] = wrp_test::sourcePosOf(offset, 1920);
         EXPECT_EQ(planar.chroma(i, 0), sx / 2 + (sy / 2) * 960);
         EXPECT_EQ(semi.chroma(i, 0), sx + (sy / 2) * 1920);
         sawOdd = sawOdd || (sx % 2 == 1 && offset != 0);

@@ -35,8 +35,8 @@ void expectExamples(int32_t dstW, int32_t dstH, std::initializer_list<Example> e
 // samples (image y grows downward, angles counter-clockwise as displayed).
 double sampledDegrees(const Handle& h, int32_t x, int32_t y) {
     const auto& c = h.context();
-    const int32_t offset = h.luma(x, y);
-    const double sx = offset % c.srcStrideY + 0.5, sy = offset / c.srcStrideY + 0.5;
+    const wrp_test::SourcePos p = wrp_test::sampledSource(h, x, y);
+    const double sx = p.sx + 0.5, sy = p.sy + 0.5;
     double deg = std::atan2(c.centerY - sy, sx - c.centerX) * 180.0 / M_PI;
     if (deg <= 1.0) deg += 360.0;
     return deg;

@@ -11,7 +11,6 @@
 #include "frames.h"
 #include "support.h"
 
-using wrp_test::defaultInfo;
 using wrp_test::Frame;
 using wrp_test::Handle;
 
@@ -19,14 +18,6 @@ namespace {
 
 constexpr int kThreads = 4;
 constexpr int kFramesPerThread = 16;
-
-WRPCorrectionInfo infoFor(const Frame& src, const Frame& dst) {
-    WRPCorrectionInfo info = defaultInfo(src.image.width, src.image.height, dst.image.width,
-                                         dst.image.height, dst.image.format);
-    info.src = src.image;
-    info.dst = dst.image;
-    return info;
-}
 
 bool sameOutput(const Frame& a, const Frame& b) { return a.y == b.y && a.u == b.u && a.v == b.v; }
 
@@ -42,7 +33,7 @@ TEST(Concurrency, ThreadsCorrectFramesThroughOneHandle) {
             sources.emplace_back(format, 200, 150, 3, 5, 100 + t);
             expected.emplace_back(format, 160, 120, 2, 4, 7);
         }
-        ASSERT_EQ(h.init(WRP_MODE_PANORAMA, infoFor(sources[0], expected[0])), WRP_OK);
+        ASSERT_EQ(h.init(WRP_MODE_PANORAMA, wrp_test::infoForFrames(sources[0], expected[0])), WRP_OK);
         wrp_test::StdoutCapture capture;
         for (int t = 0; t < kThreads; ++t)
             ASSERT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &sources[t].image, &expected[t].image), WRP_OK);
@@ -74,11 +65,12 @@ TEST(Concurrency, SeparateHandlesOnSeparateThreads) {
         const int32_t format = formats[t];
         Handle h(96, 64);
         Frame src(format, 128, 96, 1, 3, 9), dst(format, 96, 64);
-        const WRPCorrectionInfo info = infoFor(src, dst);
+        const WRPCorrectionInfo info = wrp_test::infoForFrames(src, dst);
         for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
-            if (h.init(mode, info) != WRP_OK) continue;
-            if (WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image) != WRP_OK) continue;
-            outputs[t].push_back(dst.y);
+            // A failure is recorded as an empty output, so it cannot pass unseen.
+            const bool corrected = h.init(mode, info) == WRP_OK &&
+                                   WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image) == WRP_OK;
+            outputs[t].push_back(corrected ? dst.y : std::vector<uint8_t>{});
         }
     };
     wrp_test::StdoutCapture capture;
@@ -88,7 +80,8 @@ TEST(Concurrency, SeparateHandlesOnSeparateThreads) {
     capture.take();
     // Threads 2 and 3 did the same work; their luma agrees with formats 1
     // and 2 too, since the luma map does not depend on the layout.
-    EXPECT_FALSE(outputs[0].empty());
+    for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode)
+        EXPECT_FALSE(outputs[0][static_cast<size_t>(mode)].empty()) << "mode " << mode;
     for (int t = 1; t < kThreads; ++t) EXPECT_EQ(outputs[t], outputs[0]) << "thread " << t;
 }
 
@@ -101,9 +94,9 @@ TEST(Leaks, CreateDestroyCyclesAndRefusedCreations) {
         ASSERT_EQ(WRP_CreateHandle(&param, &handle), WRP_OK);
         if (cycle % 2 == 0) {
             Frame src(3, 50, 40), dst(3, param.width, param.height);
-            WRPCorrectionInfo info = infoFor(src, dst);
-            const int32_t status = WRP_InitialCorrectionInfo(handle, cycle % WRP_MODE_COUNT, &info);
-            EXPECT_TRUE(status == WRP_OK || status == WRP_ERR_MODE) << status;
+            const WRPCorrectionInfo info = wrp_test::infoForFrames(src, dst);
+            EXPECT_EQ(WRP_InitialCorrectionInfo(handle, cycle % WRP_MODE_COUNT, &info), WRP_OK)
+                << "mode " << cycle % WRP_MODE_COUNT;
         }
         ASSERT_EQ(WRP_DestroyHandle(handle), WRP_OK);
     }

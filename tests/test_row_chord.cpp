@@ -35,8 +35,9 @@ TEST(RowChord, RowsOutsideTheCircleHaveNoChord) {
         int32_t zeros = 0;
         for (int32_t x = 0; x < 1080; ++x) zeros += h.luma(x, y) == 0;
         EXPECT_EQ(zeros, hasChord ? 0 : 1080) << "row " << y;
-        if (y % 2 == 1 && !hasChord)
+        if (y % 2 == 1 && !hasChord) {
             for (int32_t i = 0; i < 540; ++i) ASSERT_EQ(h.chroma(i, y / 2), 0) << "chroma row " << y / 2;
+        }
     }
     for (int32_t x = 0; x < 1080; ++x) {
         // Row 140 touches the circle: the chord has length 0.

@@ -22,7 +22,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build --target wrp_tests wrp_heap_tests
 memcheck=(valgrind --tool=memcheck -q --error-exitcode=1 --leak-check=full
           --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible)
-"${memcheck[@]}" build/tests/wrp_tests --gtest_filter='Leaks.*:Handle.*:Deviations.*:Concurrency.*'
+"${memcheck[@]}" build/tests/wrp_tests --gtest_filter='Leaks.*:Handle.*:Refusals.*:Concurrency.*'
 "${memcheck[@]}" build/tests/heap/wrp_heap_tests
 
 echo "-- libFuzzer: ${fuzz_seconds} s from fuzz/corpus"

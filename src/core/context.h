@@ -32,7 +32,9 @@ struct CorrectionContext {
     int32_t* chromaMap;    // same room
     float tilt, pan;       // radians
     ChromaLayout layout;   // of the maps' chroma entries
-    uint8_t reserved[28];  // keeps the record at its fixed 136 bytes
+    // Pads the record to the 136 bytes that creation requires block 0 to hold
+    // (-5 below that) and clears; the maps follow at byte 256.
+    uint8_t reserved[28];
 };
 static_assert(sizeof(CorrectionContext) == 136, "the context occupies 136 bytes of block 0");
 

@@ -14,11 +14,13 @@ struct WRPMemBlock {
     int32_t alignment;  // always 128
 };
 
-struct WRPManager {
+// Callers see only a pointer; nothing derives from it, so its destructor
+// need not be virtual.
+struct WRPManager final {
     WRPManager() = default;
     WRPManager(const WRPManager&) = delete;
     WRPManager& operator=(const WRPManager&) = delete;
-    virtual ~WRPManager();  // releases both blocks
+    ~WRPManager();  // releases both blocks
 
     WRPMemBlock blocks[2] = {};
     wrp::CorrectionContext* context = nullptr;

@@ -14,6 +14,16 @@ bool outputFitsCapacity(const CorrectionContext& ctx) {
 }
 
 template <ChromaLayout Layout>
+int32_t viewPoint(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+    return buildPerspectiveViewPointMaps<Layout>(ctx, geometry) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+}
+
+template <ChromaLayout Layout>
+int32_t viewAngle(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+    return buildPerspectiveViewAngleMaps<Layout>(ctx, geometry) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+}
+
+template <ChromaLayout Layout>
 int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
     switch (mode) {
         case 0:
@@ -32,17 +42,13 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
         case 10:
         case 11: buildRadialMaps<Layout>(ctx); break;
 
-        case 12:
-        case 13:
-        case 14:
-            if (!buildViewPositionMaps<Layout>(ctx, mode)) return WRP_ERR_INVALID_VIEW;
-            break;
+        case 12: return viewPoint<Layout>(ctx, PerspectiveGeometry::PanTilt);
+        case 13: return viewPoint<Layout>(ctx, PerspectiveGeometry::Outward);
+        case 14: return viewPoint<Layout>(ctx, PerspectiveGeometry::Inward);
 
-        case 15:
-        case 16:
-        case 17:
-            if (!buildViewAngleMaps<Layout>(ctx, mode)) return WRP_ERR_INVALID_VIEW;
-            break;
+        case 15: return viewAngle<Layout>(ctx, PerspectiveGeometry::PanTilt);
+        case 16: return viewAngle<Layout>(ctx, PerspectiveGeometry::Outward);
+        case 17: return viewAngle<Layout>(ctx, PerspectiveGeometry::Inward);
     }
     return WRP_OK;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/context.h"
+#include "perspective.h"
 
 namespace wrp {
 
@@ -25,12 +26,16 @@ template <ChromaLayout Layout> void buildRowChordMaps(const CorrectionContext& c
 // radial.cpp: modes 9, 10 and 11.
 template <ChromaLayout Layout> void buildRadialMaps(const CorrectionContext& ctx);
 
-// view_camera.cpp: modes 12, 13 and 14. Returns false, before writing
-// anything, when the view point is not a valid view.
-template <ChromaLayout Layout> bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode);
+// perspective.cpp: the camera aimed at the view point (modes 12, 13, 14).
+// Returns false, before writing anything, when the view point is not a
+// valid view.
+template <ChromaLayout Layout>
+bool buildPerspectiveViewPointMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry);
 
-// view_camera.cpp: modes 15, 16 and 17. Returns false, before writing
-// anything, when the tilt or the pan is not finite.
-template <ChromaLayout Layout> bool buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode);
+// perspective.cpp: the camera aimed by tilt and pan (modes 15, 16, 17).
+// Returns false, before writing anything, when the tilt or the pan is not
+// finite.
+template <ChromaLayout Layout>
+bool buildPerspectiveViewAngleMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry);
 
 }  // namespace wrp

@@ -27,17 +27,16 @@ void buildRowChordMaps(const CorrectionContext& ctx) {
 
     for (int32_t y = 0; y < ctx.dstHeight; ++y) {
         const float v = static_cast<float>(y) / heightRatio;  // source units
-        const float d = v - cy;
-        const float t = radiusSquared - ((d * d) * zoom) * zoom;
-        const float halfChord = static_cast<float>(std::sqrt(static_cast<double>(t)));
+        const float belowCentre = v - cy;
+        const float halfChordSquared = radiusSquared - ((belowCentre * belowCentre) * zoom) * zoom;
+        const float halfChord = static_cast<float>(std::sqrt(static_cast<double>(halfChordSquared)));
         const int32_t sy = floorToInt32(cy - (cy - v) * zoom);
         for (int32_t x = 0; x < ctx.dstWidth; ++x) {
             const float u = static_cast<float>(x) / widthRatio;
-            float e = cx - u;
-            e = e * halfChord;
-            e = e * zoom;
-            e = e / radius;
-            storeSample<Layout>(m, x, y, floorToInt32(cx - e), sy);
+            // The column's distance left of the centre, spread onto the chord;
+            // each step rounds to float32 in this order.
+            const float leftOfCentre = (((cx - u) * halfChord) * zoom) / radius;
+            storeSample<Layout>(m, x, y, floorToInt32(cx - leftOfCentre), sy);
         }
     }
 }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "maps/view_camera.h"
-#include "reference_view_camera.h"
+#include "maps/perspective.h"
+#include "reference_perspective.h"
 #include "support.h"
 
 using wrp_test::defaultInfo;
@@ -43,9 +43,16 @@ std::string describe(int32_t mode, const Aim& aim) {
            std::to_string(aim.panDegrees) + ") zoom " + std::to_string(aim.zoomPercent);
 }
 
-SourcePos decode(int32_t offset, int32_t strideY) { return {offset % strideY, offset / strideY}; }
-
 const int32_t kAllModes[] = {12, 13, 14, 15, 16, 17};
+
+using wrp::PerspectiveGeometry;
+
+// Modes 12-14 aim at a view point, 15-17 by angles, one mode per geometry.
+PerspectiveGeometry geometryOfMode(int32_t mode) {
+    const PerspectiveGeometry geometries[] = {PerspectiveGeometry::PanTilt, PerspectiveGeometry::Outward,
+                                              PerspectiveGeometry::Inward};
+    return geometries[(mode - 12) % 3];
+}
 
 }  // namespace
 
@@ -54,7 +61,7 @@ TEST(Perspective, OrientationOfAViewPoint) {
     const struct {
         float viewX, viewY;
         int32_t mode;
-        wrp::ViewOrientation expected;
+        wrp::PerspectiveOrientation expected;
     } cases[] = {
         // The defaults; 0.19999999 is the float32 just below 0.2.
         {0.4f, 0.5f, 12, {0.9797959f, -0.19999999f, 1.0f, 0.0f}},
@@ -68,7 +75,8 @@ TEST(Perspective, OrientationOfAViewPoint) {
         {0.2f, 0.5f, 13, {0.0f, belowOne, 0.8f, 0.6f}},
     };
     for (const auto& c : cases) {
-        const std::optional<wrp::ViewOrientation> o = wrp::computeViewOrientation(c.viewX, c.viewY, c.mode);
+        const std::optional<wrp::PerspectiveOrientation> o =
+            wrp::orientationOfViewPoint(c.viewX, c.viewY, geometryOfMode(c.mode));
         ASSERT_TRUE(o.has_value()) << c.viewX << ", " << c.viewY << " mode " << c.mode;
         EXPECT_EQ(o->cosPan, c.expected.cosPan) << c.viewX << ", " << c.viewY << " mode " << c.mode;
         EXPECT_EQ(o->sinPan, c.expected.sinPan) << c.viewX << ", " << c.viewY << " mode " << c.mode;
@@ -136,11 +144,11 @@ TEST(Perspective, ViewPointAtTheCentreAndTheRightWayUp) {
             Handle h(640, 480);
             ASSERT_EQ(h.init(mode, aimedInfo(aim, 640, 480, 640, 480)), WRP_OK) << describe(mode, aim);
             const double viewX = 6.4 * view.viewXPercent, viewY = 4.8 * view.viewYPercent;
-            const SourcePos centre = decode(h.luma(320, 240), 640);
+            const SourcePos centre = wrp_test::sourcePosOf(h.luma(320, 240), 640);
             EXPECT_NEAR(centre.sx, viewX, 1.0) << describe(mode, aim);
             EXPECT_NEAR(centre.sy, viewY, 1.0) << describe(mode, aim);
 
-            const SourcePos top = decode(h.luma(320, 0), 640), bottom = decode(h.luma(320, 479), 640);
+            const SourcePos top = wrp_test::sourcePosOf(h.luma(320, 0), 640), bottom = wrp_test::sourcePosOf(h.luma(320, 479), 640);
             if (mode == 12) {
                 EXPECT_LT(top.sy, bottom.sy) << describe(mode, aim);
             } else {
@@ -148,8 +156,8 @@ TEST(Perspective, ViewPointAtTheCentreAndTheRightWayUp) {
                 auto outward = [&](SourcePos p) {
                     return (p.sx - 320.0) * (viewX - 320.0) / 6.4 + (p.sy - 240.0) * (viewY - 240.0) / 4.8;
                 };
-                if (mode == 13) EXPECT_GT(outward(top), outward(bottom)) << describe(mode, aim);
-                if (mode == 14) EXPECT_LT(outward(top), outward(bottom)) << describe(mode, aim);
+                const bool topAway = outward(top) > outward(bottom);
+                EXPECT_EQ(topAway, mode == 13) << describe(mode, aim);
             }
         }
     }
@@ -245,7 +253,7 @@ TEST(Perspective, SourceSmallerThanTheOutput) {
             const std::vector<int32_t> fullMap = full.lumaMap(), croppedMap = cropped.lumaMap();
             size_t inside = 0;
             for (size_t i = 0; i < fullMap.size(); ++i) {
-                const SourcePos p = decode(fullMap[i], 640);
+                const SourcePos p = wrp_test::sourcePosOf(fullMap[i], 640);
                 const bool fits = p.sx < 400 && p.sy < 300;
                 inside += fits;
                 ASSERT_EQ(croppedMap[i], fits ? fullMap[i] : 0) << describe(mode, aim) << " entry " << i;
@@ -272,7 +280,7 @@ TEST(Perspective, SourceLargerThanTheOutputStaysInTheEllipse) {
         Handle h(W, H);
         ASSERT_EQ(h.init(c.mode, aimedInfo(c.aim, 1000, 900, W, H)), WRP_OK) << describe(c.mode, c.aim);
         for (int32_t offset : h.lumaMap()) {
-            const SourcePos p = decode(offset, 1000);
+            const SourcePos p = wrp_test::sourcePosOf(offset, 1000);
             // The point of the sample's pixel square nearest the ellipse's centre.
             const double px = std::clamp(W / 2.0, double(p.sx), p.sx + 1.0);
             const double py = std::clamp(H / 2.0, double(p.sy), p.sy + 1.0);
@@ -306,7 +314,8 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
         ASSERT_EQ(h.init(15, info), WRP_OK);
         const wrp::CorrectionContext& c = h.context();
         wrp_ref::Orientation o{};
-        const bool valid = mode < 15 ? wrp_ref::viewOrientation(c.viewX, c.viewY, mode, o) : true;
+        const PerspectiveGeometry geometry = geometryOfMode(mode);
+        const bool valid = mode < 15 ? wrp_ref::viewOrientation(c.viewX, c.viewY, geometry, o) : true;
         if (mode >= 15) o = wrp_ref::angleOrientation(c.tilt, c.pan);
         const std::string what = "round " + std::to_string(round) + " " + describe(mode, aim) + " format " +
                                  std::to_string(format) + " output " + std::to_string(dstW) + "x" +
@@ -317,8 +326,7 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
             continue;
         }
         ASSERT_EQ(h.init(mode, info), WRP_OK) << what;
-        const int32_t variant = mode < 15 ? mode : mode - 3;
-        const wrp_ref::Maps ref = wrp_ref::perspective(h.context(), variant, o, format == 3);
+        const wrp_ref::Maps ref = wrp_ref::perspective(h.context(), geometry, o, format == 3);
         ASSERT_EQ(h.lumaMap(), ref.luma) << what;
         ASSERT_EQ(h.chromaMap(), ref.chroma) << what;
     }

@@ -6,11 +6,11 @@
 // dstHeight). Positions scale with the output's size, not the source's.
 //
 // Modes 12-14 aim the camera at a view point, modes 15-17 by two angles; each
-// mode of a triple uses its own geometry variant (12, 13 or 14).
+// mode of a triple has its own geometry (PanTilt, Outward, Inward).
 //
 // Every operation is float32 except the places marked "double", where the
 // float32 operands are widened and the result is rounded once.
-#include "view_camera.h"
+#include "perspective.h"
 
 #include <cmath>
 
@@ -23,18 +23,18 @@ namespace {
 
 // View point farther than this from the image's centre: no valid view.
 constexpr float kMaxViewDistance = 0.48f;
-// View point nearer than this (modes 13, 14): look straight along the axis.
+// View point nearer than this (Outward, Inward): look straight along the axis.
 constexpr float kCentredViewDistance = 0.001f;
 
-constexpr ViewOrientation kStraightAhead{1.0f, 0.0f, 1.0f, 0.0f};
+constexpr PerspectiveOrientation kStraightAhead{1.0f, 0.0f, 1.0f, 0.0f};
 
 float roundedSin(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
 float roundedCos(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
 float roundedAsin(float value) { return static_cast<float>(std::asin(static_cast<double>(value))); }
 float roundedSqrt(float value) { return static_cast<float>(std::sqrt(static_cast<double>(value))); }
 
-// Mode 12: tilt to the view point's height, then pan about the vertical axis.
-std::optional<ViewOrientation> tiltThenPanOrientation(float viewX, float viewY) {
+// PanTilt: tilt to the view point's height, then pan about the vertical axis.
+std::optional<PerspectiveOrientation> tiltThenPanOrientation(float viewX, float viewY) {
     const float cx = viewX - 0.5f;
     const float cy = viewY - 0.5f;
     const float d = roundedSqrt(cx * cx + cy * cy);
@@ -43,24 +43,24 @@ std::optional<ViewOrientation> tiltThenPanOrientation(float viewX, float viewY) 
     const float cosTilt = roundedCos(tilt);
     const float sinTilt = roundedSin(tilt);
     const float pan = roundedAsin((2.0f * cx) / cosTilt);  // |argument| <= 0.96 here
-    return ViewOrientation{roundedCos(pan), roundedSin(pan), cosTilt, sinTilt};
+    return PerspectiveOrientation{roundedCos(pan), roundedSin(pan), cosTilt, sinTilt};
 }
 
-// Modes 13 and 14: tilt away from the lens axis by the view point's distance,
+// Outward and Inward: tilt away from the lens axis by the view point's distance,
 // pan about the lens axis toward its direction. The distance, the pan terms
 // and the root of the tilt cosine are taken in double.
-std::optional<ViewOrientation> panAboutAxisOrientation(float viewX, float viewY, int32_t mode) {
+std::optional<PerspectiveOrientation> panAboutAxisOrientation(float viewX, float viewY, bool outward) {
     const double dx = static_cast<double>(viewX) - 0.5;
     const double dy = static_cast<double>(viewY) - 0.5;
     const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
     if (!(d <= kMaxViewDistance)) return std::nullopt;  // NaN too
     if (d < kCentredViewDistance) return kStraightAhead;
-    // Mode 13 stands the output's top away from the centre, mode 14 toward it.
-    const double up = mode == 13 ? 0.5 - static_cast<double>(viewY) : static_cast<double>(viewY) - 0.5;
+    // Outward stands the output's top away from the centre, Inward toward it.
+    const double up = outward ? 0.5 - static_cast<double>(viewY) : static_cast<double>(viewY) - 0.5;
     const float cosPan = static_cast<float>(up / static_cast<double>(d));
     const float sinPan = static_cast<float>((0.5 - static_cast<double>(viewX)) / static_cast<double>(d));
     const float halfCosTilt = static_cast<float>(std::sqrt(0.25 - static_cast<double>(d * d)));
-    return ViewOrientation{cosPan, sinPan, 2.0f * halfCosTilt, 2.0f * d};
+    return PerspectiveOrientation{cosPan, sinPan, 2.0f * halfCosTilt, 2.0f * d};
 }
 
 // The ray of a row, tilted: its vertical and forward components.
@@ -73,17 +73,17 @@ struct Position {
     float X, Y;
 };
 
-// Walks the output row by row. rowTerms(tilted ray) forms what a variant
+// Walks the output row by row. rowTerms(tilted ray) forms what a geometry
 // needs once per row; positionOf(those terms, u) gives the source position of
 // each pixel from them and its column offset u. kUpward runs the row offset
-// v upward (variant 13) instead of downward.
+// v upward (Outward) instead of downward.
 //
 // The positions of a run of pixels are formed before any of them is stored:
 // the long chain of divisions and roots then overlaps from pixel to pixel
 // instead of waiting behind the branches of the map-entry rule. Each entry
 // is the same as forming and storing it pixel by pixel.
 template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
-void fillRows(const CorrectionContext& ctx, const ViewOrientation& o, RowTerms rowTerms,
+void fillRows(const CorrectionContext& ctx, const PerspectiveOrientation& o, RowTerms rowTerms,
               PositionOf positionOf) {
     // Locals, not context fields: the map stores could alias the context.
     const MapWriter m(ctx);
@@ -108,10 +108,10 @@ void fillRows(const CorrectionContext& ctx, const ViewOrientation& o, RowTerms r
     }
 }
 
-// Variants 13 and 14: project the tilted ray, then turn the image point by
-// the pan. Variant 13 runs v and the output's Y upward, variant 14 downward.
+// Outward and Inward: project the tilted ray, then turn the image point by
+// the pan. Outward runs v and the output's Y upward, Inward downward.
 template <ChromaLayout Layout, bool kUpward>
-void fillProjectThenPan(const CorrectionContext& ctx, ViewOrientation o) {
+void fillProjectThenPan(const CorrectionContext& ctx, PerspectiveOrientation o) {
     struct Row {
         float ry2, rz2, halfRy;
     };
@@ -129,9 +129,9 @@ void fillProjectThenPan(const CorrectionContext& ctx, ViewOrientation o) {
         });
 }
 
-// Variant 12: pan the tilted ray about the frame's vertical axis, then project.
+// PanTilt: pan the tilted ray about the frame's vertical axis, then project.
 template <ChromaLayout Layout>
-void fillPanThenProject(const CorrectionContext& ctx, ViewOrientation o) {
+void fillPanThenProject(const CorrectionContext& ctx, PerspectiveOrientation o) {
     struct Row {
         float ry2, rzSinPan, rzCosPan;
         double ry;
@@ -151,43 +151,50 @@ void fillPanThenProject(const CorrectionContext& ctx, ViewOrientation o) {
 }
 
 template <ChromaLayout Layout>
-void fillPerspectiveMaps(const CorrectionContext& ctx, int32_t variant, const ViewOrientation& o) {
-    switch (variant) {
-        case 12: fillPanThenProject<Layout>(ctx, o); break;
-        case 13: fillProjectThenPan<Layout, true>(ctx, o); break;
-        case 14: fillProjectThenPan<Layout, false>(ctx, o); break;
-        default: break;
+void fillPerspectiveMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+                         const PerspectiveOrientation& o) {
+    switch (geometry) {
+        case PerspectiveGeometry::PanTilt: fillPanThenProject<Layout>(ctx, o); break;
+        case PerspectiveGeometry::Outward: fillProjectThenPan<Layout, true>(ctx, o); break;
+        case PerspectiveGeometry::Inward: fillProjectThenPan<Layout, false>(ctx, o); break;
     }
 }
 
 }  // namespace
 
-std::optional<ViewOrientation> computeViewOrientation(float viewX, float viewY, int32_t mode) {
-    return mode == 12 ? tiltThenPanOrientation(viewX, viewY)
-                      : panAboutAxisOrientation(viewX, viewY, mode);
+std::optional<PerspectiveOrientation> orientationOfViewPoint(float viewX, float viewY,
+                                                             PerspectiveGeometry geometry) {
+    return geometry == PerspectiveGeometry::PanTilt
+               ? tiltThenPanOrientation(viewX, viewY)
+               : panAboutAxisOrientation(viewX, viewY, geometry == PerspectiveGeometry::Outward);
 }
 
 template <ChromaLayout Layout>
-bool buildViewPositionMaps(const CorrectionContext& ctx, int32_t mode) {
-    const std::optional<ViewOrientation> orientation = computeViewOrientation(ctx.viewX, ctx.viewY, mode);
+bool buildPerspectiveViewPointMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+    const std::optional<PerspectiveOrientation> orientation =
+        orientationOfViewPoint(ctx.viewX, ctx.viewY, geometry);
     if (!orientation) return false;
-    fillPerspectiveMaps<Layout>(ctx, mode, *orientation);
+    fillPerspectiveMaps<Layout>(ctx, geometry, *orientation);
     return true;
 }
 
 template <ChromaLayout Layout>
-bool buildViewAngleMaps(const CorrectionContext& ctx, int32_t mode) {
+bool buildPerspectiveViewAngleMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
     // No orientation has a NaN or infinite angle.
     if (!std::isfinite(ctx.tilt) || !std::isfinite(ctx.pan)) return false;
-    const ViewOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan), roundedCos(ctx.tilt),
-                                      roundedSin(ctx.tilt)};
-    fillPerspectiveMaps<Layout>(ctx, mode - 3, orientation);
+    const PerspectiveOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan),
+                                             roundedCos(ctx.tilt), roundedSin(ctx.tilt)};
+    fillPerspectiveMaps<Layout>(ctx, geometry, orientation);
     return true;
 }
 
-template bool buildViewPositionMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
-template bool buildViewPositionMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
-template bool buildViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&, int32_t);
-template bool buildViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, int32_t);
+template bool buildPerspectiveViewPointMaps<ChromaLayout::Planar>(const CorrectionContext&,
+                                                                  PerspectiveGeometry);
+template bool buildPerspectiveViewPointMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
+                                                                      PerspectiveGeometry);
+template bool buildPerspectiveViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&,
+                                                                  PerspectiveGeometry);
+template bool buildPerspectiveViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
+                                                                      PerspectiveGeometry);
 
 }  // namespace wrp

@@ -1,5 +1,5 @@
-// Where the library refuses instead of misbehaving: outputs beyond the
-// capacity, offsets beyond int32, frames of the other chroma layout, and
+// What the library refuses, and what it keeps: outputs beyond the capacity,
+// offsets beyond int32, frames of the other chroma layout, null planes, and
 // refusals that leave the handle exactly as it was.
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ std::vector<uint8_t> snapshot(const Handle& h) {
 
 }  // namespace
 
-TEST(Deviations, MapsStartAtZero) {
+TEST(Refusals, MapsStartAtZero) {
     Handle h(37, 29);
     const wrp::CorrectionContext& c = h.context();
     const int64_t entries = wrp::mapBytesForCapacity(37, 29) / 4;
@@ -34,7 +34,7 @@ TEST(Deviations, MapsStartAtZero) {
     }
 }
 
-TEST(Deviations, OutputBeyondCapacityIsRefused) {
+TEST(Refusals, OutputBeyondCapacityIsRefused) {
     const struct {
         int32_t dstW, dstH, status;
     } cases[] = {
@@ -50,7 +50,7 @@ TEST(Deviations, OutputBeyondCapacityIsRefused) {
     }
 }
 
-TEST(Deviations, OffsetsMustFitInt32) {
+TEST(Refusals, OffsetsMustFitInt32) {
     const int32_t kMax = 2147483647;
     const struct {
         const char* name;
@@ -77,7 +77,7 @@ TEST(Deviations, OffsetsMustFitInt32) {
 // Format 3 reads each pair from its entry rounded down to an even offset,
 // which is the pair's start only when the source's chroma rows start at
 // even offsets too.
-TEST(Deviations, SemiPlanarSourceNeedsAnEvenChromaStride) {
+TEST(Refusals, SemiPlanarSourceNeedsAnEvenChromaStride) {
     const struct {
         int32_t format, strideUV, status;
     } cases[] = {
@@ -92,7 +92,7 @@ TEST(Deviations, SemiPlanarSourceNeedsAnEvenChromaStride) {
     }
 }
 
-TEST(Deviations, FramesMustMatchTheMapsLayout) {
+TEST(Refusals, FramesMustMatchTheMapsLayout) {
     const struct {
         int32_t initFormat, frameFormat, status;
     } cases[] = {
@@ -114,7 +114,7 @@ TEST(Deviations, FramesMustMatchTheMapsLayout) {
     }
 }
 
-TEST(Deviations, RefusedInitialisationChangesNothing) {
+TEST(Refusals, RefusedInitialisationChangesNothing) {
     Handle h(300, 100);
     Frame src(1, 400, 300);
     WRPCorrectionInfo good = defaultInfo(400, 300, 256, 64, 1);
@@ -190,7 +190,7 @@ TEST(Deviations, RefusedInitialisationChangesNothing) {
 
 // A frame may leave null only the planes its copy never touches; any other
 // null plane is refused before a byte is written.
-TEST(Deviations, NullPlanesAFrameTouchesAreRefused) {
+TEST(Refusals, NullPlanesAFrameTouchesAreRefused) {
     enum Plane { SrcY, SrcU, SrcV, DstY, DstU, DstV };
     const struct {
         int32_t format, dstW, dstH;

@@ -6,9 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "maps/perspective.h"
 #include "reference.h"
 
 namespace wrp_ref {
+
+using wrp::PerspectiveGeometry;
 
 struct Orientation {
     float cosPan, sinPan, cosTilt, sinTilt;
@@ -17,9 +20,9 @@ struct Orientation {
 inline float f32(double v) { return static_cast<float>(v); }
 inline double f64(float v) { return static_cast<double>(v); }
 
-// Modes 12-14; false for an invalid view.
-inline bool viewOrientation(float viewX, float viewY, int32_t mode, Orientation& o) {
-    if (mode == 12) {
+// Aimed at a view point (modes 12-14); false for an invalid view.
+inline bool viewOrientation(float viewX, float viewY, PerspectiveGeometry geometry, Orientation& o) {
+    if (geometry == PerspectiveGeometry::PanTilt) {
         const float cx = viewX - 0.5f;
         const float cy = viewY - 0.5f;
         const float d = f32(std::sqrt(f64(cx * cx + cy * cy)));
@@ -40,7 +43,7 @@ inline bool viewOrientation(float viewX, float viewY, int32_t mode, Orientation&
         o = {1.0f, 0.0f, 1.0f, 0.0f};
         return true;
     }
-    if (mode == 13)
+    if (geometry == PerspectiveGeometry::Outward)
         o.cosPan = f32((0.5 - f64(viewY)) / f64(d));
     else
         o.cosPan = f32((f64(viewY) - 0.5) / f64(d));
@@ -51,26 +54,27 @@ inline bool viewOrientation(float viewX, float viewY, int32_t mode, Orientation&
     return true;
 }
 
-// Modes 15-17.
+// Aimed by tilt and pan (modes 15-17).
 inline Orientation angleOrientation(float tilt, float pan) {
     return {f32(std::cos(f64(pan))), f32(std::sin(f64(pan))), f32(std::cos(f64(tilt))),
             f32(std::sin(f64(tilt)))};
 }
 
-// The map geometry of variant 12, 13 or 14.
-inline Maps perspective(const CorrectionContext& c, int32_t variant, const Orientation& o, bool semi) {
+// The maps of a geometry.
+inline Maps perspective(const CorrectionContext& c, PerspectiveGeometry geometry, const Orientation& o,
+                        bool semi) {
     Writer w(c, semi);
     const float z = c.zoom;
     const double W = c.dstWidth, H = c.dstHeight;
     for (int32_t y = 0; y < c.dstHeight; ++y) {
         for (int32_t x = 0; x < c.dstWidth; ++x) {
             const float f = static_cast<float>(y) / static_cast<float>(c.dstHeight);
-            const float v = variant == 13 ? 0.5f - f : f - 0.5f;
+            const float v = geometry == PerspectiveGeometry::Outward ? 0.5f - f : f - 0.5f;
             const float u = static_cast<float>(x) / static_cast<float>(c.dstWidth) - 0.5f;
             const float ry = v * o.cosTilt + z * o.sinTilt;
             const float rz = z * o.cosTilt - v * o.sinTilt;
             float X, Y;
-            if (variant == 12) {
+            if (geometry == PerspectiveGeometry::PanTilt) {
                 const float rx = rz * o.sinPan + u * o.cosPan;
                 const float rf = rz * o.cosPan - u * o.sinPan;
                 const float L = f32(std::sqrt(f64((ry * ry + rx * rx) + rf * rf)));
@@ -83,7 +87,7 @@ inline Maps perspective(const CorrectionContext& c, int32_t variant, const Orien
                 const float n = a * o.cosPan - b * o.sinPan;
                 const float m = a * o.sinPan + b * o.cosPan;
                 X = f32((f64(n) + 0.5) * W);
-                Y = variant == 13 ? f32((0.5 - f64(m)) * H) : f32((f64(m) + 0.5) * H);
+                Y = geometry == PerspectiveGeometry::Outward ? f32((0.5 - f64(m)) * H) : f32((f64(m) + 0.5) * H);
             }
             w.store(x, y, X, Y);
         }

@@ -1,0 +1,320 @@
+/*
+ * wrp_camera: fisheye camera frames corrected to any view, through
+ * precomputed lookup maps.
+ *
+ * A handle is created for the largest output it will ever produce (all of
+ * its memory is taken there). WRPC_Configure then checks a source geometry,
+ * an output geometry, a lens, a view and a sampling rule, and builds the
+ * maps; WRPC_Correct turns any number of 8-bit YUV 4:2:0 frames into the
+ * view by table lookup alone. The library starts no threads, keeps no global
+ * state, prints nothing and allocates nothing after WRPC_Create.
+ *
+ * Every function that can fail returns an int32 status: WRPC_OK (0) or a
+ * negative WRPC_ERR_* code; WRPC_StatusName() and WRPC_StatusMessage() turn
+ * it into text. A refused WRPC_Configure or WRPC_Prepare leaves the handle
+ * exactly as it was. Every record has a defaults initialiser; no field has a
+ * sentinel value.
+ *
+ * Conventions
+ *   - Pixel i of any plane covers [i, i+1): the centre of output luma pixel
+ *     (x, y) is (x + 0.5, y + 0.5).
+ *   - Chroma siting of 4:2:0: chroma sample (i, j) is computed at the centre
+ *     of its 2x2 luma block, (2i + 1, 2j + 1), and sampled from the source's
+ *     chroma plane at chroma resolution (a source chroma position is the
+ *     source luma position divided by 2). Chroma planes of a W x H frame are
+ *     (W+1)/2 x (H+1)/2 samples, so any output size works, odd ones too.
+ *   - Angles are in degrees. Axes: x right, y down, z forward. A positive yaw
+ *     turns the view right, a positive pitch up, a positive roll turns the
+ *     picture clockwise; roll is applied first, then pitch, then yaw. These
+ *     are the conventions of FFmpeg's v360 filter.
+ *   - A ray that misses the image circle, lies beyond the lens's field of
+ *     view or falls outside the source frame shows the fill colour; nothing
+ *     folds back.
+ *
+ * Threads: any number of threads may correct frames (or bands of rows)
+ * through one configured handle at once. WRPC_BuildRows may run on several
+ * threads at once for disjoint bands. Nothing may correct through a handle
+ * while it is configured, prepared or built.
+ *
+ * Live re-aiming (double buffer): keep two handles, `shown` and `idle`.
+ * While frames flow through `shown`, WRPC_Prepare `idle` with the new view
+ * and build its maps, whole or as bands on worker threads (WRPC_BuildRows,
+ * see WRPC_BandRows); once every band is built, swap the two pointers
+ * between frames. The next frame is corrected through the new view, and no
+ * frame waits for a build.
+ */
+#ifndef WRP_CAMERA_H
+#define WRP_CAMERA_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32) || defined(__CYGWIN__)
+#  if defined(WRPC_BUILDING_DLL)
+#    define WRPC_API __declspec(dllexport)
+#  elif defined(WRPC_STATIC)
+#    define WRPC_API
+#  else
+#    define WRPC_API __declspec(dllimport)
+#  endif
+#  define WRPC_CALL __cdecl
+#else
+#  if defined(WRPC_BUILDING_DLL)
+#    define WRPC_API __attribute__((visibility("default")))
+#  else
+#    define WRPC_API
+#  endif
+#  define WRPC_CALL
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Status codes ------------------------------------------------------ */
+#define WRPC_OK                            0
+#define WRPC_ERR_NULL                    (-1)  /* a required pointer is null */
+#define WRPC_ERR_HEAP                    (-2)  /* the heap refused the handle's memory */
+#define WRPC_ERR_CAPACITY                (-3)  /* capacity not positive, or its maps need more than 2^31 bytes */
+#define WRPC_ERR_FORMAT                  (-4)  /* unknown format, source and output formats differ,
+                                                  or a frame's format differs from the configured one */
+#define WRPC_ERR_STRIDE                  (-5)  /* a stride shorter than its row, source U and V strides
+                                                  differ, or an odd NV12/NV21 source chroma stride */
+#define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive */
+#define WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY (-7)  /* output width or height beyond the capacity */
+#define WRPC_ERR_OFFSET_RANGE            (-8)  /* a source offset does not fit int32 (or is INT32_MIN) */
+#define WRPC_ERR_LENS                    (-9)  /* unknown lens projection */
+#define WRPC_ERR_NOT_FINITE             (-10)  /* a NaN or infinite angle, field of view, position or coefficient */
+#define WRPC_ERR_LENS_FIELD_OF_VIEW     (-11)  /* lens field of view not in (0, 360), orthographic beyond 180 */
+#define WRPC_ERR_RADIUS                 (-12)  /* image circle radius not positive */
+#define WRPC_ERR_FOCAL_LENGTH           (-13)  /* Kannala-Brandt fx or fy not positive */
+#define WRPC_ERR_DISTORTION             (-14)  /* Kannala-Brandt theta_d not increasing over the field of view */
+#define WRPC_ERR_VIEW                   (-15)  /* unknown view kind or mount; for WRPC_VIEW_MODE a mode outside
+                                                  0..17 or a view point too far from the centre */
+#define WRPC_ERR_VIEW_FIELD_OF_VIEW     (-16)  /* view field of view out of its range (see WRPCView) */
+#define WRPC_ERR_SAMPLING               (-17)  /* unknown interpolation, fill value outside 0..255, or
+                                                  bilinear asked of a WRPC_VIEW_MODE view */
+#define WRPC_ERR_GEOMETRY_MISMATCH      (-18)  /* a frame's size or source strides differ from the configured ones */
+#define WRPC_ERR_ROWS                   (-19)  /* a band outside the output, starting on an odd row, or of odd
+                                                  height without ending at the last row */
+#define WRPC_ERR_NOT_CONFIGURED         (-20)  /* the handle has not been configured or prepared */
+
+/* ---- Pixel formats (8-bit YUV 4:2:0) ----------------------------------- */
+#define WRPC_FORMAT_I420 1  /* planes Y, U, V */
+#define WRPC_FORMAT_YV12 2  /* planes Y, V, U in memory; planeU still points at U, planeV at V */
+#define WRPC_FORMAT_NV12 3  /* Y, then one plane of interleaved pairs U, V (planeU) */
+#define WRPC_FORMAT_NV21 4  /* Y, then one plane of interleaved pairs V, U (planeU) */
+
+/* One frame, or (with null planes) the geometry of one. Strides are in
+ * bytes and may be negative (the plane pointer then points at the top row).
+ * Chroma planes are (width+1)/2 x (height+1)/2 samples; NV12 and NV21 rows
+ * hold 2*((width+1)/2) bytes. */
+typedef struct WRPCImage {
+    int32_t format;   /* WRPC_FORMAT_* */
+    int32_t width;    /* luma pixels */
+    int32_t height;   /* luma pixels */
+    int32_t strideY;  /* bytes from one luma row to the next */
+    int32_t strideU;  /* bytes from one U row (NV12/NV21: pair row) to the next */
+    int32_t strideV;  /* bytes from one V row to the next; a source's must equal strideU; unused by NV12/NV21 */
+    uint8_t *planeY;  /* top-left luma sample */
+    uint8_t *planeU;  /* top-left U sample; NV12/NV21: top-left byte of the pair plane */
+    uint8_t *planeV;  /* top-left V sample; unused by NV12/NV21 */
+} WRPCImage;
+
+/* ---- Lens ------------------------------------------------------------- */
+#define WRPC_LENS_EQUIDISTANT    0  /* r = f * theta */
+#define WRPC_LENS_EQUISOLID      1  /* r = 2f * sin(theta / 2) */
+#define WRPC_LENS_ORTHOGRAPHIC   2  /* r = f * sin(theta), fields of view up to 180 */
+#define WRPC_LENS_STEREOGRAPHIC  3  /* r = 2f * tan(theta / 2) */
+#define WRPC_LENS_KANNALA_BRANDT 4  /* OpenCV's fisheye model (cv::fisheye), see fx..k */
+
+/* The four classic projections take the image circle (centre, radius) and
+ * the field of view it covers, which fixes f: r(fovDegrees / 2) = radius.
+ * Kannala-Brandt takes a cv::fisheye calibration unchanged:
+ *   theta_d = theta (1 + k[0] theta^2 + k[1] theta^4 + k[2] theta^6 + k[3] theta^8)
+ *   u = fx (x_d + skew y_d) + cx,  v = fy y_d + cy
+ * with cx, cy in OpenCV's convention (pixel centres on integers); rays more
+ * than fovDegrees / 2 off the axis miss there too. */
+typedef struct WRPCLens {
+    int32_t projection;   /* WRPC_LENS_*; default equidistant */
+    int32_t reserved;     /* keeps the doubles aligned; set to 0 */
+    double centerX;       /* image circle centre, source pixels; default width / 2 */
+    double centerY;       /* default height / 2 */
+    double radius;        /* image circle radius, source pixels; default min(width, height) / 2 */
+    double fovDegrees;    /* field of view the lens covers, in (0, 360); default 180 */
+    double fx, fy;        /* Kannala-Brandt focal lengths, pixels; default radius / (pi / 2) */
+    double cx, cy;        /* Kannala-Brandt principal point, OpenCV pixels; default centre - 0.5 */
+    double skew;          /* Kannala-Brandt skew (cv::fisheye's alpha); default 0 */
+    double k[4];          /* Kannala-Brandt k1..k4; default 0 */
+} WRPCLens;
+
+/* ---- View ------------------------------------------------------------- */
+#define WRPC_VIEW_FLAT        0  /* rectilinear, as a pinhole camera sees */
+#define WRPC_VIEW_EQUIRECT    1  /* longitude and latitude linear in x and y */
+#define WRPC_VIEW_CYLINDRICAL 2  /* longitude linear in x, tan(latitude) linear in y */
+#define WRPC_VIEW_MODE        3  /* one of the eighteen correction modes of wrp.h, maps identical to
+                                    that library's; reads mode..panDegrees, ignores the lens */
+
+#define WRPC_MOUNT_FORWARD 0  /* the lens axis is the view's origin */
+#define WRPC_MOUNT_CEILING 1  /* the lens looks down: pitch 0 is the horizon, yaw 0 faces the
+                                 top of the fisheye picture */
+#define WRPC_MOUNT_FLOOR   2  /* the lens looks up: pitch 0 is the horizon, yaw 0 faces the
+                                 bottom of the fisheye picture */
+
+/* Field of view ranges: flat, each in (0, 180); equirect, horizontal in
+ * (0, 360] and vertical in (0, 180]; cylindrical, horizontal in (0, 360]
+ * and vertical in (0, 180). */
+typedef struct WRPCView {
+    int32_t kind;          /* WRPC_VIEW_*; default flat */
+    int32_t mount;         /* WRPC_MOUNT_*; default forward */
+    double yawDegrees;     /* default 0 */
+    double pitchDegrees;   /* default 0 */
+    double rollDegrees;    /* default 0 */
+    double hfovDegrees;    /* horizontal field of view; default 90 */
+    double vfovDegrees;    /* vertical field of view; 0 (the default) gives square output pixels */
+
+    /* WRPC_VIEW_MODE only, with the meanings of wrp.h's WRPCCorrectionInfo
+     * but no default values: WRPC_DefaultModeView fills them. */
+    int32_t mode;               /* 0..17 (WRP_MODE_*) */
+    int32_t centerX;            /* fisheye centre x, source pixels */
+    int32_t centerY;            /* fisheye centre y, source pixels */
+    int32_t radius;             /* fisheye circle radius, source pixels */
+    int32_t radialScalePercent; /* percent */
+    int32_t zoomPercent;        /* percent */
+    int32_t rotation;           /* panorama angle offset, divided by 6.28 to give radians */
+    float viewXPercent;         /* view point x, percent of the width from the left */
+    float viewYPercent;         /* view point y, percent of the height from the top */
+    float tiltDegrees;          /* degrees */
+    float panDegrees;           /* degrees */
+    int32_t reserved;           /* keeps the record a multiple of 8 bytes; set to 0 */
+} WRPCView;
+
+/* ---- Sampling --------------------------------------------------------- */
+#define WRPC_INTERP_NEAREST  0  /* the source sample whose pixel holds the position */
+#define WRPC_INTERP_BILINEAR 1  /* the 2x2 neighbourhood, weights of 1/1024 */
+
+/* The fill colour defaults to video-range black (16, 128, 128): camera and
+ * video YUV is limited range almost always, where Y = 0 lies below black. */
+typedef struct WRPCSampling {
+    int32_t interpolation; /* WRPC_INTERP_*; default nearest */
+    int32_t fillY;         /* 0..255; default 16 */
+    int32_t fillU;         /* 0..255; default 128 */
+    int32_t fillV;         /* 0..255; default 128 */
+} WRPCSampling;
+
+/* Opaque handle. */
+typedef struct WRPCHandle WRPCHandle;
+
+/* ---- Defaults, names, version ------------------------------------------ */
+
+/* Equidistant, 180 degrees, the circle centred on a srcWidth x srcHeight
+ * frame touching its shorter sides; the Kannala-Brandt fields describe the
+ * same lens (k = 0). Codes: WRPC_ERR_NULL, WRPC_ERR_SIZE. */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultLens(WRPCLens *lens, int32_t srcWidth, int32_t srcHeight);
+
+/* Flat, forward mount, looking along the lens axis, 90 degrees wide, square
+ * pixels; the mode fields zero. Codes: WRPC_ERR_NULL. */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultView(WRPCView *view);
+
+/* A WRPC_VIEW_MODE view of `mode` with that mode's default parameters for a
+ * srcWidth x srcHeight source (those wrp.h's -1 values stand for); the other
+ * fields as WRPC_DefaultView. Codes: WRPC_ERR_NULL, WRPC_ERR_VIEW, WRPC_ERR_SIZE. */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView *view, int32_t mode, int32_t srcWidth,
+                                               int32_t srcHeight);
+
+/* Nearest, fill (16, 128, 128). Codes: WRPC_ERR_NULL. */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultSampling(WRPCSampling *sampling);
+
+/* "WRPC_ERR_VIEW" for WRPC_ERR_VIEW, "WRPC_OK", or "unknown status". */
+WRPC_API const char *WRPC_CALL WRPC_StatusName(int32_t status);
+/* One English sentence saying what the status means. */
+WRPC_API const char *WRPC_CALL WRPC_StatusMessage(int32_t status);
+
+/* (major << 16) | (minor << 8) | patch, and the same as "major.minor.patch". */
+WRPC_API uint32_t WRPC_CALL WRPC_Version(void);
+WRPC_API const char *WRPC_CALL WRPC_VersionString(void);
+
+/* Splits `height` output rows into `bandCount` bands for WRPC_BuildRows and
+ * WRPC_CorrectRows: every band starts on an even row and all but the last
+ * have an even height; bands may be empty when there are more bands than
+ * row pairs. Codes: WRPC_ERR_NULL, WRPC_ERR_ROWS (band outside 0..bandCount-1,
+ * bandCount < 1 or height < 0). */
+WRPC_API int32_t WRPC_CALL WRPC_BandRows(int32_t height, int32_t bandCount, int32_t band,
+                                        int32_t *firstRow, int32_t *rowCount);
+
+/* ---- Handle ------------------------------------------------------------ */
+
+/* Creates a handle whose maps hold outputs up to capacityWidth x
+ * capacityHeight. On failure *handleOut is left untouched. Codes:
+ * WRPC_ERR_NULL, WRPC_ERR_CAPACITY, WRPC_ERR_HEAP. */
+WRPC_API int32_t WRPC_CALL WRPC_Create(int32_t capacityWidth, int32_t capacityHeight,
+                                      WRPCHandle **handleOut);
+
+/* Releases a handle; null is accepted. */
+WRPC_API void WRPC_CALL WRPC_Destroy(WRPCHandle *handle);
+
+/* Checks everything and builds the maps for frames of geometry `src`
+ * corrected to `dst` (plane pointers are not read; src->format and
+ * dst->format must be equal). `lens` may be null for a WRPC_VIEW_MODE view.
+ * Codes: WRPC_ERR_NULL, _FORMAT, _STRIDE, _SIZE, _OUTPUT_EXCEEDS_CAPACITY,
+ * _OFFSET_RANGE, _LENS, _NOT_FINITE, _LENS_FIELD_OF_VIEW, _RADIUS,
+ * _FOCAL_LENGTH, _DISTORTION, _VIEW, _VIEW_FIELD_OF_VIEW, _SAMPLING. */
+WRPC_API int32_t WRPC_CALL WRPC_Configure(WRPCHandle *handle, const WRPCImage *src,
+                                         const WRPCImage *dst, const WRPCLens *lens,
+                                         const WRPCView *view, const WRPCSampling *sampling);
+
+/* WRPC_Configure without building the maps: every output row shows the fill
+ * colour until WRPC_BuildRows builds it. (WRPC_VIEW_MODE views are built
+ * whole here; WRPC_BuildRows then has nothing left to do.) Same codes. */
+WRPC_API int32_t WRPC_CALL WRPC_Prepare(WRPCHandle *handle, const WRPCImage *src,
+                                       const WRPCImage *dst, const WRPCLens *lens,
+                                       const WRPCView *view, const WRPCSampling *sampling);
+
+/* Builds the maps of output rows firstRow .. firstRow + rowCount - 1 (luma
+ * and their chroma rows). Disjoint bands may be built on several threads at
+ * once. Codes: WRPC_ERR_NULL, WRPC_ERR_NOT_CONFIGURED, WRPC_ERR_ROWS. */
+WRPC_API int32_t WRPC_CALL WRPC_BuildRows(WRPCHandle *handle, int32_t firstRow, int32_t rowCount);
+
+/* Corrects one frame: src and dst must have the configured format, sizes
+ * and source strides (any output strides at least a row long). Codes:
+ * WRPC_ERR_NULL (also for a null plane), _NOT_CONFIGURED, _FORMAT, _STRIDE,
+ * _GEOMETRY_MISMATCH. */
+WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle *handle, const WRPCImage *src,
+                                       const WRPCImage *dst);
+
+/* Corrects output rows firstRow .. firstRow + rowCount - 1 only, with the
+ * chroma rows of their 2x2 blocks; bands as for WRPC_BuildRows. Only the
+ * planes' bytes of those rows are read through or written; a null plane the
+ * band touches is refused with WRPC_ERR_NULL. Codes: those of WRPC_Correct
+ * and WRPC_ERR_ROWS. */
+WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle *handle, const WRPCImage *src,
+                                           const WRPCImage *dst, int32_t firstRow,
+                                           int32_t rowCount);
+
+/* ---- Layout checks ----------------------------------------------------- */
+#if defined(__cplusplus)
+#  define WRPC_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
+#elif defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L
+#  define WRPC_STATIC_ASSERT(cond, msg) _Static_assert(cond, msg)
+#else /* C99: a negative array size fails to compile */
+#  define WRPC_STATIC_ASSERT_JOIN2(a, b) a##b
+#  define WRPC_STATIC_ASSERT_JOIN(a, b) WRPC_STATIC_ASSERT_JOIN2(a, b)
+#  define WRPC_STATIC_ASSERT(cond, msg) \
+      typedef char WRPC_STATIC_ASSERT_JOIN(wrpc_static_assert_, __LINE__)[(cond) ? 1 : -1]
+#endif
+
+WRPC_STATIC_ASSERT(sizeof(WRPCImage) == 48, "WRPCImage is 48 bytes");
+WRPC_STATIC_ASSERT(offsetof(WRPCImage, planeY) == 24, "WRPCImage.planeY at 24");
+WRPC_STATIC_ASSERT(sizeof(WRPCLens) == 112, "WRPCLens is 112 bytes");
+WRPC_STATIC_ASSERT(offsetof(WRPCLens, centerX) == 8, "WRPCLens.centerX at 8");
+WRPC_STATIC_ASSERT(offsetof(WRPCLens, k) == 80, "WRPCLens.k at 80");
+WRPC_STATIC_ASSERT(sizeof(WRPCView) == 96, "WRPCView is 96 bytes");
+WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 48, "WRPCView.mode at 48");
+WRPC_STATIC_ASSERT(offsetof(WRPCView, viewXPercent) == 76, "WRPCView.viewXPercent at 76");
+WRPC_STATIC_ASSERT(sizeof(WRPCSampling) == 16, "WRPCSampling is 16 bytes");
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* WRP_CAMERA_H */
