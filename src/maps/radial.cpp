@@ -75,8 +75,8 @@ struct RadialGeometry {
 // Each pixel with a mirror partner across the output's centre lines is
 // visited once for its quarter of up to four pixels, which share rs.
 template <ChromaLayout Layout>
-void buildRadialMaps(const CorrectionContext& ctx) {
-    const MapWriter m(ctx);
+void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
+    const MapWriter m(ctx, level);
     const RadialGeometry g(ctx);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
     const float halfWidth = static_cast<float>(W) * 0.5f;
@@ -104,7 +104,7 @@ void buildRadialMaps(const CorrectionContext& ctx) {
     }
 }
 
-template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
 
 }  // namespace wrp
