@@ -16,6 +16,18 @@ enum class SimdLevel : int32_t {
     Avx2 = 3,    // 8 lanes
 };
 
+// A function built for AVX2 (8 float32 lanes, 4 double lanes) in a file
+// built for the baseline, run only when the detected level is Avx2; what is
+// inlined into it is vectorised for AVX2 too. Never with FMA: a fused
+// multiply-add rounds once where the maps round twice.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define WRP_TARGET_AVX2 __attribute__((target("avx2")))
+#define WRP_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define WRP_TARGET_AVX2
+#define WRP_ALWAYS_INLINE
+#endif
+
 // The highest level this machine runs (Scalar off x86-64).
 SimdLevel detectSimdLevel();
 

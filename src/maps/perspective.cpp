@@ -73,6 +73,26 @@ struct Position {
     float X, Y;
 };
 
+// The source positions of pixels x0 .. x0+count-1 of a row. The loop is
+// vectorised at the instruction set of the function it is inlined into:
+// its operations (float32 and double arithmetic, square roots, divisions,
+// conversions) round the same in every lane width.
+template <typename Terms, typename PositionOf>
+WRP_ALWAYS_INLINE inline void formPositions(const Terms& terms, PositionOf positionOf, int32_t x0,
+                                            int32_t count, float width, float* X, float* Y) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Position p = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
+        X[i] = p.X;
+        Y[i] = p.Y;
+    }
+}
+
+template <typename Terms, typename PositionOf>
+WRP_TARGET_AVX2 void formPositionsAvx2(const Terms& terms, PositionOf positionOf, int32_t x0, int32_t count,
+                                       float width, float* X, float* Y) {
+    formPositions(terms, positionOf, x0, count, width, X, Y);
+}
+
 // Walks the output row by row. rowTerms(tilted ray) forms what a geometry
 // needs once per row; positionOf(those terms, u) gives the source position of
 // each pixel from them and its column offset u. kUpward runs the row offset
@@ -101,11 +121,10 @@ void fillRows(const CorrectionContext& ctx, SimdLevel level, const PerspectiveOr
         const auto terms = rowTerms(TiltedRow{v * cosTilt + z * sinTilt, z * cosTilt - v * sinTilt});
         for (int32_t x0 = 0; x0 < W; x0 += kRun) {
             const int32_t count = W - x0 < kRun ? W - x0 : kRun;
-            for (int32_t i = 0; i < count; ++i) {
-                const Position p = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
-                X[i] = p.X;
-                Y[i] = p.Y;
-            }
+            if (level == SimdLevel::Avx2)
+                formPositionsAvx2(terms, positionOf, x0, count, width, X, Y);
+            else
+                formPositions(terms, positionOf, x0, count, width, X, Y);
             storePositionRun<Layout>(m, y, x0, count, X, Y);
         }
     }
