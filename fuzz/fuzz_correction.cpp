@@ -27,11 +27,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <array>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -61,7 +65,11 @@ void expectStatus(const char* call, int32_t got, int32_t expected) {
 
 // ---- Standard output ------------------------------------------------------
 
-// The library's line goes to a pipe on descriptor 1, drained after each call.
+// The library prints through stdio, so standard output becomes a memory
+// stream and checking what a call printed costs no system call. Descriptor 1
+// goes to a pipe, checked after every input, so that bytes written to it
+// past stdio are noticed too.
+char gPrinted[1 << 16];
 int gStdoutPipe = -1;
 
 void captureStdout() {
@@ -72,19 +80,20 @@ void captureStdout() {
     dup2(fds[1], 1);
     close(fds[1]);
     gStdoutPipe = fds[0];
-}
-
-size_t drainStdout() {
-    size_t total = 0;
-    char buffer[4096];
-    for (ssize_t n; (n = read(gStdoutPipe, buffer, sizeof buffer)) > 0;) total += static_cast<size_t>(n);
-    return total;
+    stdout = fmemopen(gPrinted, sizeof gPrinted, "w");
+    if (stdout == nullptr) fail("cannot open a memory stream for standard output");
 }
 
 void expectPrintedFrames(const char* call, size_t frames) {
-    const size_t bytes = drainStdout();
-    if (bytes != frames * std::strlen("CPU version\n"))
-        fail("%s printed %zu bytes, expected %zu lines", call, bytes, frames);
+    const long bytes = std::ftell(stdout);
+    std::rewind(stdout);
+    if (bytes != static_cast<long>(frames * std::strlen("CPU version\n")))
+        fail("%s printed %ld bytes, expected %zu lines", call, bytes, frames);
+}
+
+void expectNothingOnDescriptor1() {
+    char byte;
+    if (read(gStdoutPipe, &byte, 1) > 0) fail("bytes went to descriptor 1 past standard output");
 }
 
 // ---- Decoding the parameter block ----------------------------------------
@@ -154,7 +163,18 @@ struct Record {
     WRPCorrectionInfo info;
     uint8_t frameChange;  // which field of the frame differs from the record, 0 = none
     int32_t frameDelta;   // by how much
+    uint8_t nullPlanes;   // bit k: plane k of that frame (source Y U V, output Y U V) is null
 };
+
+// A float of the record replaced by a value without a place on the view.
+float nonFinite(uint8_t kind) {
+    switch (kind % 4) {
+        case 0: return std::numeric_limits<float>::quiet_NaN();
+        case 1: return std::numeric_limits<float>::infinity();
+        case 2: return -std::numeric_limits<float>::infinity();
+        default: return std::numeric_limits<float>::max();  // finite, but inf once squared
+    }
+}
 
 Record readRecord(BlockReader& r) {
     Record rec{};
@@ -192,15 +212,23 @@ Record readRecord(BlockReader& r) {
         if (defaults & (1u << i)) *ints[i] = -1;
     for (int i = 0; i < 4; ++i)
         if (defaults & (1u << (6 + i))) *floats[i] = -1.0f;
+    // Bits 0-3: floats replaced by the kind in bits 4-5, so that NaN and the
+    // infinities are one byte away rather than a whole exponent.
+    const auto replaced = r.read<uint8_t>();
+    for (int i = 0; i < 4; ++i)
+        if (replaced & (1u << i)) *floats[i] = nonFinite(static_cast<uint8_t>(replaced >> 4));
 
     rec.frameChange = r.read<uint8_t>() % 12;
     const auto delta = r.read<int8_t>();
     rec.frameDelta = delta == 0 ? 1 : delta;
+    // Bits 0-5 name the null planes when bits 6-7 are set: one frame in four.
+    const auto nulls = r.read<uint8_t>();
+    rec.nullPlanes = (nulls >> 6) == 3 ? nulls & 0x3f : 0;
     return rec;
 }
 
 constexpr int kRecords = 3;
-constexpr size_t kRecordBytes = 3 + 4 * 2 + 2 * 5 + 2 * 3 + 6 * 4 + 4 * 4 + 2 + 2;
+constexpr size_t kRecordBytes = 3 + 4 * 2 + 2 * 5 + 2 * 3 + 6 * 4 + 4 * 4 + 2 + 1 + 2 + 1;
 constexpr size_t kParameterBytes = 2 * 2 + kRecords * kRecordBytes;
 
 // ---- What the library may touch -------------------------------------------
@@ -211,6 +239,9 @@ struct Footprint {
     int64_t rows, rowBytes, stride;
     int64_t lo, hi;
     bool empty() const { return rows <= 0 || rowBytes <= 0; }
+    bool operator==(const Footprint& o) const {
+        return rows == o.rows && rowBytes == o.rowBytes && stride == o.stride && lo == o.lo && hi == o.hi;
+    }
 };
 
 Footprint rowsFootprint(int64_t rows, int64_t rowBytes, int64_t stride) {
@@ -251,6 +282,8 @@ Footprint outputFootprint(const WRPImage& image, bool luma, bool semi) {
 const size_t kPage = static_cast<size_t>(sysconf(_SC_PAGESIZE));
 uint8_t* gForbidden = nullptr;  // a PROT_NONE page for planes that must stay untouched
 
+size_t wholePages(size_t bytes) { return (bytes + kPage - 1) / kPage * kPage; }
+
 enum class Flush { AfterLastByte, BeforeFirstByte };
 
 // Bytes for the rows of planes, from the input, repeated; a fixed pattern
@@ -278,98 +311,193 @@ private:
     size_t at_ = 0;
 };
 
-class GuardedPlane {
+// A plane as the library sees it: the pointer, the rows it may touch, and
+// where the harness writes those rows (the same bytes, through a view the
+// library's pointer does not have when the plane is read-only).
+struct Plane {
+    Footprint footprint;
+    uint8_t* pointer;
+    std::ptrdiff_t toWritable;
+
+    // Calls visit(row, row bytes, row index) for every row, in order; `row`
+    // is writable.
+    template <typename Visit>
+    void forEachRow(Visit visit) const {
+        if (footprint.empty()) return;
+        for (int64_t r = 0; r < footprint.rows; ++r)
+            visit(pointer + toWritable + r * footprint.stride, static_cast<size_t>(footprint.rowBytes), r);
+    }
+};
+
+// The address range that one plane of every frame lives in, reserved once.
+// Only the whole pages holding the current plane are accessible, flush
+// against one end of the range; everything else is PROT_NONE. So the plane
+// ends exactly at an inaccessible page (AfterLastByte) or starts exactly
+// after one (BeforeFirstByte), and the page before its first byte, or after
+// its last, is inaccessible too. A new plane moves the boundary with one
+// mprotect, or none when it needs as many pages as the last one, which keeps
+// system calls and page faults out of most frames.
+//
+// A read-only slot is a memory file mapped twice: the library's view is
+// readable where the plane is, the harness fills the rows through a second,
+// writable view, so no protection changes between filling and correcting.
+class PlaneSlot {
 public:
-    GuardedPlane(const Footprint& f, Flush flush) : footprint_(f) {
-        if (f.empty()) {
-            pointer_ = gForbidden;
-            return;
+    enum class Access { ReadOnly, ReadWrite };
+
+    PlaneSlot(size_t capacity, Flush flush, Access access)
+        : capacity_(wholePages(capacity)), length_(capacity_ + 2 * kPage), flush_(flush),
+          prot_(access == Access::ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE) {
+        if (access == Access::ReadOnly) {
+            file_ = memfd_create("fuzz_correction plane", MFD_CLOEXEC);
+            if (file_ < 0 || ftruncate(file_, static_cast<off_t>(length_)) != 0) fail("cannot create a plane file");
         }
+        start_ = reserve(PROT_NONE) + kPage;
+        writable_ = file_ < 0 ? start_ : reserve(PROT_READ | PROT_WRITE) + kPage;
+    }
+    ~PlaneSlot() {
+        munmap(start_ - kPage, length_);
+        if (file_ >= 0) {
+            munmap(writable_ - kPage, length_);
+            close(file_);
+        }
+    }
+    PlaneSlot(const PlaneSlot&) = delete;
+    PlaneSlot& operator=(const PlaneSlot&) = delete;
+
+    // Makes room for a plane of footprint f and returns it; an empty
+    // footprint gets the forbidden page.
+    Plane place(const Footprint& f) {
+        if (f.empty()) return {f, gForbidden, 0};
         const size_t bytes = static_cast<size_t>(f.hi - f.lo);
-        const size_t inner = (bytes + kPage - 1) / kPage * kPage;
-        length_ = inner + 2 * kPage;
-        void* map = mmap(nullptr, length_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (map == MAP_FAILED) fail("cannot map a plane of %zu bytes", bytes);
-        map_ = static_cast<uint8_t*>(map);
-        // Rows far apart would each fault in a huge page.
-        madvise(map_, length_, MADV_NOHUGEPAGE);
-        if (mprotect(map_ + kPage, inner, PROT_READ | PROT_WRITE) != 0) fail("mprotect failed");
-        uint8_t* first = flush == Flush::AfterLastByte ? map_ + kPage + inner - bytes : map_ + kPage;
-        pointer_ = first - f.lo;
-    }
-    ~GuardedPlane() {
-        if (map_ != nullptr) munmap(map_, length_);
-    }
-    GuardedPlane(const GuardedPlane&) = delete;
-    GuardedPlane& operator=(const GuardedPlane&) = delete;
-
-    uint8_t* pointer() const { return pointer_; }
-
-    // Fills every row, in row order, with fill(row pointer, row bytes, row index).
-    template <typename Fill>
-    void fillRows(Fill fill) {
-        forEachRow([&](uint8_t* row, size_t bytes, int64_t r) { fill(row, bytes, r); });
-    }
-    void makeReadOnly() {
-        if (map_ != nullptr) mprotect(map_ + kPage, length_ - 2 * kPage, PROT_READ);
-    }
-    // Appends the bytes of every row, in row order.
-    void appendRows(std::vector<uint8_t>& out) {
-        forEachRow([&](uint8_t* row, size_t bytes, int64_t) { out.insert(out.end(), row, row + bytes); });
+        const size_t span = wholePages(bytes);
+        if (span > capacity_) fail("a plane of %zu bytes exceeds its slot", bytes);
+        // Rows far apart each bring their own pages; once the planes placed
+        // since the last release may hold more than kKeptPages, give all of
+        // them back rather than keep those of every stride ever seen.
+        const size_t pages = std::min(span, static_cast<size_t>(f.rows) * (wholePages(f.rowBytes) + kPage)) / kPage;
+        if (touchedPages_ + pages > kKeptPages) {
+            release();
+            touchedPages_ = 0;
+        }
+        touchedPages_ += pages;
+        if (span < span_) {
+            uint8_t* leaving = flush_ == Flush::AfterLastByte ? window(span_) : window(span) + span;
+            protect(leaving, span_ - span, PROT_NONE);
+        } else if (span > span_) {
+            protect(window(span), span, prot_);
+        }
+        span_ = span;
+        uint8_t* first = flush_ == Flush::AfterLastByte ? start_ + capacity_ - bytes : start_;
+        return {f, first - f.lo, writable_ - start_};
     }
 
 private:
-    template <typename Visit>
-    void forEachRow(Visit visit) {
-        if (footprint_.empty()) return;
-        for (int64_t r = 0; r < footprint_.rows; ++r)
-            visit(pointer_ + r * footprint_.stride, static_cast<size_t>(footprint_.rowBytes), r);
+    static constexpr size_t kKeptPages = 4096;
+
+    uint8_t* reserve(int prot) const {
+        const int flags = file_ < 0 ? MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE : MAP_SHARED | MAP_NORESERVE;
+        void* map = mmap(nullptr, length_, prot, flags, file_, 0);
+        if (map == MAP_FAILED) fail("cannot reserve %zu bytes for a plane", length_);
+        // Rows far apart would each fault in a huge page.
+        madvise(map, length_, MADV_NOHUGEPAGE);
+        return static_cast<uint8_t*>(map);
+    }
+    // The first of the pages that a plane of `span` bytes of pages occupies.
+    uint8_t* window(size_t span) const {
+        return flush_ == Flush::AfterLastByte ? start_ + capacity_ - span : start_;
+    }
+    static void protect(uint8_t* at, size_t bytes, int prot) {
+        if (mprotect(at, bytes, prot) != 0) fail("mprotect failed");
+    }
+    void release() const {
+        if (file_ < 0) {
+            madvise(start_, capacity_, MADV_DONTNEED);
+        } else if (fallocate(file_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length_)) != 0) {
+            fail("cannot release a plane's pages");
+        }
     }
 
-    Footprint footprint_;
-    uint8_t* map_ = nullptr;
-    size_t length_ = 0;
-    uint8_t* pointer_ = nullptr;
+    size_t capacity_, length_;
+    Flush flush_;
+    int prot_;
+    int file_ = -1;
+    uint8_t* start_ = nullptr;     // the library's view, after its leading page
+    uint8_t* writable_ = nullptr;  // the harness's view of the same bytes
+    size_t span_ = 0;              // bytes of pages accessible from start_'s view
+    size_t touchedPages_ = 0;      // at most this many pages hold bytes
 };
 
-// The six planes of one correction call.
-struct FramePlanes {
-    std::optional<GuardedPlane> planes[6];  // source Y U V, output Y U V
-};
-
-void mapFrame(FramePlanes& p, WRPImage& src, WRPImage& dst, Flush flush, const uint8_t* data,
-              size_t size) {
-    const bool semi = isSemiPlanar(dst.format);
-    const Footprint none = rowsFootprint(0, 0, 0);
-    ByteStream stream(data, size);
-    for (int k = 0; k < 3; ++k) {
-        const bool luma = k == 0;
-        const bool untouched = k == 2 && semi;  // format 3 has no V plane
-        p.planes[k].emplace(untouched ? none : sourceFootprint(src, luma, semi), flush);
-        p.planes[k]->fillRows([&](uint8_t* row, size_t bytes, int64_t) { stream.fill(row, bytes); });
-        p.planes[k]->makeReadOnly();
-        p.planes[3 + k].emplace(untouched ? none : outputFootprint(dst, luma, semi), flush);
-        p.planes[3 + k]->fillRows([&](uint8_t* row, size_t bytes, int64_t r) {
-            std::memset(row, static_cast<int>(0x5a ^ (r * 29 + k)), bytes);
-        });
+// Where the six planes of a frame live (source Y U V, output Y U V), one set
+// of slots for each flush. Every frame of one input with the same source
+// footprints gets the same source bytes, so those are written again only
+// when either changes.
+class FrameArena {
+public:
+    FrameArena() {
+        for (int side = 0; side < 2; ++side)
+            for (int k = 0; k < 6; ++k)
+                slots_[side][k].emplace(k < 3 ? kSourceCapacity : kOutputCapacity, static_cast<Flush>(side),
+                                        k < 3 ? PlaneSlot::Access::ReadOnly : PlaneSlot::Access::ReadWrite);
     }
-    src.planeY = p.planes[0]->pointer();
-    src.planeU = p.planes[1]->pointer();
-    src.planeV = p.planes[2]->pointer();
-    dst.planeY = p.planes[3]->pointer();
-    dst.planeU = p.planes[4]->pointer();
-    dst.planeV = p.planes[5]->pointer();
-}
 
-std::vector<uint8_t> outputBytes(FramePlanes& p) {
+    // Places and fills the planes of one frame, points src and dst at them
+    // and returns them. `input` numbers inputs, so that a new one refills.
+    const std::array<Plane, 6>& map(WRPImage& src, WRPImage& dst, Flush flush, uint64_t input,
+                                    const uint8_t* data, size_t size) {
+        const int side = static_cast<int>(flush);
+        auto& slots = slots_[side];
+        std::array<Plane, 6>& planes = planes_[side];
+        const bool semi = isSemiPlanar(dst.format);
+        const Footprint none = rowsFootprint(0, 0, 0);
+        // Format 3 has no V plane.
+        const Footprint sources[3] = {sourceFootprint(src, true, semi), sourceFootprint(src, false, semi),
+                                      semi ? none : sourceFootprint(src, false, semi)};
+        if (filledFor_[side] != input || !std::equal(sources, sources + 3, filled_[side])) {
+            ByteStream stream(data, size);
+            for (int k = 0; k < 3; ++k) {
+                planes[k] = slots[k]->place(sources[k]);
+                planes[k].forEachRow([&](uint8_t* row, size_t bytes, int64_t) { stream.fill(row, bytes); });
+                filled_[side][k] = sources[k];
+            }
+            filledFor_[side] = input;
+        }
+        for (int k = 0; k < 3; ++k) {
+            const bool luma = k == 0;
+            planes[3 + k] = slots[3 + k]->place(k == 2 && semi ? none : outputFootprint(dst, luma, semi));
+            planes[3 + k].forEachRow([&](uint8_t* row, size_t bytes, int64_t r) {
+                std::memset(row, static_cast<int>(0x5a ^ (r * 29 + k)), bytes);
+            });
+        }
+        src.planeY = planes[0].pointer;
+        src.planeU = planes[1].pointer;
+        src.planeV = planes[2].pointer;
+        dst.planeY = planes[3].pointer;
+        dst.planeU = planes[4].pointer;
+        dst.planeV = planes[5].pointer;
+        return planes;
+    }
+
+private:
+    // Offsets that fit int32 keep an accepted source plane within 2^31 bytes
+    // plus a row; output strides stay below 128 pages, over at most 200 rows.
+    static constexpr size_t kSourceCapacity = (size_t{1} << 31) + (size_t{1} << 16);
+    static constexpr size_t kOutputCapacity = size_t{1} << 27;
+
+    std::array<std::optional<PlaneSlot>, 6> slots_[2];
+    std::array<Plane, 6> planes_[2];
+    uint64_t filledFor_[2] = {0, 0};
+    Footprint filled_[2][3] = {};
+};
+
+std::vector<uint8_t> outputBytes(const std::array<Plane, 6>& planes) {
     std::vector<uint8_t> out;
-    for (int k = 3; k < 6; ++k) p.planes[k]->appendRows(out);
+    for (int k = 3; k < 6; ++k)
+        planes[k].forEachRow([&](uint8_t* row, size_t bytes, int64_t) { out.insert(out.end(), row, row + bytes); });
     return out;
 }
 
 // ---- The refusals, independently of the library ---------------------------
-
-bool gServed[WRP_MODE_COUNT];  // modes whose generators are in this build
 
 bool fitsInt32(int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
@@ -388,25 +516,63 @@ bool offsetsFitInt32(const WRPImage& src, bool semi) {
     return true;
 }
 
-// The status an initialisation must return; modes 12-14 may also refuse
-// the view with -17 once everything else passed.
-int32_t expectedInitialisation(const Record& r, const WRPCreateParam& capacity) {
+// What the view of a perspective mode allows. Modes 15-17 refuse exactly the
+// NaN and infinite angles. Modes 12-14 refuse view points farther than 0.48
+// of the frame from its centre, NaN and infinite ones included; within a
+// hundredth of that distance float rounding decides, so either answer is
+// right there.
+enum class View { Valid, Refused, EitherNearTheEdge };
+
+View expectedView(const Record& r) {
     const WRPCorrectionInfo& info = r.info;
-    if (r.mode < 0 || r.mode >= WRP_MODE_COUNT || !gServed[r.mode]) return WRP_ERR_MODE;
-    if (!isKnownFormat(info.dst.format)) return WRP_ERR_FORMAT;
-    if (isSemiPlanar(info.dst.format) && info.src.strideUV % 2 != 0) return WRP_ERR_FORMAT;
-    if (static_cast<int64_t>(info.dst.width) * info.dst.height >
-        static_cast<int64_t>(capacity.width) * capacity.height)
-        return WRP_ERR_OUTPUT_EXCEEDS_CAPACITY;
-    if (!offsetsFitInt32(info.src, isSemiPlanar(info.dst.format))) return WRP_ERR_OFFSET_RANGE;
-    return WRP_OK;
+    if (r.mode >= 15 && r.mode <= 17)
+        return std::isfinite(info.tiltDegrees) && std::isfinite(info.panDegrees) ? View::Valid : View::Refused;
+    if (r.mode < 12 || r.mode > 14) return View::Valid;
+    const double x = info.viewXPercent == -1.0f ? 0.4 : info.viewXPercent / 100.0;
+    const double y = info.viewYPercent == -1.0f ? 0.5 : info.viewYPercent / 100.0;
+    const double d = std::hypot(x - 0.5, y - 0.5);
+    if (!(d <= 0.49)) return View::Refused;
+    return d < 0.47 ? View::Valid : View::EitherNearTheEdge;
 }
 
-bool mayRefuseView(int32_t mode) { return mode >= 12 && mode <= 14; }
+struct ExpectedStatus {
+    int32_t status;
+    bool orRefusedView;  // -17 is as right as `status`
+    bool allows(int32_t got) const { return got == status || (orRefusedView && got == WRP_ERR_INVALID_VIEW); }
+};
+
+// The status an initialisation must return: the records' own checks in
+// order, then the view.
+ExpectedStatus expectedInitialisation(const Record& r, const WRPCreateParam& capacity) {
+    const WRPCorrectionInfo& info = r.info;
+    if (r.mode < 0 || r.mode >= WRP_MODE_COUNT) return {WRP_ERR_MODE, false};
+    if (!isKnownFormat(info.dst.format)) return {WRP_ERR_FORMAT, false};
+    if (isSemiPlanar(info.dst.format) && info.src.strideUV % 2 != 0) return {WRP_ERR_FORMAT, false};
+    if (static_cast<int64_t>(info.dst.width) * info.dst.height >
+        static_cast<int64_t>(capacity.width) * capacity.height)
+        return {WRP_ERR_OUTPUT_EXCEEDS_CAPACITY, false};
+    if (!offsetsFitInt32(info.src, isSemiPlanar(info.dst.format))) return {WRP_ERR_OFFSET_RANGE, false};
+    switch (expectedView(r)) {
+        case View::Valid: return {WRP_OK, false};
+        case View::Refused: return {WRP_ERR_INVALID_VIEW, false};
+        default: return {WRP_OK, true};
+    }
+}
+
+// The planes a frame touches, as bits of Record::nullPlanes: the output
+// planes with rows to write and the source planes they are read from.
+uint8_t touchedPlanes(const WRPImage& dst) {
+    const bool semi = isSemiPlanar(dst.format);
+    uint8_t planes = 0;
+    for (int k = 0; k < 3; ++k)
+        if (!(k == 2 && semi) && !outputFootprint(dst, k == 0, semi).empty()) planes |= (1u << k) | (1u << (3 + k));
+    return planes;
+}
 
 // The status a frame correction must return against the last successful
-// initialisation (none: the all-zero geometry, any layout).
-int32_t expectedFrame(const Record* committed, const WRPImage& src, const WRPImage& dst) {
+// initialisation (none: the all-zero geometry, any layout): the frame's
+// checks in order, then a null plane that it would touch.
+int32_t expectedFrame(const Record* committed, const WRPImage& src, const WRPImage& dst, uint8_t nullPlanes) {
     if (src.format != dst.format) return WRP_ERR_FORMAT;
     WRPImage s{}, d{};
     if (committed != nullptr) {
@@ -418,24 +584,31 @@ int32_t expectedFrame(const Record* committed, const WRPImage& src, const WRPIma
         return WRP_ERR_GEOMETRY_MISMATCH;
     if (!isKnownFormat(dst.format)) return WRP_ERR_FORMAT;
     if (committed != nullptr && isSemiPlanar(dst.format) != isSemiPlanar(d.format)) return WRP_ERR_FORMAT;
+    if (nullPlanes & touchedPlanes(dst)) return WRP_ERR_NULL;
     return WRP_OK;
 }
 
 // ---- One input --------------------------------------------------------------
 
-class Session {
+FrameArena* gArena = nullptr;
+uint64_t gInputCount = 0;  // inputs run so far, the current one included
+
+// The calls and checks of one input, through one handle.
+class InputRun {
 public:
-    Session(WRPManager* handle, const uint8_t* data, size_t size)
+    InputRun(WRPManager* handle, const uint8_t* data, size_t size)
         : handle_(handle), data_(data), size_(size) {}
 
-    // Corrects src -> dst with planes flush against guards on either side.
-    // Returns the output bytes of an accepted frame, or nothing. A frame
-    // that must be refused gets planes that fault on any access: a refusal
-    // reads and writes nothing.
-    std::optional<std::vector<uint8_t>> correct(WRPImage src, WRPImage dst, int32_t expected) {
+    // Corrects src -> dst with planes flush against guards on either side,
+    // passing null for the planes in nullPlanes. Returns the output bytes
+    // of an accepted frame, or nothing. A frame that must be refused gets
+    // planes that fault on any access: a refusal reads and writes nothing.
+    std::optional<std::vector<uint8_t>> correct(WRPImage src, WRPImage dst, int32_t expected,
+                                                uint8_t nullPlanes = 0) {
         if (expected != WRP_OK) {
             src.planeY = src.planeU = src.planeV = gForbidden;
             dst.planeY = dst.planeU = dst.planeV = gForbidden;
+            setNullPlanes(src, dst, nullPlanes);
             expectStatus("WRP_ProcessCorrection",
                          WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), expected);
             expectPrintedFrames("WRP_ProcessCorrection", 0);
@@ -443,8 +616,8 @@ public:
         }
         std::optional<std::vector<uint8_t>> result;
         for (Flush flush : {Flush::AfterLastByte, Flush::BeforeFirstByte}) {
-            FramePlanes planes;
-            mapFrame(planes, src, dst, flush, data_, size_);
+            const auto& planes = gArena->map(src, dst, flush, gInputCount, data_, size_);
+            setNullPlanes(src, dst, nullPlanes);
             // The ignored argument points at a page that faults when read.
             expectStatus("WRP_ProcessCorrection",
                          WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), WRP_OK);
@@ -454,6 +627,12 @@ public:
             result = std::move(out);
         }
         return result;
+    }
+
+    static void setNullPlanes(WRPImage& src, WRPImage& dst, uint8_t nullPlanes) {
+        uint8_t** pointers[] = {&src.planeY, &src.planeU, &src.planeV, &dst.planeY, &dst.planeU, &dst.planeV};
+        for (int k = 0; k < 6; ++k)
+            if (nullPlanes & (1u << k)) *pointers[k] = nullptr;
     }
 
     // Correction of a frame of the record's geometry. Initialisation ignores
@@ -485,16 +664,15 @@ public:
 
         for (int i = 0; i < kRecords; ++i) {
             const Record& r = records[i];
-            const int32_t expected = expectedInitialisation(r, capacity);
+            const ExpectedStatus expected = expectedInitialisation(r, capacity);
             const int32_t status = WRP_InitialCorrectionInfo(handle_, r.mode, &r.info);
             if (gTrace)
                 std::fprintf(stderr, "init mode %d: src %dx%d strides %d %d, dst format %d %dx%d -> %d\n",
                              r.mode, r.info.src.width, r.info.src.height, r.info.src.strideY,
                              r.info.src.strideUV, r.info.dst.format, r.info.dst.width, r.info.dst.height,
                              status);
-            if (!(status == expected ||
-                  (expected == WRP_OK && status == WRP_ERR_INVALID_VIEW && mayRefuseView(r.mode))))
-                fail("WRP_InitialCorrectionInfo(mode %d) returned %d, expected %d", r.mode, status, expected);
+            if (!expected.allows(status))
+                fail("WRP_InitialCorrectionInfo(mode %d) returned %d, expected %d", r.mode, status, expected.status);
             expectPrintedFrames("WRP_InitialCorrectionInfo", 0);
 
             if (status == WRP_OK) {
@@ -507,11 +685,12 @@ public:
             } else {
                 correct(empty, empty, WRP_OK);  // still the all-zero geometry
             }
-            // A frame that differs from the record in one field: refused
-            // unless the field is one that correction ignores.
+            // A frame that differs from the record in one field, with some
+            // planes null: refused unless the field is one that correction
+            // ignores and the null planes are ones it does not touch.
             WRPImage src, dst;
             frameOf(r, src, dst);
-            const auto out = correct(src, dst, expectedFrame(committed_, src, dst));
+            const auto out = correct(src, dst, expectedFrame(committed_, src, dst, r.nullPlanes), r.nullPlanes);
             if (out && committed_ == &r && out != lastOutput_)
                 fail("a frame accepted for the maps' own geometry gave another output");
         }
@@ -533,21 +712,6 @@ private:
     std::optional<std::vector<uint8_t>> lastOutput_;
 };
 
-void probeServedModes() {
-    WRPManager* handle = nullptr;
-    const WRPCreateParam capacity{8, 8};
-    if (WRP_CreateHandle(&capacity, &handle) != WRP_OK) fail("cannot create a probe handle");
-    WRPCorrectionInfo info{};
-    info.src = WRPImage{WRP_FORMAT_PLANAR_A, 16, 16, 16, 8, 8, nullptr, nullptr, nullptr, {0, 0}};
-    info.dst = WRPImage{WRP_FORMAT_PLANAR_A, 8, 8, 8, 4, 4, nullptr, nullptr, nullptr, {0, 0}};
-    info.centerX = info.centerY = info.radius = -1;
-    info.radialScalePercent = info.zoomPercent = info.rotation = -1;
-    info.viewXPercent = info.viewYPercent = info.tiltDegrees = info.panDegrees = -1.0f;
-    for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode)
-        gServed[mode] = WRP_InitialCorrectionInfo(handle, mode, &info) != WRP_ERR_MODE;
-    WRP_DestroyHandle(handle);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -555,7 +719,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (page == MAP_FAILED) fail("cannot map the forbidden page");
     gForbidden = static_cast<uint8_t*>(page);
     gTrace = std::getenv("WRP_FUZZ_TRACE") != nullptr;
-    probeServedModes();
+    gArena = new FrameArena;  // lives as long as the process
     captureStdout();
     return 0;
 }
@@ -585,7 +749,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expectStatus("WRP_ProcessCorrection(null)", WRP_ProcessCorrection(handle, nullptr, nullptr, nullptr),
                  WRP_ERR_NULL);
 
-    Session(handle, data, planeBytes).run(records, capacity);
+    ++gInputCount;
+    InputRun(handle, data, planeBytes).run(records, capacity);
     expectStatus("WRP_DestroyHandle", WRP_DestroyHandle(handle), WRP_OK);
+    expectNothingOnDescriptor1();
     return 0;
 }

@@ -12,6 +12,8 @@ import struct
 
 MAX_CAPACITY, MAX_OUTPUT, MAX_SOURCE = 200, 200, 400
 NATURAL, BOTTOM_UP, ANY, TIMES_65536 = range(4)
+NAN, INF, MINUS_INF, LARGEST = (k << 4 for k in range(4))
+SRC_Y, SRC_U, SRC_V, DST_Y, DST_U, DST_V = (1 << k for k in range(6))
 PARAMETERS_DEFAULT = 0x3FF  # all ten at -1
 
 
@@ -22,7 +24,7 @@ def bounded(value, lo):
 
 def record(mode=0, fmt=1, src=(160, 120), dst=(128, 64), stride_y=(NATURAL, 0),
            stride_uv=(NATURAL, 0), dst_pad=(0, 0), ints=(0,) * 6, floats=(0.0,) * 4,
-           defaults=PARAMETERS_DEFAULT, change=0, delta=1, src_format=0):
+           defaults=PARAMETERS_DEFAULT, change=0, delta=1, src_format=0, replaced=0, nulls=None):
     out = struct.pack("<bBB", mode, src_format, fmt)
     out += bounded(src[0], -2) + bounded(src[1], -2) + bounded(dst[0], -2) + bounded(dst[1], -2)
     for kind, raw in (stride_y, stride_uv):
@@ -30,8 +32,10 @@ def record(mode=0, fmt=1, src=(160, 120), dst=(128, 64), stride_y=(NATURAL, 0),
     for pad in dst_pad:  # natural + pad; a negative pad: bottom-up, natural + |pad|
         out += struct.pack("<Bh", 0 if pad >= 0 else 1, abs(pad))
     out += struct.pack("<6i", *ints) + struct.pack("<4f", *floats)
-    out += struct.pack("<HBb", defaults, change, delta)
-    assert len(out) == 71
+    # replaced: floats (bits 0-3) set to NaN, +inf, -inf or the largest float
+    # (bits 4-5); nulls: the planes of the changed frame passed as null.
+    out += struct.pack("<HBBbB", defaults, replaced, change, delta, 0 if nulls is None else 0xC0 | nulls)
+    assert len(out) == 73
     return out
 
 
@@ -82,6 +86,26 @@ def main():
                ints=(95, 79, 1, 20, 100, 0), defaults=0x3C0),
         record(mode=2, fmt=3, src=(95, 79), dst=(63, 47), stride_uv=(NATURAL, 2),
                ints=(94, 78, 1, 20, 100, 0), defaults=0x3C0),
+    ], planes)
+    # Views without a place: NaN view point, infinite tilt, and a finite
+    # angle whose square is infinite; the third one is valid.
+    seeds["non-finite-views"] = seed((64, 64), [
+        record(mode=12, dst=(64, 64), floats=(40.0, 50.0, 0.0, 0.0), defaults=0, replaced=NAN | 0b0001),
+        record(mode=15, fmt=3, dst=(33, 31), defaults=0, replaced=INF | 0b0100),
+        record(mode=17, dst=(48, 32), defaults=0, replaced=LARGEST | 0b1000),
+    ], planes)
+    # Null planes: one the frame reads (-21), ones it never touches (format
+    # 3's V planes, the chroma of a one-row output), every plane of an empty
+    # output.
+    seeds["null-planes"] = seed((64, 64), [
+        record(mode=6, dst=(64, 48), nulls=SRC_U),
+        record(mode=9, fmt=3, dst=(63, 47), nulls=SRC_V | DST_V),
+        record(mode=13, dst=(64, 1), nulls=SRC_U | SRC_V | DST_U | DST_V),
+    ], planes)
+    seeds["null-planes-empty"] = seed((8, 8), [
+        record(mode=1, dst=(0, 9), nulls=0x3F),
+        record(mode=16, fmt=3, dst=(9, 0), nulls=0x3F),
+        record(mode=4, dst=(1, 1), nulls=DST_U | DST_V | SRC_U | SRC_V),
     ], planes)
     seeds["empty"] = seed((0, 0), [
         record(src=(0, 0), dst=(0, 0)),

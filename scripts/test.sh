@@ -5,6 +5,6 @@ cd "$(dirname "$0")/.."
 source scripts/need-packages.sh
 need_packages cmake g++ ninja-build pkg-config libgtest-dev \
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+cmake --preset release >/dev/null
+cmake --build --preset release
+ctest --preset release -j"$(nproc)"

@@ -1,16 +1,25 @@
 // Frame buffers for correction tests and a capture of file descriptor 1.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
 #include <io.h>
 #include <process.h>
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 #include <filesystem>
 #define wrp_dup _dup
@@ -18,6 +27,7 @@
 #define wrp_close _close
 #define wrp_fileno _fileno
 #else
+#include <sys/mman.h>
 #include <unistd.h>
 #define wrp_dup dup
 #define wrp_dup2 dup2
@@ -42,10 +52,104 @@ inline int32_t paddedChromaStride(int32_t format, int32_t width, int32_t padding
 }
 
 
+// Bytes that end flush against an inaccessible page, so that reading or
+// writing one byte past the end faults (an empty buffer points at that page).
+class PageEndBytes {
+public:
+    using value_type = uint8_t;
+    using iterator = uint8_t*;
+    using const_iterator = const uint8_t*;
+
+    explicit PageEndBytes(size_t size = 0) : size_(size) {
+        const size_t page = pageSize();
+        const size_t dataPages = (size + page - 1) / page;
+        mapped_ = (dataPages + 1) * page;
+#ifdef _WIN32
+        base_ = VirtualAlloc(nullptr, mapped_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        DWORD previous;
+        const bool guarded = base_ != nullptr && VirtualProtect(static_cast<char*>(base_) + dataPages * page,
+                                                                page, PAGE_NOACCESS, &previous);
+#else
+        base_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base_ == MAP_FAILED) base_ = nullptr;
+        const bool guarded =
+            base_ != nullptr && mprotect(static_cast<char*>(base_) + dataPages * page, page, PROT_NONE) == 0;
+#endif
+        if (!guarded) {
+            std::fputs("no page-end buffer\n", stderr);
+            std::abort();
+        }
+        data_ = static_cast<uint8_t*>(base_) + dataPages * page - size;
+    }
+    PageEndBytes(const PageEndBytes& other) : PageEndBytes(other.size_) {
+        std::copy(other.begin(), other.end(), begin());
+    }
+    PageEndBytes(PageEndBytes&& other) noexcept { swap(other); }
+    PageEndBytes& operator=(PageEndBytes other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~PageEndBytes() {
+        if (base_ == nullptr) return;
+#ifdef _WIN32
+        VirtualFree(base_, 0, MEM_RELEASE);
+#else
+        munmap(base_, mapped_);
+#endif
+    }
+
+    uint8_t* data() { return data_; }
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    uint8_t& operator[](size_t i) { return data_[i]; }
+    const uint8_t& operator[](size_t i) const { return data_[i]; }
+    uint8_t* begin() { return data_; }
+    uint8_t* end() { return data_ + size_; }
+    const uint8_t* begin() const { return data_; }
+    const uint8_t* end() const { return data_ + size_; }
+    std::vector<uint8_t> bytes() const { return std::vector<uint8_t>(begin(), end()); }
+    friend bool operator==(const PageEndBytes& a, const PageEndBytes& b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+    friend bool operator!=(const PageEndBytes& a, const PageEndBytes& b) { return !(a == b); }
+
+private:
+    static size_t pageSize() {
+#ifdef _WIN32
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwPageSize;
+#else
+        return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+    }
+    void swap(PageEndBytes& other) noexcept {
+        std::swap(base_, other.base_);
+        std::swap(mapped_, other.mapped_);
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+    }
+
+    void* base_ = nullptr;
+    size_t mapped_ = 0;
+    uint8_t* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// Bytes a plane of `rows` rows needs when its last row holds `lastRowBytes`:
+// no padding after the last row, as decoders hand planes out.
+inline size_t planeBytes(int32_t stride, int32_t rows, int32_t lastRowBytes) {
+    return rows > 0 ? static_cast<size_t>(stride) * static_cast<size_t>(rows - 1) +
+                          static_cast<size_t>(lastRowBytes)
+                    : 0;
+}
+
 // The planes of one frame, filled with random bytes, strides padded (padUV
-// must be at least 1 for odd widths).
+// must be at least 1 for odd widths). Each plane ends with its last row's
+// last byte the frame may use, against an inaccessible page: a one-byte
+// over-read or over-write past a plane faults.
 struct Frame {
-    std::vector<uint8_t> y, u, v;
+    PageEndBytes y, u, v;
     WRPImage image{};
 
     Frame(int32_t format, int32_t width, int32_t height, int32_t padY = 3, int32_t padUV = 5,
@@ -57,18 +161,33 @@ struct Frame {
         image.strideY = width + padY;
         image.strideUV = paddedChromaStride(format, width, padUV);
         image.strideV = image.strideUV;
-        y.resize(static_cast<size_t>(image.strideY) * (height > 0 ? height : 0) + 1);
+        y = PageEndBytes(planeBytes(image.strideY, height, width));
         // Odd sizes sample chroma row (height-1)/2 and column (width-1)/2,
         // so the planes get the rounded-up size that I420 and NV12 use.
-        const size_t chromaBytes = static_cast<size_t>(image.strideUV) * ((height + 1) / 2);
-        u.resize(chromaBytes);
-        v.resize(semi ? 1 : chromaBytes);
+        const int32_t chromaRows = (height + 1) / 2;
+        const int32_t lastChromaRow = semi ? chromaRowBytes(format, width) : (width + 1) / 2;
+        u = PageEndBytes(planeBytes(image.strideUV, chromaRows, lastChromaRow));
+        v = PageEndBytes(semi ? 0 : u.size());
         std::mt19937 rng(seed);
         for (auto* plane : {&y, &u, &v})
             for (auto& b : *plane) b = static_cast<uint8_t>(rng());
         image.planeY = y.data();
         image.planeU = u.data();
         image.planeV = v.data();
+    }
+    // A copy has planes of its own, at the same offsets in them.
+    Frame(const Frame& other) : y(other.y), u(other.u), v(other.v), image(other.image) {
+        image.planeY = rebased(other.image.planeY, other.y, y);
+        image.planeU = rebased(other.image.planeU, other.u, u);
+        image.planeV = rebased(other.image.planeV, other.v, v);
+    }
+    Frame(Frame&&) noexcept = default;  // the planes stay where they are
+    Frame& operator=(const Frame&) = delete;
+    Frame& operator=(Frame&&) = delete;
+
+private:
+    static uint8_t* rebased(uint8_t* plane, const PageEndBytes& from, PageEndBytes& to) {
+        return plane == nullptr ? nullptr : to.data() + (plane - from.data());
     }
 };
 

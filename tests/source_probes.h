@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -28,6 +27,8 @@ struct Config {
     int32_t srcW, srcH, dstW, dstH;
     int32_t radius = -1, zoomPercent = -1, radialScalePercent = -1;
     int32_t centerX = -1, centerY = -1;
+    float viewXPercent = -1.0f, viewYPercent = -1.0f;
+    float tiltDegrees = -1.0f, panDegrees = -1.0f;
 
     WRPCorrectionInfo info(int32_t format = WRP_FORMAT_PLANAR_A) const {
         WRPCorrectionInfo i = defaultInfo(srcW, srcH, dstW, dstH, format);
@@ -36,6 +37,10 @@ struct Config {
         i.radialScalePercent = radialScalePercent;
         i.centerX = centerX;
         i.centerY = centerY;
+        i.viewXPercent = viewXPercent;
+        i.viewYPercent = viewYPercent;
+        i.tiltDegrees = tiltDegrees;
+        i.panDegrees = panDegrees;
         return i;
     }
 };
@@ -75,19 +80,20 @@ inline void expectUniformMaps(const Handle& h, SourcePos src, const std::string&
     EXPECT_EQ(h.chromaMap(), chroma) << what;
 }
 
-// Frames and parameters, and what some of their output pixels sample.
+// Frames and parameters, and what some of their output pixels sample in
+// each of the modes.
 struct WorkedExample {
     const char* name;
+    std::vector<int32_t> modes;
     Config config;
     std::vector<Probe> probes;
 };
 
-inline void expectWorkedExamples(std::initializer_list<int32_t> modes,
-                                 const std::vector<WorkedExample>& examples) {
+inline void expectWorkedExamples(const std::vector<WorkedExample>& examples) {
     for (const WorkedExample& e : examples) {
-        for (int32_t mode : modes) {
+        for (int32_t mode : e.modes) {
             Handle h;
-            ASSERT_EQ(h.init(mode, e.config.info()), WRP_OK) << e.name;
+            ASSERT_EQ(h.init(mode, e.config.info()), WRP_OK) << e.name << ", mode " << mode;
             expectProbes(h, e.probes, std::string(e.name) + ", mode " + std::to_string(mode));
         }
     }

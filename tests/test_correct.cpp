@@ -16,18 +16,20 @@ int32_t initFor(Handle& h, int32_t mode, const Frame& src, const Frame& dst) {
 }
 
 // Every output byte equals the source byte that its map entry names, and
-// the stride padding of the output is untouched.
+// the stride padding of the output is untouched (the last row of a plane
+// has none: it ends against an inaccessible page).
 void expectCopiedThroughMaps(const Handle& h, const Frame& src, const Frame& dst,
                              const Frame& before) {
     const auto& s = src.image;
     const auto& d = dst.image;
     for (int32_t y = 0; y < d.height; ++y)
-        for (int32_t x = 0; x < d.strideY; ++x) {
+        for (int32_t x = 0; x < (y + 1 < d.height ? d.strideY : d.width); ++x) {
             const uint8_t got = d.planeY[y * d.strideY + x];
-            if (x < d.width)
+            if (x < d.width) {
                 ASSERT_EQ(got, s.planeY[h.luma(x, y)]) << "luma " << x << "," << y;
-            else
+            } else {
                 ASSERT_EQ(got, before.y[y * d.strideY + x]) << "padding " << x << "," << y;
+            }
         }
     const bool semi = d.format == WRP_FORMAT_SEMI_PLANAR;
     for (int32_t j = 0; j < d.height / 2; ++j)
@@ -42,12 +44,16 @@ void expectCopiedThroughMaps(const Handle& h, const Frame& src, const Frame& dst
                 ASSERT_EQ(d.planeV[j * d.strideUV + i], s.planeV[e]);
             }
         }
-    // The row after the last chroma row and the bytes after each row's
-    // chroma samples are left alone.
+    // The bytes after each row's chroma samples, and the row after the last
+    // one written, are left alone.
     const int32_t chromaBytes = semi ? 2 * (d.width / 2) : d.width / 2;
-    for (int32_t j = 0; j < d.height / 2; ++j)
-        for (int32_t i = chromaBytes; i < d.strideUV; ++i)
-            ASSERT_EQ(d.planeU[j * d.strideUV + i], before.u[j * d.strideUV + i]);
+    for (int32_t j = 0; j < (d.height + 1) / 2; ++j)
+        for (int32_t i = j < d.height / 2 ? chromaBytes : 0; i < d.strideUV; ++i) {
+            const size_t at = static_cast<size_t>(j) * d.strideUV + i;
+            if (at < before.u.size()) {
+                ASSERT_EQ(dst.u[at], before.u[at]) << "chroma padding " << i << "," << j;
+            }
+        }
 }
 
 }  // namespace
@@ -60,6 +66,8 @@ TEST(Correct, CopiesThroughTheMapsInEveryFormatAndSize) {
         {2, 320, 240, 641, 33},  // odd width and height
         {3, 301, 211, 99, 51},
         {5, 640, 480, 1, 1},
+        // Every entry reads the last byte of each source plane.
+        {6, 1, 1, 64, 16},
     };
     for (int32_t format : {1, 2, 3}) {
         for (const auto& c : cases) {
@@ -121,7 +129,7 @@ TEST(Correct, ChecksRunInOrderAndRefusalsWriteNothing) {
     for (const auto& c : cases) {
         WRPImage s = src.image, d = dst.image;
         c.spoil(s, d);
-        const std::vector<uint8_t> before = dst.y;
+        const wrp_test::PageEndBytes before = dst.y;
         wrp_test::StdoutCapture capture;
         EXPECT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &s, &d), c.status) << c.name;
         EXPECT_EQ(capture.take(), "") << c.name;
@@ -164,10 +172,10 @@ TEST(Correct, NegativeStridesReadBottomUpImages) {
     Frame bottomUp = topDown;
     const int32_t sy = topDown.image.strideY, suv = topDown.image.strideUV;
     for (int32_t y = 0; y < 90; ++y)
-        std::copy_n(&topDown.y[y * sy], sy, &bottomUp.y[(89 - y) * sy]);
+        std::copy_n(&topDown.y[y * sy], 120, &bottomUp.y[(89 - y) * sy]);
     for (int32_t j = 0; j < 45; ++j) {
-        std::copy_n(&topDown.u[j * suv], suv, &bottomUp.u[(44 - j) * suv]);
-        std::copy_n(&topDown.v[j * suv], suv, &bottomUp.v[(44 - j) * suv]);
+        std::copy_n(&topDown.u[j * suv], 60, &bottomUp.u[(44 - j) * suv]);
+        std::copy_n(&topDown.v[j * suv], 60, &bottomUp.v[(44 - j) * suv]);
     }
     bottomUp.image.planeY = bottomUp.y.data() + 89 * sy;
     bottomUp.image.planeU = bottomUp.u.data() + 44 * suv;
@@ -187,3 +195,16 @@ TEST(Correct, NegativeStridesReadBottomUpImages) {
     EXPECT_EQ(out1.u, out2.u);
     EXPECT_EQ(out1.v, out2.v);
 }
+
+#if GTEST_HAS_DEATH_TEST && !defined(_WIN32)
+// The frames above end against an inaccessible page: one byte past a plane
+// faults, so an over-reading or over-writing copy fails this suite.
+TEST(CorrectDeathTest, OneBytePastAPlaneFaults) {
+    Frame frame(1, 33, 17);
+    volatile const uint8_t* lastLuma = frame.image.planeY + frame.y.size() - 1;
+    EXPECT_EQ(*lastLuma, frame.y[frame.y.size() - 1]);
+    EXPECT_DEATH((void)lastLuma[1], "");
+    volatile uint8_t* afterU = frame.image.planeU + frame.u.size();
+    EXPECT_DEATH(*afterU = 0, "");
+}
+#endif

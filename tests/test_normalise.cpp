@@ -1,7 +1,7 @@
 // Normalisation of a WRPCorrectionInfo into the context.
 #include <gtest/gtest.h>
 
-#include "interface/normalise.h"
+#include "maps/parameters.h"
 #include "support.h"
 
 namespace {

@@ -11,25 +11,8 @@
 
 using wrp_test::defaultInfo;
 using wrp_test::Handle;
-using wrp_test::SourcePos;
 
 namespace {
-
-struct Example {
-    int32_t mode, x, y;
-    SourcePos src;  // {-1, -1}: offset 0 because the position is outside the source
-};
-
-void expectExamples(int32_t dstW, int32_t dstH, std::initializer_list<Example> examples) {
-    for (const Example& e : examples) {
-        Handle h;
-        ASSERT_EQ(h.init(e.mode, defaultInfo(1920, 1080, dstW, dstH)), WRP_OK);
-        const int32_t expected = e.src.sx < 0 ? 0 : wrp_test::lumaOffset(h, e.src.sx, e.src.sy);
-        EXPECT_EQ(h.luma(e.x, e.y), expected)
-            << "mode " << e.mode << " pixel (" << e.x << ", " << e.y << ") expected ("
-            << e.src.sx << ", " << e.src.sy << ")";
-    }
-}
 
 // Direction, in degrees from the circle's centre, that column x of row y
 // samples (image y grows downward, angles counter-clockwise as displayed).
@@ -44,33 +27,23 @@ double sampledDegrees(const Handle& h, int32_t x, int32_t y) {
 
 }  // namespace
 
-TEST(Panorama, WorkedExamplesFullTurn) {
-    expectExamples(1024, 256, {
-        {0, 0, 0, {1500, 539}},   // sin(6.2831855f) is +1.7e-7, so row 539
-        {1, 0, 0, {1500, 539}},
-        {0, 256, 0, {-1, -1}},    // sy == srcHeight
-        {0, 768, 0, {-1, -1}},    // sy == -1
-        {0, 512, 0, {419, 540}},
-        {2, 0, 0, {1397, 539}},   // r = 437.4
-        {2, 0, 255, {1499, 539}}, // r = 539.59924
-    });
-}
-
-TEST(Panorama, WorkedExamplesDouble) {
-    expectExamples(1024, 512, {
-        {3, 0, 0, {1500, 539}},
-        {3, 256, 0, {1342, 922}},
-        {3, 512, 0, {-1, -1}},
-        {3, 1023, 0, {419, 541}},
-        {3, 0, 256, {419, 540}},   // first row of the bottom strip
-        {3, 256, 256, {577, 157}},
-        {3, 512, 256, {-1, -1}},
-        {3, 0, 511, {521, 540}},
-        {4, 256, 0, {1342, 922}},
-        {5, 0, 0, {1397, 539}},
-        {5, 0, 255, {1499, 539}},
-        {5, 0, 256, {522, 540}},
-        {5, 0, 511, {420, 540}},
+TEST(Panorama, WorkedExamples) {
+    const wrp_test::Config fullTurn{1920, 1080, 1024, 256}, twoStrips{1920, 1080, 1024, 512};
+    wrp_test::expectWorkedExamples({
+        {"full turn", {0, 1}, fullTurn,
+         {{0, 0, {1500, 539}},     // sin(6.2831855f) is +1.7e-7, so row 539
+          {256, 0, {-1, -1}},      // sy == srcHeight
+          {768, 0, {-1, -1}},      // sy == -1
+          {512, 0, {419, 540}}}},
+        {"full turn, edge at the bottom", {2}, fullTurn,
+         {{0, 0, {1397, 539}},     // r = 437.4
+          {0, 255, {1499, 539}}}}, // r = 539.59924
+        {"two strips", {3, 4}, twoStrips,
+         {{0, 0, {1500, 539}}, {256, 0, {1342, 922}}, {512, 0, {-1, -1}}, {1023, 0, {419, 541}},
+          {0, 256, {419, 540}},    // first row of the bottom strip
+          {256, 256, {577, 157}}, {512, 256, {-1, -1}}, {0, 511, {521, 540}}}},
+        {"two strips, edge at the bottom", {5}, twoStrips,
+         {{0, 0, {1397, 539}}, {0, 255, {1499, 539}}, {0, 256, {522, 540}}, {0, 511, {420, 540}}}},
     });
 }
 

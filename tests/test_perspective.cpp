@@ -11,9 +11,9 @@
 
 #include "maps/perspective.h"
 #include "reference_perspective.h"
+#include "source_probes.h"
 #include "support.h"
 
-using wrp_test::defaultInfo;
 using wrp_test::Handle;
 using wrp_test::SourcePos;
 
@@ -26,15 +26,19 @@ struct Aim {
     int32_t zoomPercent = -1;
 };
 
+wrp_test::Config aimedConfig(const Aim& aim, int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH) {
+    wrp_test::Config config{srcW, srcH, dstW, dstH};
+    config.zoomPercent = aim.zoomPercent;
+    config.viewXPercent = aim.viewXPercent;
+    config.viewYPercent = aim.viewYPercent;
+    config.tiltDegrees = aim.tiltDegrees;
+    config.panDegrees = aim.panDegrees;
+    return config;
+}
+
 WRPCorrectionInfo aimedInfo(const Aim& aim, int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH,
                             int32_t format = WRP_FORMAT_PLANAR_A) {
-    WRPCorrectionInfo info = defaultInfo(srcW, srcH, dstW, dstH, format);
-    info.viewXPercent = aim.viewXPercent;
-    info.viewYPercent = aim.viewYPercent;
-    info.tiltDegrees = aim.tiltDegrees;
-    info.panDegrees = aim.panDegrees;
-    info.zoomPercent = aim.zoomPercent;
-    return info;
+    return aimedConfig(aim, srcW, srcH, dstW, dstH).info(format);
 }
 
 std::string describe(int32_t mode, const Aim& aim) {
@@ -87,47 +91,35 @@ TEST(Perspective, OrientationOfAViewPoint) {
 
 // Source and output both 640 x 480.
 TEST(Perspective, WorkedPixels) {
-    struct Pixel {
-        int32_t x, y;
-        SourcePos src;  // {-1, -1}: offset 0 because the position is outside the source
-    };
     const Aim defaults;
     const Aim angles4030{-1.0f, -1.0f, 40.0f, 30.0f};
     const Aim quarterTurn{-1.0f, -1.0f, 0.0f, 90.0f};
-    const struct {
-        int32_t mode;
-        Aim aim;
-        std::vector<Pixel> pixels;
-    } tables[] = {
-        {12, defaults, {{320, 240, {256, 240}}, {320, 0, {263, 128}}, {0, 240, {117, 240}}, {0, 0, {136, 138}}}},
-        {13, defaults, {{320, 240, {256, 240}}, {320, 0, {117, 240}}, {0, 240, {263, 351}}, {0, 0, {136, 341}}}},
-        {14, defaults, {{320, 240, {256, 240}}, {320, 0, {409, 240}}, {0, 240, {263, 128}}, {0, 0, {401, 138}}}},
-        {15, defaults, {{320, 240, {320, 240}}, {320, 0, {320, 128}}, {0, 240, {170, 240}}, {0, 0, {184, 138}},
-                        {639, 479, {454, 341}}}},
-        {16, defaults, {{320, 240, {320, 240}}, {320, 0, {320, 128}}, {0, 240, {170, 240}}, {0, 0, {184, 138}},
-                        {639, 479, {454, 341}}}},
-        {17, defaults, {{320, 240, {320, 240}}, {320, 0, {320, 128}}, {0, 240, {170, 240}}, {0, 0, {184, 138}},
-                        {639, 479, {454, 341}}}},
-        {15, angles4030, {{320, 240, {442, 394}}, {320, 0, {476, 290}}, {0, 240, {299, 376}}, {0, 0, {344, 286}},
-                          {639, 479, {491, 441}}}},
-        {16, angles4030, {{320, 240, {217, 106}}, {320, 0, {171, 47}}, {0, 240, {99, 177}}, {0, 0, {68, 116}},
-                          {639, 479, {405, 149}}}},
-        {17, angles4030, {{320, 240, {217, 373}}, {320, 0, {286, 284}}, {0, 240, {99, 302}}, {0, 0, {172, 229}},
-                          {639, 479, {302, 464}}}},
+    auto at = [](const Aim& aim) { return aimedConfig(aim, 640, 480, 640, 480); };
+    wrp_test::expectWorkedExamples({
+        {"defaults", {12}, at(defaults),
+         {{320, 240, {256, 240}}, {320, 0, {263, 128}}, {0, 240, {117, 240}}, {0, 0, {136, 138}}}},
+        {"defaults", {13}, at(defaults),
+         {{320, 240, {256, 240}}, {320, 0, {117, 240}}, {0, 240, {263, 351}}, {0, 0, {136, 341}}}},
+        {"defaults", {14}, at(defaults),
+         {{320, 240, {256, 240}}, {320, 0, {409, 240}}, {0, 240, {263, 128}}, {0, 0, {401, 138}}}},
+        // With both angles 0 the three geometries look straight ahead alike.
+        {"defaults", {15, 16, 17}, at(defaults),
+         {{320, 240, {320, 240}}, {320, 0, {320, 128}}, {0, 240, {170, 240}}, {0, 0, {184, 138}},
+          {639, 479, {454, 341}}}},
+        {"tilt 40, pan 30", {15}, at(angles4030),
+         {{320, 240, {442, 394}}, {320, 0, {476, 290}}, {0, 240, {299, 376}}, {0, 0, {344, 286}},
+          {639, 479, {491, 441}}}},
+        {"tilt 40, pan 30", {16}, at(angles4030),
+         {{320, 240, {217, 106}}, {320, 0, {171, 47}}, {0, 240, {99, 177}}, {0, 0, {68, 116}},
+          {639, 479, {405, 149}}}},
+        {"tilt 40, pan 30", {17}, at(angles4030),
+         {{320, 240, {217, 373}}, {320, 0, {286, 284}}, {0, 240, {99, 302}}, {0, 0, {172, 229}},
+          {639, 479, {302, 464}}}},
         // Mode 15's centre looks 90 degrees off the axis and lands at X = 640.
-        {15, quarterTurn, {{320, 240, {-1, -1}}, {320, 0, {603, 128}}}},
-        {16, quarterTurn, {{320, 0, {170, 240}}, {0, 240, {320, 351}}}},
-        {17, quarterTurn, {{320, 0, {469, 240}}}},
-    };
-    for (const auto& t : tables) {
-        Handle h(640, 480);
-        ASSERT_EQ(h.init(t.mode, aimedInfo(t.aim, 640, 480, 640, 480)), WRP_OK) << describe(t.mode, t.aim);
-        for (const Pixel& p : t.pixels) {
-            const int32_t expected = p.src.sx < 0 ? 0 : wrp_test::lumaOffset(h, p.src.sx, p.src.sy);
-            EXPECT_EQ(h.luma(p.x, p.y), expected) << describe(t.mode, t.aim) << " pixel (" << p.x << ", "
-                                                  << p.y << ") expected (" << p.src.sx << ", " << p.src.sy << ")";
-        }
-    }
+        {"pan 90", {15}, at(quarterTurn), {{320, 240, {-1, -1}}, {320, 0, {603, 128}}}},
+        {"pan 90", {16}, at(quarterTurn), {{320, 0, {170, 240}}, {0, 240, {320, 351}}}},
+        {"pan 90", {17}, at(quarterTurn), {{320, 0, {469, 240}}}},
+    });
 }
 
 // The output's centre samples the view point, and the output stands the right

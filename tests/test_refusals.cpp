@@ -214,7 +214,7 @@ TEST(Refusals, NullPlanesAFrameTouchesAreRefused) {
         uint8_t** planes[] = {&src.image.planeY, &src.image.planeU, &src.image.planeV,
                               &dst.image.planeY, &dst.image.planeU, &dst.image.planeV};
         *planes[c.plane] = nullptr;
-        const std::vector<uint8_t> y = dst.y, u = dst.u, v = dst.v;
+        const wrp_test::PageEndBytes y = dst.y, u = dst.u, v = dst.v;
         wrp_test::StdoutCapture capture;
         EXPECT_EQ(WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image), c.status)
             << "format " << c.format << ", " << c.dstW << " x " << c.dstH << ", plane " << c.plane;

@@ -70,7 +70,7 @@ TEST(Concurrency, SeparateHandlesOnSeparateThreads) {
             // A failure is recorded as an empty output, so it cannot pass unseen.
             const bool corrected = h.init(mode, info) == WRP_OK &&
                                    WRP_ProcessCorrection(h.get(), nullptr, &src.image, &dst.image) == WRP_OK;
-            outputs[t].push_back(corrected ? dst.y : std::vector<uint8_t>{});
+            outputs[t].push_back(corrected ? dst.y.bytes() : std::vector<uint8_t>{});
         }
     };
     wrp_test::StdoutCapture capture;

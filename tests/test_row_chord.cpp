@@ -9,15 +9,15 @@ using wrp_test::Config;
 using wrp_test::Handle;
 
 TEST(RowChord, WorkedExamples) {
-    wrp_test::expectWorkedExamples({6, 7, 8}, {
-        {"1080 x 1080, defaults", {1080, 1080, 1080, 1080},
+    wrp_test::expectWorkedExamples({
+        {"1080 x 1080, defaults", {6, 7, 8}, {1080, 1080, 1080, 1080},
          {{540, 540, {540, 540}}, {0, 540, {27, 540}}, {1079, 540, {1052, 540}},
           {0, 0, {379, 27}}, {540, 0, {540, 27}}, {1079, 0, {699, 27}},
           {0, 1079, {377, 1052}}, {1079, 1079, {702, 1052}}}},
         // Beyond the circle's horizontal extent (420 to 1500).
-        {"1920 x 1080, defaults", {1920, 1080, 1920, 1080},
+        {"1920 x 1080, defaults", {6, 7, 8}, {1920, 1080, 1920, 1080},
          {{0, 540, {48, 540}}, {1919, 540, {1871, 540}}}},
-        {"1280 x 720 to 1920 x 1080", {1280, 720, 1920, 1080},
+        {"1280 x 720 to 1920 x 1080", {6, 7, 8}, {1280, 720, 1920, 1080},
          {{960, 540, {640, 360}}, {0, 540, {32, 360}}}},
     });
 }
@@ -50,7 +50,8 @@ TEST(RowChord, RowsOutsideTheCircleHaveNoChord) {
 TEST(RowChord, DegenerateParameters) {
     wrp_test::expectUniformCases(7, {
         {"zoom 0 samples the centre", {1920, 1080, 333, 217, 500, 0, -1, 700, 300}, {700, 300}, {}},
-        // t is never positive, and where it is 0 the division by R is 0/0.
+        // The half chord's square is never positive, and where it is 0 the
+        // division by the radius is 0/0.
         {"radius 0 stores offset 0", {1920, 1080, 333, 217, 0, -1, -1, 700, 300}, {-1, -1}, {}},
         {"radius 0, zoom 0", {1920, 1080, 333, 217, 0, 0}, {-1, -1}, {}},
     });

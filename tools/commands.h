@@ -8,10 +8,17 @@ namespace wrp_cli {
 int runCorrect(const Options& options);
 int runGallery(const Options& options);
 int runModes(const Options& options);
-int runHelp();
+// The tool's help, or that of one command ("correct").
+int runHelp(const std::string& command);
+int runVersion();
 
-// Warnings that do not stop the run ("--tilt has no effect in mode 0").
-void noteUnusedParameters(const CorrectionParams& params, int32_t mode);
+// A line for the user that does not stop the run ("wrp: note: ..."), left
+// out with --quiet.
+void note(const Options& options, const std::string& text);
+// Notes the parameters the mode does not read ("--tilt has no effect in mode 0").
+void noteUnusedParameters(const Options& options, int32_t mode);
+// Refuses, before any work, an output larger than the tool reads back.
+void requireReadableSize(Size size, const std::string& what);
 // Refuses the positional arguments unless there are exactly `count`.
 void expectArguments(const Options& options, size_t count, const char* syntax);
 

@@ -52,10 +52,4 @@ void Corrector::correct(YuvFrame& source, YuvFrame& output) {
     if (status != WRP_OK) failLibrary("a frame", status);
 }
 
-bool librarySupportsMode(int32_t mode) {
-    constexpr Size probe{64, 64};
-    Corrector corrector(probe);
-    return corrector.initialise(mode, CorrectionParams{}, probe, probe, Layout::I420) == WRP_OK;
-}
-
 }  // namespace wrp_cli

@@ -43,7 +43,4 @@ private:
     ::WRPManager* handle_ = nullptr;
 };
 
-// Whether this build of the library serves the mode (probed on a small handle).
-bool librarySupportsMode(int32_t mode);
-
 }  // namespace wrp_cli

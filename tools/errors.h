@@ -25,6 +25,13 @@ private:
     ExitStatus status_;
 };
 
+// A stream that ends inside a frame, or is corrupt after its header: the
+// frames before it are good, and `correct` keeps them.
+class DamagedInput : public ToolError {
+public:
+    explicit DamagedInput(const std::string& message) : ToolError(kExitInputOutput, message) {}
+};
+
 [[noreturn]] inline void failUsage(const std::string& message) {
     throw ToolError(kExitUsage, message);
 }

@@ -6,6 +6,8 @@ namespace wrp_cli {
 
 const char* layoutName(Layout layout) { return layout == Layout::NV12 ? "nv12" : "i420"; }
 
+const char* rangeName(Range range) { return range == Range::Full ? "full" : "limited"; }
+
 size_t frameBytes(int32_t width, int32_t height) {
     const size_t chroma = static_cast<size_t>((width + 1) / 2) * static_cast<size_t>((height + 1) / 2);
     return static_cast<size_t>(width) * static_cast<size_t>(height) + 2 * chroma;

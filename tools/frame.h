@@ -15,6 +15,13 @@ enum class Layout { I420, NV12 };
 
 const char* layoutName(Layout layout);
 
+// Video levels of the YUV samples: limited (Y 16-235, chroma 16-240, the
+// range of video from cameras and ffmpeg's yuv420p) or full (0-255, JPEG's).
+// They matter only where pictures are converted to or from RGB.
+enum class Range { Limited, Full };
+
+const char* rangeName(Range range);  // "limited", "full"
+
 // Largest width or height the tool reads or writes, in pixels.
 constexpr int32_t kMaxSide = 16384;
 

@@ -1,5 +1,7 @@
 // wrp gallery IN OUTDIR: every mode on the first frame of IN, one PNG per
-// served mode and one labelled contact sheet of all eighteen.
+// mode and one labelled contact sheet of all eighteen. A mode the library
+// refuses for the parameters given (a view point too far out) is a gray
+// panel with the refusal's code.
 #include <algorithm>
 #include <cstdio>
 
@@ -9,6 +11,8 @@
 #include "image_io.h"
 #include "label.h"
 #include "media.h"
+#include "signals.h"
+#include "streams.h"
 #include "yuv.h"
 
 namespace wrp_cli {
@@ -24,7 +28,7 @@ constexpr int32_t kLabelPixels = 19;
 constexpr int32_t kSmallPixels = 15;
 constexpr int32_t kFamilies = kModeCount / 3;
 constexpr Rgb kBackground{28, 28, 30}, kInk{240, 240, 240}, kDim{150, 150, 155};
-constexpr Rgb kUnservedFill{62, 62, 66}, kUnservedInk{205, 205, 210};
+constexpr Rgb kRefusedFill{62, 62, 66}, kRefusedInk{205, 205, 210};
 
 struct Panel {
     int32_t mode;
@@ -61,17 +65,14 @@ public:
         // Header: the source as the library saw it, and what the sheet shows.
         label(sheet, kMargin, kMargin, "source", "", sizeText(sourceSize));
         blit(sheet, sourceThumb, kMargin, kMargin + kLabelHeight);
-        int served = 0;
-        for (const Panel& p : panels) served += p.status == WRP_OK;
         const int32_t textX = kMargin + kPanelWidth + kGap + 8;
         int32_t y = kMargin + kLabelHeight + 30;
         bold_.draw(sheet, textX, y, "wrp gallery", 34, kInk);
         const std::string lines[] = {
             sourceName,
             sizeText(sourceSize) + " source, corrected as " + layoutName(layout) + " frames",
-            std::to_string(served) + " of 18 modes served by this build",
             "each panel: the mode's own output size, scaled to fit",
-            "gray panels: modes the library refused",
+            "gray panels: modes the library refused for these parameters",
         };
         y += 18;
         for (const std::string& line : lines) regular_.draw(sheet, textX, y += 30, line, kLabelPixels, kDim);
@@ -88,7 +89,7 @@ public:
                 if (panel.status == WRP_OK)
                     blit(sheet, panel.thumb, x + (kPanelWidth - panel.thumb.width) / 2, y + kLabelHeight);
                 else
-                    unserved(sheet, x, y + kLabelHeight, fitPanel(panel.size), panel.status);
+                    refused(sheet, x, y + kLabelHeight, fitPanel(panel.size), panel.status);
             }
             y += rowHeights[family];
         }
@@ -110,16 +111,16 @@ private:
         regular_.draw(sheet, x + kPanelWidth - sizeWidth, baseline, size, kSmallPixels, kDim);
     }
 
-    void unserved(RgbImage& sheet, int32_t x, int32_t y, Size box, int32_t status) {
+    void refused(RgbImage& sheet, int32_t x, int32_t y, Size box, int32_t status) {
         x += (kPanelWidth - box.width) / 2;
-        fillRect(sheet, x, y, box.width, box.height, kUnservedFill);
-        const std::string title = status == WRP_ERR_MODE ? "not served" : "refused";
+        fillRect(sheet, x, y, box.width, box.height, kRefusedFill);
+        const std::string title = "refused";
         const std::string code = statusText(status);
         const std::string reason = code.substr(0, code.find(" ("));
         const int32_t middle = y + box.height / 2;
-        bold_.draw(sheet, x + (box.width - bold_.measure(title, 24)) / 2, middle, title, 24, kUnservedInk);
+        bold_.draw(sheet, x + (box.width - bold_.measure(title, 24)) / 2, middle, title, 24, kRefusedInk);
         regular_.draw(sheet, x + (box.width - regular_.measure(reason, kSmallPixels)) / 2, middle + 24, reason,
-                      kSmallPixels, kUnservedInk);
+                      kSmallPixels, kRefusedInk);
     }
 
     Font bold_, regular_;
@@ -138,49 +139,52 @@ int runGallery(const Options& options) {
         failUsage("gallery shows every mode at the size that suits it; --mode, --out-size and --out-type do not apply");
     SheetPainter painter;  // finds the fonts before any work
     const auto source = openSource(options.arguments[0], options);
-    YuvFrame frame;
-    if (!source->next(frame)) failInput(source->name() + " holds no frame");
     const Size sourceSize = source->size();
     checkParamsAgainstSource(options.params, sourceSize);
-    std::string directory = options.arguments[1];
-    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
-    makeDirectories(directory);
-
     Size capacity{0, 0};
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         const Size size = defaultOutputSize(mode, sourceSize);
+        requireReadableSize(size, "the gallery's panel of mode " + std::to_string(mode));
         capacity = {std::max(capacity.width, size.width), std::max(capacity.height, size.height)};
     }
+    YuvFrame frame;
+    if (!source->next(frame)) failInput(source->name() + " holds no frame");
+    std::string directory = options.arguments[1];
+    while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
+    OutputFolder folder(directory);  // every file appears at once, when all are written
+
     Corrector corrector(capacity);  // one handle, initialised once per mode
     std::vector<Panel> panels;
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
+        if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
         Panel panel{mode, defaultOutputSize(mode, sourceSize), 0, {}};
         panel.status = corrector.initialise(mode, options.params, sourceSize, panel.size, options.layout);
+        std::string line;
         if (panel.status == WRP_OK) {
             YuvFrame output(panel.size.width, panel.size.height, options.layout);
             corrector.correct(frame, output);
-            const RgbImage picture = yuvToRgb(output);
-            const std::string path = directory + "/" + modeFileStem(mode) + ".png";
-            writeWholeFile(path, encodePng(picture));
+            const RgbImage picture = yuvToRgb(output, source->range());
+            const std::string name = modeFileStem(mode) + ".png";
+            folder.writeFile(name, encodePng(picture));
             panel.thumb = thumbnail(picture, panel.size);
-            std::fprintf(stderr, "wrp: mode %2d %-16s %5dx%-5d %s\n", mode, modeInfo(mode).family, panel.size.width,
-                         panel.size.height, path.c_str());
+            line = std::to_string(panel.size.width) + "x" + std::to_string(panel.size.height) + " " +
+                   folder.finalPath(name);
         } else {
             const std::string code = statusText(panel.status);
-            std::fprintf(stderr, "wrp: mode %2d %-16s %s (%s), gray panel on the sheet\n", mode,
-                         modeInfo(mode).family, panel.status == WRP_ERR_MODE ? "not served" : "refused",
-                         code.substr(0, code.find(" (")).c_str());
+            line = "refused (" + code.substr(0, code.find(" (")) + "), gray panel on the sheet";
         }
+        if (!options.quiet) std::fprintf(stderr, "wrp: mode %2d %-26s %s\n", mode, modeInfo(mode).name, line.c_str());
         panels.push_back(std::move(panel));
     }
 
-    const RgbImage sourcePicture = yuvToRgb(frame);
-    writeWholeFile(directory + "/source.png", encodePng(sourcePicture));
+    const RgbImage sourcePicture = yuvToRgb(frame, source->range());
+    folder.writeFile("source.png", encodePng(sourcePicture));
     const RgbImage sheet = painter.paint(panels, thumbnail(sourcePicture, sourceSize), source->name(), sourceSize,
                                          options.layout);
-    const std::string sheetPath = directory + "/contact-sheet.png";
-    writeWholeFile(sheetPath, encodePng(sheet));
-    std::fprintf(toolStdout(), "%s\n", sheetPath.c_str());
+    folder.writeFile("contact-sheet.png", encodePng(sheet));
+    if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
+    folder.commit();
+    std::fprintf(toolStdout(), "%s\n", folder.finalPath("contact-sheet.png").c_str());
     std::fflush(toolStdout());
     return kExitOk;
 }

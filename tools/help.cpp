@@ -1,21 +1,60 @@
-// wrp --help and wrp modes.
+// wrp --help, wrp COMMAND --help, wrp --version and wrp modes.
 #include <cstdio>
 
 #include "commands.h"
-#include "corrector.h"
 #include "errors.h"
 #include "image_io.h"
 #include "streams.h"
+
+#ifndef WRP_TOOL_VERSION
+#define WRP_TOOL_VERSION "unknown"
+#endif
 
 namespace wrp_cli {
 
 namespace {
 
-void printOptions(std::FILE* out) {
+constexpr const char* kFilesText =
+    "IN and OUT are files or - (standard input / output). Types come from the name: .png, .jpg/.jpeg,\n"
+    ".y4m (8-bit 4:2:0), .yuv (raw frames in the --format layout), .i420, .nv12; raw input needs --size.\n"
+    "Standard input is raw with --size, else recognised by its first bytes (PNG, JPEG, Y4M);\n"
+    "standard output is Y4M unless --out-type says otherwise. PNG and JPEG pictures are converted to\n"
+    "YUV 4:2:0 and back with the BT.601 matrix in the --range levels; YUV input reaches the library\n"
+    "untouched. Standard output carries data only: the library's per-frame line is discarded.\n";
+
+constexpr const char* kGalleryText =
+    "Writes mode-NN-NAME.png for every mode, source.png and contact-sheet.png into OUTDIR (created if\n"
+    "needed), all at once when every file is complete; prints the contact sheet's path.\n";
+
+struct CommandHelp {
+    const char* name;
+    unsigned options;     // the CommandSet bit of its options, 0 for none
+    const char* usage;    // after "wrp "
+    const char* summary;
+    const char* details;  // for its own help, or empty
+};
+
+const CommandHelp kCommands[] = {
+    {"correct", kForCorrect, "correct IN OUT --mode N|NAME [options]",
+     "correct one picture or every frame of a stream", kFilesText},
+    {"gallery", kForGallery, "gallery IN OUTDIR [options]",
+     "every mode on the first frame of IN, plus a contact sheet", kGalleryText},
+    {"modes", 0, "modes", "the modes with their names, parameters and status codes", ""},
+};
+
+const CommandHelp* findCommand(const std::string& name) {
+    for (const CommandHelp& command : kCommands)
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+void printOptions(std::FILE* out, unsigned commands) {
     std::fputs("Options (every correction parameter left out takes the library's default):\n", out);
-    constexpr size_t kTextWidth = 74;
+    constexpr size_t kTextWidth = 70;
     for (const OptionHelp& option : optionTable()) {
-        std::string head = std::string(option.name) + " " + option.value;
+        if (!(option.commands & commands)) continue;
+        std::string head = (*option.shortName ? std::string(option.shortName) + ", " : std::string(4, ' ')) +
+                           option.name + (*option.value ? " " : "") + option.value;
         // Word-wrapped into a column beside the option.
         std::string line;
         const std::string help = option.help;
@@ -24,14 +63,14 @@ void printOptions(std::FILE* out) {
             if (end == std::string::npos) end = help.size();
             const std::string word = help.substr(at, end - at);
             if (!line.empty() && line.size() + 1 + word.size() > kTextWidth) {
-                std::fprintf(out, "  %-22s %s\n", head.c_str(), line.c_str());
+                std::fprintf(out, "  %-26s %s\n", head.c_str(), line.c_str());
                 head.clear();
                 line.clear();
             }
             line += (line.empty() ? "" : " ") + word;
             at = end + 1;
         }
-        std::fprintf(out, "  %-22s %s\n", head.c_str(), line.c_str());
+        std::fprintf(out, "  %-26s %s\n", head.c_str(), line.c_str());
     }
 }
 
@@ -41,59 +80,72 @@ void printStatusCodes(std::FILE* out) {
         std::fprintf(out, "  %5d  %-32s %s\n", status.code, status.name, status.meaning);
 }
 
-void printModes(std::FILE* out, bool probe) {
-    std::fputs("Modes:\n", out);
+void printModes(std::FILE* out) {
+    std::fputs("Modes (--mode takes the number or the name):\n", out);
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         const ModeInfo& info = modeInfo(mode);
-        const char* served = probe ? (librarySupportsMode(mode) ? "served      " : "not served  ") : "";
-        std::fprintf(out, "  %2d  %s%-16s %s\n", mode, served, info.family, info.description);
+        std::fprintf(out, "  %2d  %-26s %s\n", mode, info.name, info.description);
     }
 }
 
-}  // namespace
+constexpr const char* kExitText =
+    "Exit status: 0 done; 1 a file is missing, unreadable, unsupported, corrupt or unwritable (an input\n"
+    "that ends inside a frame keeps the frames before it in OUT); 2 bad command line or parameter out of\n"
+    "range; 3 the library refused; 130 / 143 interrupted by SIGINT / SIGTERM after finishing the current\n"
+    "frame (the output holds the frames done). A failing run leaves any existing output file untouched.\n";
 
-int runHelp() {
-    std::FILE* out = toolStdout();
-    std::fputs(
-        "wrp: fisheye correction of pictures and video through the wrp library\n"
-        "\n"
-        "Usage:\n"
-        "  wrp correct IN OUT --mode N [options]   correct one picture or every frame of a stream\n"
-        "  wrp gallery IN OUTDIR [options]         every mode on the first frame of IN, plus a contact sheet\n"
-        "  wrp modes                               the modes (and which this build serves), parameters, codes\n"
-        "  wrp --help                              this text\n"
-        "\n"
-        "IN and OUT are files or - (standard input / output). Types come from the name: .png, .jpg/.jpeg,\n"
-        ".y4m (8-bit 4:2:0), .yuv (raw frames in the --format layout), .i420, .nv12; raw input needs --size.\n"
-        "Standard input is raw with --size, else recognised by its first bytes (PNG, JPEG, Y4M);\n"
-        "standard output is Y4M unless --out-type says otherwise. PNG and JPEG pictures are converted to\n"
-        "YUV 4:2:0 and back with the BT.601 full-range matrix; YUV input reaches the library untouched.\n"
-        "Standard output carries data only: the library's per-frame line is discarded.\n"
-        "\n",
-        out);
+void printYuvOnlyNote(std::FILE* out) {
     if (!picturesBuiltIn())
         std::fputs("This build reads and writes YUV only (Y4M, raw I420/NV12): it was built without\n"
                    "libpng/libjpeg/FreeType, so PNG and JPEG files and the gallery are refused.\n\n",
                    out);
-    printOptions(out);
+}
+
+int printToolHelp(std::FILE* out) {
+    std::fputs("wrp: fisheye correction of pictures and video through the wrp library\n\nUsage:\n", out);
+    for (const CommandHelp& command : kCommands)
+        std::fprintf(out, "  wrp %-38s %s\n", command.usage, command.summary);
+    std::fprintf(out, "  wrp %-38s %s\n  wrp %-38s %s\n\n", "COMMAND --help", "the help of one command", "--version",
+                 "the tool's version");
+    std::fputs(kFilesText, out);
     std::fputs("\n", out);
-    printModes(out, false);
+    printYuvOnlyNote(out);
+    printOptions(out, kForEvery);
+    std::fputs("\n", out);
+    printModes(out);
     std::fputs("\n", out);
     printStatusCodes(out);
-    std::fputs(
-        "\n"
-        "Exit status: 0 done; 1 a file is missing, unreadable, unsupported, corrupt or unwritable;\n"
-        "2 bad command line or parameter out of range; 3 the library refused; 130 / 143 interrupted by\n"
-        "SIGINT / SIGTERM after finishing the current frame (the output holds the frames done).\n"
-        "A failing run leaves any existing output file untouched.\n",
-        out);
+    std::fputs("\n", out);
+    std::fputs(kExitText, out);
+    return kExitOk;
+}
+
+}  // namespace
+
+int runHelp(const std::string& commandName) {
+    std::FILE* out = toolStdout();
+    if (commandName.empty()) return printToolHelp(out);
+    const CommandHelp* command = findCommand(commandName);
+    if (!command) failUsage("no help for '" + commandName + "' (commands: correct, gallery, modes)");
+    std::fprintf(out, "Usage: wrp %s\n  %s.\n\n%s", command->usage, command->summary, command->details);
+    if (command->options) {
+        std::fputs("\n", out);
+        printYuvOnlyNote(out);
+        printOptions(out, command->options);
+        std::fputs("\nThe modes, their names and parameters: wrp modes.\n", out);
+    }
+    return kExitOk;
+}
+
+int runVersion() {
+    std::fprintf(toolStdout(), "wrp %s\n", WRP_TOOL_VERSION);
     return kExitOk;
 }
 
 int runModes(const Options& options) {
     expectArguments(options, 0, "");
     std::FILE* out = toolStdout();
-    printModes(out, true);
+    printModes(out);
     std::fputs(
         "\n"
         "Parameters read by each mode: --center, --radius 0-11; --radial-scale 0-5, 9-11; --zoom all;\n"
@@ -101,7 +153,7 @@ int runModes(const Options& options) {
         "output rectangle, so they want the source's own size (their default).\n"
         "\n",
         out);
-    printOptions(out);
+    printOptions(out, kForCorrect);
     std::fputs("\n", out);
     printStatusCodes(out);
     return kExitOk;

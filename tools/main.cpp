@@ -15,7 +15,9 @@ int main(int argc, char** argv) {
     installStopHandlers();
     try {
         const Options options = parseOptions(argc, argv);
-        if (options.command == "help") return runHelp();
+        if (options.version) return runVersion();
+        if (options.help) return runHelp(options.command);
+        if (options.command == "help") return runHelp(options.arguments.empty() ? "" : options.arguments[0]);
         if (options.command == "correct") return runCorrect(options);
         if (options.command == "gallery") return runGallery(options);
         if (options.command == "modes") return runModes(options);

@@ -12,19 +12,23 @@ namespace wrp_cli {
 
 namespace {
 
-constexpr size_t kMaxImageFileBytes = size_t{512} << 20;
+// Above the largest PNG or JPEG of kMaxSide a side this tool writes
+// (16384 x 16384 RGB, 768 MiB unpacked), so that it reads back its own output.
+constexpr size_t kMaxImageFileBytes = size_t{1} << 30;
 
 // ---- sources ---------------------------------------------------------------
 
 class ImageSource : public FrameSource {
 public:
-    ImageSource(InputStream& input, FileType type, Layout layout) {
+    ImageSource(InputStream& input, FileType type, Layout layout, std::optional<Range> range) {
         type_ = type;
         name_ = input.name();
+        range_ = range.value_or(Range::Full);
+        frameCount_ = 1;
         const std::vector<uint8_t> bytes = input.readAll(kMaxImageFileBytes);
         if (bytes.empty()) failInput(name_ + " is empty");
         const RgbImage image = type == FileType::Png ? decodePng(bytes, name_) : decodeJpeg(bytes, name_);
-        frame_ = rgbToYuv(image, layout);
+        frame_ = rgbToYuv(image, layout, range_);
         size_ = {frame_.width, frame_.height};
     }
     bool next(YuvFrame& frame) override {
@@ -40,12 +44,17 @@ private:
 };
 
 // Reads whole frames of a fixed byte size; the end of the input between two
-// frames ends the stream, anywhere else it is a truncated frame.
+// frames ends the stream, anywhere else it is a damaged last frame.
 class StreamSource : public FrameSource {
 protected:
     StreamSource(std::unique_ptr<InputStream> input, Layout fileLayout, Layout layout)
         : input_(std::move(input)), fileLayout_(fileLayout), layout_(layout) {
         name_ = input_->name();
+    }
+    // Frames in the rest of the file, each `frameHeader` bytes before its data.
+    void countFrames(size_t frameHeader) {
+        if (const auto left = input_->bytesLeft())
+            frameCount_ = *left / static_cast<int64_t>(frameHeader + frameBytes(size_.width, size_.height));
     }
     bool readFrame(YuvFrame& frame) {
         YuvFrame raw(size_.width, size_.height, fileLayout_);
@@ -53,12 +62,14 @@ protected:
         if (got < raw.bytes.size()) {
             if (stopRequested()) return false;
             if (got == 0 && atFrameBoundary_) return false;
-            failInput(name_ + ": truncated frame " + std::to_string(frames_ + 1) + " (" + std::to_string(got) +
-                      " of " + std::to_string(raw.bytes.size()) + " bytes)");
+            endedInside("(" + std::to_string(got) + " of " + std::to_string(raw.bytes.size()) + " bytes)");
         }
         ++frames_;
         frame = fileLayout_ == layout_ ? std::move(raw) : toLayout(raw, layout_);
         return true;
+    }
+    [[noreturn]] void endedInside(const std::string& where) const {
+        throw DamagedInput(name_ + " ended inside frame " + std::to_string(frames_ + 1) + " " + where);
     }
     std::unique_ptr<InputStream> input_;
     Layout fileLayout_, layout_;
@@ -68,17 +79,19 @@ protected:
 
 class RawSource : public StreamSource {
 public:
-    RawSource(std::unique_ptr<InputStream> input, FileType type, Size size, Layout layout)
+    RawSource(std::unique_ptr<InputStream> input, FileType type, Size size, Layout layout, std::optional<Range> range)
         : StreamSource(std::move(input), type == FileType::RawNv12 ? Layout::NV12 : Layout::I420, layout) {
         type_ = type;
         size_ = size;
+        range_ = range.value_or(Range::Limited);
+        countFrames(0);
     }
     bool next(YuvFrame& frame) override { return readFrame(frame); }
 };
 
 class Y4mSource : public StreamSource {
 public:
-    Y4mSource(std::unique_ptr<InputStream> input, Layout layout)
+    Y4mSource(std::unique_ptr<InputStream> input, Layout layout, std::optional<Range> range)
         : StreamSource(std::move(input), Layout::I420, layout) {
         type_ = FileType::Y4m;
         std::string line;
@@ -87,14 +100,21 @@ public:
             failInput(name_ + ": not a Y4M stream (no YUV4MPEG2 header line)");
         const Y4mHeader header = parseY4mHeader(line.substr(magic), name_);
         size_ = {header.width, header.height};
+        range_ = range.value_or(header.range.value_or(Range::Limited));
         y4mTags_ = header.tags;
+        countFrames(std::strlen("FRAME\n"));
     }
     bool next(YuvFrame& frame) override {
         if (input_->peek(1).empty()) return false;
         std::string line;
-        if (!input_->readLine(line, kY4mMaxLine) || line.compare(0, 5, "FRAME") != 0) {
+        const bool gotLine = input_->readLine(line, kY4mMaxLine);
+        if (!gotLine || line.compare(0, 5, "FRAME") != 0) {
             if (stopRequested()) return false;
-            failInput(name_ + ": corrupt Y4M stream (no FRAME header before frame " + std::to_string(frames_ + 1) + ")");
+            // The start of a FRAME line (or an empty line) and then the end.
+            const bool cut = line.size() < 5 && std::string("FRAME").compare(0, line.size(), line) == 0;
+            if (cut && input_->peek(1).empty()) endedInside("(in its FRAME line)");
+            throw DamagedInput(name_ + ": corrupt Y4M stream (no FRAME header before frame " +
+                               std::to_string(frames_ + 1) + ")");
         }
         atFrameBoundary_ = false;
         const bool got = readFrame(frame);
@@ -134,10 +154,11 @@ std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& 
     case FileType::Png:
     case FileType::Jpeg:
         requirePictures(std::string(fileTypeName(*type)) + " input " + input->name());
-        return std::make_unique<ImageSource>(*input, *type, options.layout);
-    case FileType::Y4m: return std::make_unique<Y4mSource>(std::move(input), options.layout);
+        return std::make_unique<ImageSource>(*input, *type, options.layout, options.range);
+    case FileType::Y4m: return std::make_unique<Y4mSource>(std::move(input), options.layout, options.range);
     case FileType::RawI420:
-    case FileType::RawNv12: return std::make_unique<RawSource>(std::move(input), *type, *options.rawSize, options.layout);
+    case FileType::RawNv12:
+        return std::make_unique<RawSource>(std::move(input), *type, *options.rawSize, options.layout, options.range);
     }
     return nullptr;
 }
@@ -165,9 +186,10 @@ protected:
 
 class ImageSink : public FileSink {
 public:
-    ImageSink(const std::string& path, FileType type, int quality) : FileSink(path), type_(type), quality_(quality) {}
+    ImageSink(const std::string& path, FileType type, int quality, Range range)
+        : FileSink(path), type_(type), quality_(quality), range_(range) {}
     void write(const YuvFrame& frame) override {
-        if (!written_) picture_ = yuvToRgb(frame);
+        if (!written_) picture_ = yuvToRgb(frame, range_);
         written_ = true;
     }
     bool holdsOneFrame() const override { return true; }
@@ -183,6 +205,7 @@ public:
 private:
     FileType type_;
     int quality_;
+    Range range_;
     RgbImage picture_;
     bool written_ = false;
 };
@@ -200,12 +223,15 @@ private:
 
 class Y4mSink : public FileSink {
 public:
-    Y4mSink(const std::string& path, Size size, std::vector<std::string> tags) : FileSink(path) {
-        Y4mHeader header{size.width, size.height, std::move(tags)};
+    Y4mSink(const std::string& path, Size size, std::vector<std::string> tags, Range range) : FileSink(path) {
+        Y4mHeader header{size.width, size.height, std::move(tags), range};
         bool hasRate = false;
         for (const std::string& tag : header.tags) hasRate = hasRate || tag[0] == 'F';
         if (!hasRate) header.tags.insert(header.tags.begin(), "F25:1");
         const std::string line = formatY4mHeader(header);
+        if (line.size() > kY4mMaxLine)  // the tool could not read it back
+            failInput("cannot write " + path + ": its Y4M header would be longer than " +
+                      std::to_string(kY4mMaxLine) + " bytes");
         file_.write(reinterpret_cast<const uint8_t*>(line.data()), line.size());
     }
     void write(const YuvFrame& frame) override {
@@ -228,8 +254,8 @@ std::unique_ptr<FrameSink> openSink(const std::string& path, const Options& opti
     case FileType::Png:
     case FileType::Jpeg:
         requirePictures(std::string(fileTypeName(*type)) + " output " + path);
-        return std::make_unique<ImageSink>(path, *type, options.jpegQuality);
-    case FileType::Y4m: return std::make_unique<Y4mSink>(path, outputSize, source.y4mTags());
+        return std::make_unique<ImageSink>(path, *type, options.jpegQuality, source.range());
+    case FileType::Y4m: return std::make_unique<Y4mSink>(path, outputSize, source.y4mTags(), source.range());
     case FileType::RawI420:
     case FileType::RawNv12: return std::make_unique<RawSink>(path, *type);
     }

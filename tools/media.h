@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,17 +19,25 @@ namespace wrp_cli {
 class FrameSource {
 public:
     virtual ~FrameSource() = default;
-    // The next frame, or false at the end of the input (or after a stop).
+    // The next frame, or false at the end of the input (or after a stop); a
+    // DamagedInput when the input ends inside a frame or is corrupt there.
     virtual bool next(YuvFrame& frame) = 0;
     Size size() const { return size_; }
     FileType type() const { return type_; }
     const std::string& name() const { return name_; }
-    // Y4M tags other than the size, passed on to a Y4M output.
+    // The levels of the frames: --range, else a Y4M's XCOLORRANGE tag, else
+    // full for pictures and limited for Y4M and raw frames.
+    Range range() const { return range_; }
+    // Frames in the input when a regular file tells (a file of whole frames).
+    std::optional<int64_t> frameCount() const { return frameCount_; }
+    // Y4M tags other than the size and range, passed on to a Y4M output.
     const std::vector<std::string>& y4mTags() const { return y4mTags_; }
 
 protected:
     Size size_;
     FileType type_ = FileType::Png;
+    Range range_ = Range::Full;
+    std::optional<int64_t> frameCount_;
     std::string name_;
     std::vector<std::string> y4mTags_;
 };

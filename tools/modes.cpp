@@ -8,25 +8,28 @@ namespace wrp_cli {
 
 namespace {
 
+// The names follow the family, then what sets the mode apart; modes with the
+// maps of another are its "alt" variants.
 const ModeInfo kModes[kModeCount] = {
-    {"panorama", "edge at top", "full-turn panorama, circle edge at the top row"},
-    {"panorama", "as 0", "same maps as 0"},
-    {"panorama", "reversed", "full-turn panorama, circle edge at the bottom row"},
-    {"double panorama", "edge at top", "two stacked half-turn strips, edge at each strip's top"},
-    {"double panorama", "as 3", "same maps as 3"},
-    {"double panorama", "reversed", "two stacked half-turn strips, edge at each strip's bottom"},
-    {"row chord", "", "each row's chord of the circle stretched to the full width"},
-    {"row chord", "as 6", "same maps as 6"},
-    {"row chord", "as 6", "same maps as 6"},
-    {"radial", "", "radial correction around the circle's centre (zoom default 50)"},
-    {"radial", "as 9", "same maps as 9"},
-    {"radial", "as 9", "same maps as 9"},
-    {"view point", "pan-tilt", "perspective view aimed at a point: tilt, then pan about the vertical"},
-    {"view point", "outward", "perspective view aimed at a point, top away from the centre"},
-    {"view point", "inward", "perspective view aimed at a point, top toward the centre"},
-    {"view angle", "pan-tilt", "perspective view by angles: tilt, then pan about the vertical"},
-    {"view angle", "outward", "perspective view by angles, turned about the lens axis"},
-    {"view angle", "inward", "mode 16 with both angles negated"},
+    {"panorama", "panorama", "edge at top", "full-turn panorama, circle edge at the top row"},
+    {"panorama-alt", "panorama", "as 0", "same maps as 0"},
+    {"panorama-reversed", "panorama", "reversed", "full-turn panorama, circle edge at the bottom row"},
+    {"double-panorama", "double panorama", "edge at top", "two stacked half-turn strips, edge at each strip's top"},
+    {"double-panorama-alt", "double panorama", "as 3", "same maps as 3"},
+    {"double-panorama-reversed", "double panorama", "reversed",
+     "two stacked half-turn strips, edge at each strip's bottom"},
+    {"row-chord", "row chord", "", "each row's chord of the circle stretched to the full width"},
+    {"row-chord-alt1", "row chord", "as 6", "same maps as 6"},
+    {"row-chord-alt2", "row chord", "as 6", "same maps as 6"},
+    {"radial", "radial", "", "radial correction around the circle's centre (zoom default 50)"},
+    {"radial-alt1", "radial", "as 9", "same maps as 9"},
+    {"radial-alt2", "radial", "as 9", "same maps as 9"},
+    {"view-point", "view point", "pan-tilt", "perspective view aimed at a point: tilt, then pan about the vertical"},
+    {"view-point-outward", "view point", "outward", "perspective view aimed at a point, top away from the centre"},
+    {"view-point-inward", "view point", "inward", "perspective view aimed at a point, top toward the centre"},
+    {"view-angle", "view angle", "pan-tilt", "perspective view by angles: tilt, then pan about the vertical"},
+    {"view-angle-outward", "view angle", "outward", "perspective view by angles, turned about the lens axis"},
+    {"view-angle-inward", "view angle", "inward", "view-angle-outward with both angles negated"},
 };
 
 int32_t even(int32_t value) { return std::max(2, value & ~1); }
@@ -35,10 +38,14 @@ int32_t even(int32_t value) { return std::max(2, value & ~1); }
 
 const ModeInfo& modeInfo(int32_t mode) { return kModes[mode]; }
 
+int32_t findMode(const std::string& numberOrName) {
+    for (int32_t mode = 0; mode < kModeCount; ++mode)
+        if (numberOrName == kModes[mode].name || numberOrName == std::to_string(mode)) return mode;
+    return -1;
+}
+
 std::string modeFileStem(int32_t mode) {
-    std::string stem = std::string("mode-") + (mode < 10 ? "0" : "") + std::to_string(mode) + "-";
-    for (const char* c = kModes[mode].family; *c; ++c) stem.push_back(*c == ' ' ? '-' : *c);
-    return stem;
+    return std::string("mode-") + (mode < 10 ? "0" : "") + std::to_string(mode) + "-" + kModes[mode].name;
 }
 
 bool modeReads(int32_t mode, Parameter parameter) {
@@ -88,7 +95,7 @@ const std::vector<StatusInfo>& statusTable() {
         {WRP_ERR_BLOCK_SIZE_GRANULE, "WRP_ERR_BLOCK_SIZE_GRANULE", "a memory block's size is not a multiple of 128"},
         {WRP_ERR_BLOCK_MISALIGNED, "WRP_ERR_BLOCK_MISALIGNED", "a memory block's base is not aligned to 128"},
         {WRP_ERR_FORMAT, "WRP_ERR_FORMAT", "pixel format refused"},
-        {WRP_ERR_MODE, "WRP_ERR_MODE", "mode not in 0..17, or not served by this build"},
+        {WRP_ERR_MODE, "WRP_ERR_MODE", "mode not in 0..17"},
         {WRP_ERR_INVALID_VIEW, "WRP_ERR_INVALID_VIEW", "view point too far from the centre"},
         {WRP_ERR_NULL, "WRP_ERR_NULL", "a required pointer is null, or no handle"},
         {WRP_ERR_CAPACITY, "WRP_ERR_CAPACITY", "the capacity is too large or negative"},

@@ -12,13 +12,16 @@ namespace wrp_cli {
 constexpr int32_t kModeCount = 18;
 
 struct ModeInfo {
+    const char* name;     // "double-panorama-reversed": what --mode accepts besides the number
     const char* family;   // "panorama", "double panorama", ...
     const char* variant;  // what sets the mode apart within its family, briefly (labels)
     const char* description;
 };
 
 const ModeInfo& modeInfo(int32_t mode);
-// "mode-03-double-panorama" (no extension).
+// The mode of that number ("5") or name ("double-panorama-reversed"), or -1.
+int32_t findMode(const std::string& numberOrName);
+// "mode-05-double-panorama-reversed" (no extension).
 std::string modeFileStem(int32_t mode);
 
 // Command-line parameters, for the "has no effect in mode N" notes.

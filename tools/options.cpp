@@ -98,6 +98,20 @@ FileType parseFileType(const std::string& option, const std::string& text) {
     failUsage(option + ": '" + text + "' is not png, jpeg, y4m, i420 or nv12");
 }
 
+Range parseRange(const std::string& option, const std::string& text) {
+    if (text == "limited") return Range::Limited;
+    if (text == "full") return Range::Full;
+    failUsage(option + ": '" + text + "' is not limited or full");
+}
+
+int32_t parseMode(const std::string& option, const std::string& text) {
+    const int32_t mode = findMode(text);
+    if (mode >= 0) return mode;
+    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
+        parseInt(option, text, 0, kModeCount - 1);  // refuses with the range
+    failUsage(option + ": '" + text + "' is not a mode number or name (see wrp modes)");
+}
+
 using Apply = std::function<void(Options&, const std::string& option, const std::string& value)>;
 
 struct OptionRule {
@@ -105,59 +119,92 @@ struct OptionRule {
     Apply apply;
 };
 
+constexpr unsigned kForCorrections = kForCorrect | kForGallery;
+
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
-        {{"--mode", "N", "correction mode, 0-17 (see wrp modes); required by correct"},
-         [](Options& o, const std::string& n, const std::string& v) { o.mode = parseInt(n, v, 0, kModeCount - 1); }},
-        {{"--out-size", "WxH", "output size, even, 2-16384 a side; default suits the mode's family "
-                               "(panoramas 2S x S/2, double panoramas 3S/2 x 3S/4 with S the source's "
-                               "shorter side, other modes the source's size)"},
+        {{"--mode", "-m", "N|NAME", "correction mode, 0-17 or its name (see wrp modes); required by correct",
+          kForCorrect},
+         [](Options& o, const std::string& n, const std::string& v) { o.mode = parseMode(n, v); }},
+        {{"--out-size", "-o", "WxH", "output size, even, 2-16384 a side; default suits the mode's family "
+                                     "(panoramas 2S x S/2, double panoramas 3S/2 x 3S/4 with S the source's "
+                                     "shorter side, other modes the source's size)",
+          kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.outSize = parseSize(n, v, 2, true); }},
-        {{"--center", "X,Y", "fisheye centre, source pixels inside the frame; default the frame's centre "
-                             "(W/2, H/2); modes 0-11"},
+        {{"--center", "-c", "X,Y", "fisheye centre, source pixels inside the frame; default the frame's centre "
+                                   "(W/2, H/2); modes 0-11",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto [x, y] = splitPair(n, v, ',', "X,Y");
              o.params.centerX = parseInt(n + " x", x, 0, kMaxSide);
              o.params.centerY = parseInt(n + " y", y, 0, kMaxSide);
          }},
-        {{"--radius", "R", "fisheye circle radius, source pixels, 1-32767; default min(W, H)/2; modes 0-11"},
+        {{"--radius", "-r", "R", "fisheye circle radius, source pixels, 1-32767; default min(W, H)/2; modes 0-11",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.params.radius = parseInt(n, v, 1, 32767); }},
-        {{"--radial-scale", "PCT", "depth of the panorama ring / strength of the radial correction, percent, "
-                                   "0-100; default 20; modes 0-5, 9-11"},
+        {{"--radial-scale", "", "PCT", "depth of the panorama ring / strength of the radial correction, percent, "
+                                       "0-100; default 20; modes 0-5, 9-11",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.radialScalePercent = parseInt(n, v, 0, 100);
          }},
-        {{"--zoom", "PCT", "zoom, percent, 0-1000; default 50 in modes 9-11, else 95; all modes"},
+        {{"--zoom", "-z", "PCT", "zoom, percent, 0-1000; default 50 in modes 9-11, else 95; all modes",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.params.zoomPercent = parseInt(n, v, 0, 1000); }},
-        {{"--rotation", "R", "panorama rotation in units of 1/6.28 radian (a full turn is 39.5), 0-40; "
-                             "default 0; modes 0-5"},
+        {{"--rotation", "", "R", "panorama rotation in units of 1/6.28 radian (a full turn is 39.5), 0-40; "
+                                 "default 0; modes 0-5",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.params.rotation = parseInt(n, v, 0, 40); }},
-        {{"--view", "XPCT,YPCT", "view point, percent of the width from the left and of the height from the "
-                                 "top, 0-100 each; default 40,50; modes 12-14"},
+        {{"--view", "", "XPCT,YPCT", "view point, percent of the width from the left and of the height from the "
+                                     "top, 0-100 each; default 40,50; modes 12-14",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto [x, y] = splitPair(n, v, ',', "XPCT,YPCT");
              o.params.viewXPercent = parseFloat(n + " x", x, 0.0f, 100.0f);
              o.params.viewYPercent = parseFloat(n + " y", y, 0.0f, 100.0f);
          }},
-        {{"--tilt", "DEG", "tilt, degrees, -360 to 360; default 0; modes 15-17"},
+        {{"--tilt", "-t", "DEG", "tilt, degrees, -360 to 360; default 0; modes 15-17", kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.params.tiltDegrees = angleValue(n, v); }},
-        {{"--pan", "DEG", "pan, degrees, -360 to 360; default 0; modes 15-17"},
+        {{"--pan", "-p", "DEG", "pan, degrees, -360 to 360; default 0; modes 15-17", kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.params.panDegrees = angleValue(n, v); }},
-        {{"--format", "i420|nv12", "layout of the frames the library corrects (its formats 1 and 3) and of "
-                                   ".yuv files; default i420"},
+        {{"--format", "", "i420|nv12", "layout of the frames the library corrects (its formats 1 and 3) and of "
+                                       ".yuv files; default i420",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.layout = parseLayout(n, v); }},
-        {{"--size", "WxH", "size of raw input frames, 1-16384 a side; required for raw input"},
+        {{"--range", "", "limited|full", "video levels of the YUV frames, for the conversion to and from PNG and "
+                                         "JPEG; default: a Y4M input's XCOLORRANGE tag, else limited for Y4M and "
+                                         "raw input (ffmpeg's yuv420p), full for pictures",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) { o.range = parseRange(n, v); }},
+        {{"--size", "-s", "WxH", "size of raw input frames, 1-16384 a side; required for raw input",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.rawSize = parseSize(n, v, 1, false); }},
-        {{"--in-type", "TYPE", "input type png|jpeg|y4m|i420|nv12, instead of the name's extension"},
+        {{"--in-type", "", "TYPE", "input type png|jpeg|y4m|i420|nv12, instead of the name's extension",
+          kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.inType = parseFileType(n, v); }},
-        {{"--out-type", "TYPE", "output type png|jpeg|y4m|i420|nv12, instead of the name's extension "
-                                "(standard output: default y4m)"},
+        {{"--out-type", "", "TYPE", "output type png|jpeg|y4m|i420|nv12, instead of the name's extension "
+                                    "(standard output: default y4m)",
+          kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.outType = parseFileType(n, v); }},
-        {{"--quality", "Q", "JPEG output quality, 1-100; default 90"},
+        {{"--quality", "", "Q", "JPEG output quality, 1-100; default 90", kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.jpegQuality = parseInt(n, v, 1, 100); }},
+        {{"--quiet", "-q", "", "no progress line and no notes, only errors", kForCorrections},
+         [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
+        {{"--help", "-h", "", "this help (after a command: that command's)", kForEvery},
+         [](Options& o, const std::string&, const std::string&) { o.help = true; }},
+        {{"--version", "", "", "the tool's version", kForEvery},
+         [](Options& o, const std::string&, const std::string&) { o.version = true; }},
     };
     return rules;
 }
+
+const OptionRule* findRule(const std::string& name) {
+    for (const OptionRule& rule : optionRules())
+        if (name == rule.help.name || (*rule.help.shortName && name == rule.help.shortName)) return &rule;
+    return nullptr;
+}
+
+bool isOption(const std::string& arg) { return arg.size() >= 2 && arg[0] == '-' && arg != "-"; }
 
 }  // namespace
 
@@ -175,11 +222,7 @@ Options parseOptions(int argc, char** argv) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (optionsEnded || arg == "-" || arg.rfind("--", 0) != 0) {
-            if (arg == "-h" && !optionsEnded) {
-                options.command = "help";
-                return options;
-            }
+        if (optionsEnded || !isOption(arg)) {
             if (options.command.empty())
                 options.command = arg;
             else
@@ -190,24 +233,22 @@ Options parseOptions(int argc, char** argv) {
             optionsEnded = true;
             continue;
         }
-        if (arg == "--help") {
-            options.command = "help";
-            return options;
-        }
-        const size_t equals = arg.find('=');
+        // --name=VALUE; a short option takes its value from the next argument.
+        const size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const OptionRule* rule = nullptr;
-        for (const OptionRule& candidate : optionRules())
-            if (name == candidate.help.name) rule = &candidate;
+        const OptionRule* rule = findRule(name);
         if (!rule) failUsage("unknown option " + name + " (see wrp --help)");
+        const bool isFlag = !*rule->help.value;
         std::string value;
-        if (equals != std::string::npos)
+        if (isFlag && equals != std::string::npos)
+            failUsage(name + " takes no value");
+        else if (equals != std::string::npos)
             value = arg.substr(equals + 1);
-        else if (i + 1 < argc)
+        else if (!isFlag && i + 1 < argc)
             value = argv[++i];
-        else
+        else if (!isFlag)
             failUsage(name + " needs a value (" + rule->help.value + ")");
-        rule->apply(options, name, value);
+        rule->apply(options, rule->help.name, value);
     }
     return options;
 }

@@ -1,6 +1,6 @@
 // The command line: `wrp COMMAND ARGS... [--option VALUE]...`, options also
-// as --option=VALUE. Every value is checked against its range here, with a
-// message that names the option.
+// as --option=VALUE, the common ones also as -X VALUE. Every value is checked
+// against its range here, with a message that names the option.
 #pragma once
 
 #include <cstdint>
@@ -23,13 +23,17 @@ bool isRaw(FileType type);
 std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayout);
 
 struct Options {
-    std::string command;                 // "correct", "gallery", "modes", "help"
+    std::string command;                 // "correct", "gallery", "modes", "help", or empty
     std::vector<std::string> arguments;  // the positional ones after the command
+    bool help = false;                   // --help: the help of `command` (of the tool when empty)
+    bool version = false;                // --version
+    bool quiet = false;                  // --quiet: no progress and no notes, only errors
     std::optional<int32_t> mode;
     std::optional<Size> outSize;
     std::optional<Size> rawSize;         // --size, for raw input
     std::optional<FileType> inType, outType;
     Layout layout = Layout::I420;        // --format: frames handed to the library, and .yuv files
+    std::optional<Range> range;          // --range; else each input kind's own (media.h)
     int jpegQuality = 90;
     CorrectionParams params;
 };
@@ -44,11 +48,16 @@ void checkParamsAgainstSource(const CorrectionParams& params, Size source);
 
 namespace wrp_cli {
 
+// The commands an option applies to, for the help of each command.
+enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForEvery = 255 };
+
 // One option of the command line, also the source of the help text.
 struct OptionHelp {
-    const char* name;   // "--zoom"
-    const char* value;  // "PCT"
-    const char* help;   // meaning, unit, range and default
+    const char* name;       // "--zoom"
+    const char* shortName;  // "-z", or empty
+    const char* value;      // "PCT", or empty for a flag
+    const char* help;       // meaning, unit, range and default
+    unsigned commands;      // a CommandSet
 };
 const std::vector<OptionHelp>& optionTable();
 

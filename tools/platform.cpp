@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #ifdef _WIN32
@@ -24,14 +25,35 @@ const char kPathSeparators[] = "/\\";
 
 void useBinaryStdin() { _setmode(0, _O_BINARY); }
 
-int takeStdout() {
-    const int data = _dup(1);
-    if (data >= 0) _setmode(data, _O_BINARY);
-    const int null = _open("NUL", _O_WRONLY);
-    if (null > 1) {
-        _dup2(null, 1);
+namespace {
+
+// Asked of the process's handles: the C runtime's own checks of a closed
+// descriptor end the process through its invalid-parameter handler.
+bool isOpen(int fd) {
+    const DWORD which[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    const HANDLE handle = GetStdHandle(which[fd]);
+    return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
+
+void pointAtNull(int fd) {
+    const int null = _open("NUL", fd == 0 ? _O_RDONLY : _O_WRONLY);
+    if (null >= 0 && null != fd) {
+        _dup2(null, fd);
         _close(null);
     }
+}
+
+}  // namespace
+
+int takeStandardStreams(bool& stdinClosed) {
+    bool wasOpen[3];
+    for (int fd = 0; fd < 3; ++fd) wasOpen[fd] = isOpen(fd);
+    for (int fd = 0; fd < 3; ++fd)
+        if (!wasOpen[fd]) pointAtNull(fd);
+    stdinClosed = !wasOpen[0];
+    const int data = wasOpen[1] ? _dup(1) : -1;
+    if (data >= 0) _setmode(data, _O_BINARY);
+    pointAtNull(1);
     return data;
 }
 
@@ -49,6 +71,11 @@ bool isDirectory(const std::string& path) {
     return _stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFDIR;
 }
 
+bool exists(const std::string& path) {
+    struct _stat64 info {};
+    return _stat64(path.c_str(), &info) == 0;
+}
+
 // _read and _write take an unsigned int count.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
@@ -58,6 +85,11 @@ long long readSome(int fd, void* out, size_t n) {
 
 long long writeSome(int fd, const void* bytes, size_t n) {
     return _write(fd, bytes, static_cast<unsigned>(std::min(n, kMaxTransfer)));
+}
+
+long long regularFileSize(int fd) {
+    struct _stat64 info {};
+    return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG ? info.st_size : -1;
 }
 
 int closeFile(int fd) { return _close(fd); }
@@ -88,15 +120,47 @@ std::string replaceFile(const std::string& from, const std::string& to) {
 
 bool makeDirectory(const std::string& path) { return _mkdir(path.c_str()) == 0; }
 
+bool createTemporaryDirectory(const std::string& prefix, std::string& path) {
+    unsigned seed = static_cast<unsigned>(GetCurrentProcessId()) * 2654435761u + GetTickCount();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "%06x", (seed += 0x9E3779B9u) & 0xFFFFFFu);
+        path = prefix + suffix;
+        if (_mkdir(path.c_str()) == 0) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+bool removeDirectory(const std::string& path) { return _rmdir(path.c_str()) == 0; }
+
 bool isTerminal(int fd) { return _isatty(fd) != 0; }
 
-void onStopSignals(void (*handler)(int)) {
-    // The C runtime serves SIGINT (Ctrl+C) through a console control handler
-    // and resets it to the default before calling ours. SIGTERM is only ever
-    // raised by the process itself there.
-    std::signal(SIGINT, handler);
-    std::signal(SIGTERM, handler);
+namespace {
+
+void (*g_stopHandler)(int) = nullptr;
+
+// The C runtime serves SIGINT (Ctrl+C) through a console control handler and
+// resets it to the default before calling ours: set it again each time.
+// SIGTERM is only ever raised by the process itself there.
+extern "C" void rearmAndHandle(int signal) {
+    std::signal(signal, rearmAndHandle);
+    g_stopHandler(signal);
 }
+
+}  // namespace
+
+void onStopSignals(void (*handler)(int)) {
+    g_stopHandler = handler;
+    std::signal(SIGINT, rearmAndHandle);
+    std::signal(SIGTERM, rearmAndHandle);
+}
+
+void removeInHandler(const char* path) {
+    if (_unlink(path) != 0) _rmdir(path);
+}
+
+void endBySignal(int signal) { _exit(128 + signal); }
 
 }  // namespace wrp_cli::platform
 
@@ -112,13 +176,28 @@ const char kPathSeparators[] = "/";
 
 void useBinaryStdin() {}
 
-int takeStdout() {
-    const int data = fcntl(1, F_DUPFD_CLOEXEC, 3);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null > 1) {  // 1 itself when standard output was closed: then it stays there
-        dup2(null, 1);
+namespace {
+
+bool isOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
+
+void pointAtNull(int fd) {
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+        dup2(null, fd);
         close(null);
     }
+}
+
+}  // namespace
+
+int takeStandardStreams(bool& stdinClosed) {
+    bool wasOpen[3];
+    for (int fd = 0; fd < 3; ++fd) wasOpen[fd] = isOpen(fd);
+    for (int fd = 0; fd < 3; ++fd)
+        if (!wasOpen[fd]) pointAtNull(fd);
+    stdinClosed = !wasOpen[0];
+    const int data = wasOpen[1] ? fcntl(1, F_DUPFD_CLOEXEC, 3) : -1;
+    pointAtNull(1);
     return data;
 }
 
@@ -134,9 +213,19 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+bool exists(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
 long long readSome(int fd, void* out, size_t n) { return ::read(fd, out, std::min<size_t>(n, SSIZE_MAX)); }
 
 long long writeSome(int fd, const void* bytes, size_t n) { return ::write(fd, bytes, std::min<size_t>(n, SSIZE_MAX)); }
+
+long long regularFileSize(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? static_cast<long long>(info.st_size) : -1;
+}
 
 int closeFile(int fd) { return close(fd); }
 
@@ -157,17 +246,42 @@ std::string replaceFile(const std::string& from, const std::string& to) {
 
 bool makeDirectory(const std::string& path) { return mkdir(path.c_str(), 0777) == 0; }
 
+bool createTemporaryDirectory(const std::string& prefix, std::string& path) {
+    path = prefix + "XXXXXX";
+    if (!mkdtemp(&path[0])) return false;
+    // mkdtemp makes the folder private; give it the mode a new folder would get.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(path.c_str(), 0777 & ~mask);
+    return true;
+}
+
+bool removeDirectory(const std::string& path) { return rmdir(path.c_str()) == 0; }
+
 bool isTerminal(int fd) { return isatty(fd) != 0; }
 
 void onStopSignals(void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
     // No SA_RESTART: a read blocked on a pipe returns at once with EINTR.
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+// unlink, rmdir, signal and raise are async-signal-safe. The signal is
+// blocked while its handler runs, so it takes effect as the handler returns.
+void removeInHandler(const char* path) {
+    if (unlink(path) != 0) rmdir(path);
+}
+
+void endBySignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    raise(signal);
 }
 
 }  // namespace wrp_cli::platform

@@ -17,17 +17,25 @@ extern const char kPathSeparators[];
 // Standard input in binary mode (Windows starts it in text mode, which turns
 // CR LF into LF and ends the data at the first Ctrl-Z).
 void useBinaryStdin();
-// Moves the real standard output to a new descriptor, in binary mode, and
-// points descriptor 1 at the null device; -1 if standard output was closed.
-int takeStdout();
+// Points each of descriptors 0, 1 and 2 that is closed at start at the null
+// device, so that no file the tool opens later takes its number (a closed
+// standard error would otherwise make the first file opened its messages'
+// destination). Then moves the real standard output to a new descriptor, in
+// binary mode, and points descriptor 1 at the null device. Returns that
+// descriptor, -1 if standard output was closed; `stdinClosed` says whether
+// standard input was.
+int takeStandardStreams(bool& stdinClosed);
 // A text stream on a duplicate of `fd` (on Windows in text mode: CR LF).
 std::FILE* openTextStream(int fd);
 
 int openForReading(const std::string& path);
 bool isDirectory(const std::string& path);
+bool exists(const std::string& path);
 // At most n bytes: the count, 0 at the end of the data, or -1 (errno EINTR
 // when a signal cut a blocked read short, which happens on POSIX only).
 long long readSome(int fd, void* out, size_t n);
+// The size of the regular file open on `fd`, or -1 (a pipe, a terminal, ...).
+long long regularFileSize(int fd);
 long long writeSome(int fd, const void* bytes, size_t n);
 int closeFile(int fd);
 
@@ -42,10 +50,19 @@ bool makeDirectory(const std::string& path);
 
 bool isTerminal(int fd);
 
-// `handler` runs on SIGINT and SIGTERM, once: the next such signal ends the
-// process. Blocked reads are not restarted after it (POSIX; on Windows the
-// handler runs on a thread of its own and a blocked read goes on). SIGPIPE,
-// where it exists, is ignored, so that a closed pipe is a write error.
+// Creates a new folder named `prefix` plus six unique characters, with the
+// permissions a new folder would get; its name goes to `path`.
+bool createTemporaryDirectory(const std::string& prefix, std::string& path);
+bool removeDirectory(const std::string& path);  // an empty one
+
+// `handler` runs on every SIGINT and SIGTERM. Blocked reads are not restarted
+// after it (POSIX; on Windows the handler runs on a thread of its own and a
+// blocked read goes on). SIGPIPE, where it exists, is ignored, so that a
+// closed pipe is a write error.
 void onStopSignals(void (*handler)(int));
+// For signal handlers: removes a file or an empty folder, and ends the
+// process as `signal` does (POSIX: by that signal; Windows: exit 128 + signal).
+void removeInHandler(const char* path);
+void endBySignal(int signal);
 
 }  // namespace wrp_cli::platform

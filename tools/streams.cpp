@@ -13,6 +13,7 @@ namespace wrp_cli {
 namespace {
 
 int g_dataFd = -1;
+bool g_stdinClosed = false;
 std::FILE* g_toolStdout = nullptr;
 
 std::string systemError() { return std::strerror(errno); }
@@ -22,7 +23,7 @@ std::string systemError() { return std::strerror(errno); }
 void prepareStandardStreams() {
     std::fflush(stdout);
     platform::useBinaryStdin();
-    g_dataFd = platform::takeStdout();
+    g_dataFd = platform::takeStandardStreams(g_stdinClosed);
     if (g_dataFd >= 0) g_toolStdout = platform::openTextStream(g_dataFd);
     if (!g_toolStdout) g_toolStdout = stderr;
 }
@@ -35,6 +36,7 @@ std::FILE* toolStdout() { return g_toolStdout; }
 InputStream::InputStream(const std::string& path) {
     if (path == "-") {
         name_ = "standard input";
+        if (g_stdinClosed) failInput("cannot read standard input: it is closed");
         fd_ = 0;
         return;
     }
@@ -80,7 +82,15 @@ size_t InputStream::read(uint8_t* out, size_t n) {
     const size_t fromAhead = std::min(n, ahead_.size());
     std::copy(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(fromAhead), out);
     ahead_.erase(ahead_.begin(), ahead_.begin() + static_cast<std::ptrdiff_t>(fromAhead));
-    return fromAhead + readFromFd(out + fromAhead, n - fromAhead);
+    const size_t got = fromAhead + readFromFd(out + fromAhead, n - fromAhead);
+    consumed_ += static_cast<int64_t>(got);
+    return got;
+}
+
+std::optional<int64_t> InputStream::bytesLeft() const {
+    const long long size = platform::regularFileSize(fd_);
+    if (size < 0) return std::nullopt;
+    return std::max<int64_t>(0, size - consumed_);
 }
 
 bool InputStream::readLine(std::string& line, size_t maxLength) {
@@ -117,9 +127,8 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         return;
     }
     name_ = path;
-    const size_t slash = path.find_last_of(platform::kPathSeparators);
-    const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string directory = parentOf(path);
+    const std::string base = path.substr(directory.size());
     if (base.empty()) failInput("cannot write " + path + ": the name is a directory");
     if (platform::isDirectory(path)) failInput("cannot write " + path + ": it is a directory");
     fd_ = platform::createTemporary(directory + "." + base + ".wrp-", temporary_);
@@ -127,12 +136,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         temporary_.clear();
         failInput("cannot create " + path + ": " + systemError());
     }
+    signalSlot_ = rememberTemporary(temporary_);
 }
 
 OutputFile::~OutputFile() {
     if (temporary_.empty()) return;
     platform::closeFile(fd_);
     std::remove(temporary_.c_str());
+    forgetTemporary(signalSlot_);
 }
 
 void OutputFile::write(const uint8_t* bytes, size_t n) {
@@ -154,8 +165,56 @@ void OutputFile::commit() {
     if (!why.empty()) {
         std::remove(temporary_.c_str());
         temporary_.clear();
+        forgetTemporary(signalSlot_);
         failInput("cannot write " + name_ + ": " + why);
     }
+    temporary_.clear();
+    forgetTemporary(signalSlot_);  // after the rename: until then a second signal removes the file
+}
+
+// ---- OutputFolder ----------------------------------------------------------
+
+OutputFolder::OutputFolder(const std::string& path) : path_(path) {
+    const std::string parent = parentOf(path);
+    if (!parent.empty()) makeDirectories(parent);
+    if (platform::exists(path) && !platform::isDirectory(path))
+        failInput("cannot use " + path + " as the output directory: it is not a directory");
+    const std::string base = path.substr(parent.size());
+    if (!platform::createTemporaryDirectory(parent + "." + base + ".wrp-", temporary_)) {
+        temporary_.clear();
+        failInput("cannot create a folder beside " + path + ": " + systemError());
+    }
+    signalSlots_.push_back(rememberTemporary(temporary_));
+}
+
+OutputFolder::~OutputFolder() { removeTemporary(); }
+
+void OutputFolder::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    writeWholeFile(temporary_ + "/" + name, bytes);
+    names_.push_back(name);
+    signalSlots_.push_back(rememberTemporary(temporary_ + "/" + name));
+}
+
+void OutputFolder::commit() {
+    if (!platform::isDirectory(path_)) {
+        const std::string why = platform::replaceFile(temporary_, path_);
+        if (!why.empty()) failInput("cannot create " + path_ + ": " + why);
+    } else {
+        for (const std::string& name : names_) {
+            const std::string why = platform::replaceFile(temporary_ + "/" + name, path_ + "/" + name);
+            if (!why.empty()) failInput("cannot write " + path_ + "/" + name + ": " + why);
+        }
+        platform::removeDirectory(temporary_);
+    }
+    temporary_.clear();
+    for (int slot : signalSlots_) forgetTemporary(slot);
+}
+
+void OutputFolder::removeTemporary() {
+    if (temporary_.empty()) return;
+    for (const std::string& name : names_) std::remove((temporary_ + "/" + name).c_str());
+    platform::removeDirectory(temporary_);
+    for (int slot : signalSlots_) forgetTemporary(slot);
     temporary_.clear();
 }
 
@@ -163,6 +222,11 @@ void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes) 
     OutputFile file(path);
     file.write(bytes.data(), bytes.size());
     file.commit();
+}
+
+std::string parentOf(const std::string& path) {
+    const size_t slash = path.find_last_of(platform::kPathSeparators);
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
 void makeDirectories(const std::string& path) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ public:
     bool readLine(std::string& line, size_t maxLength);
     // Everything that is left, or a ToolError once it exceeds `limit` bytes.
     std::vector<uint8_t> readAll(size_t limit);
+    // Bytes not yet read, when the input is a regular file.
+    std::optional<int64_t> bytesLeft() const;
 
 private:
     size_t readFromFd(uint8_t* out, size_t n);
@@ -45,6 +48,7 @@ private:
     int fd_ = -1;
     bool ownsFd_ = false;
     std::vector<uint8_t> ahead_;
+    int64_t consumed_ = 0;  // bytes handed out by read()
 };
 
 // An output file written beside its destination under a temporary name and
@@ -64,11 +68,38 @@ public:
 private:
     std::string path_, name_, temporary_;
     int fd_ = -1;
+    int signalSlot_ = -1;  // the temporary file's, for a second signal
+};
+
+// A folder of output files, written beside its destination under a temporary
+// name: commit() renames it into place, or, when the destination folder
+// exists, moves the files into it, replacing those of the same names. Until
+// then the destination is untouched; without commit() the temporary folder
+// and its files are removed.
+class OutputFolder {
+public:
+    explicit OutputFolder(const std::string& path);  // creates missing parent folders
+    ~OutputFolder();
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+
+    // The name the file `name` will have once committed, for messages.
+    std::string finalPath(const std::string& name) const { return path_ + "/" + name; }
+    void writeFile(const std::string& name, const std::vector<uint8_t>& bytes);
+    void commit();
+
+private:
+    void removeTemporary();
+    std::string path_, temporary_;
+    std::vector<std::string> names_;
+    std::vector<int> signalSlots_;  // the folder's, then each file's
 };
 
 // The whole file at once, through an OutputFile.
 void writeWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // mkdir -p.
 void makeDirectories(const std::string& path);
+// "dir/" of "dir/name", "" for "name".
+std::string parentOf(const std::string& path);
 
 }  // namespace wrp_cli

@@ -37,7 +37,13 @@ Y4mHeader parseY4mHeader(const std::string& line, const std::string& name) {
                           " is not supported (only 8-bit 4:2:0: C420, C420jpeg, C420paldv, C420mpeg2)");
             header.tags.push_back(token);
             break;
-        case 'F': case 'I': case 'A': case 'X': header.tags.push_back(token); break;
+        case 'X':
+            // Another XCOLORRANGE value says nothing and is dropped.
+            if (token == "XCOLORRANGE=LIMITED") header.range = Range::Limited;
+            else if (token == "XCOLORRANGE=FULL") header.range = Range::Full;
+            else if (token.rfind("XCOLORRANGE=", 0) != 0) header.tags.push_back(token);
+            break;
+        case 'F': case 'I': case 'A': header.tags.push_back(token); break;
         default: failInput(name + ": corrupt Y4M header (unknown tag " + token + ")");
         }
     }
@@ -49,6 +55,7 @@ std::string formatY4mHeader(const Y4mHeader& header) {
     std::string line = kY4mMagic;
     line += "W" + std::to_string(header.width) + " H" + std::to_string(header.height);
     for (const std::string& tag : header.tags) line += " " + tag;
+    if (header.range) line += *header.range == Range::Full ? " XCOLORRANGE=FULL" : " XCOLORRANGE=LIMITED";
     return line + "\n";
 }
 

@@ -21,17 +21,14 @@ fi
 
 source scripts/need-packages.sh
 need_packages cmake ninja-build googletest gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix \
-  wine wine64 g++ libgtest-dev
+  wine wine64 g++ libgtest-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
 
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 -j2
-for f in wrp.dll tools/wrp.exe; do
-  echo "$f imports:" $(x86_64-w64-mingw32-objdump -p "$build/$f" | sed -n 's/^\s*DLL Name: //p')
-done
-# The tool carries its C++ runtime too: besides wrp.dll only system DLLs.
-others=$(x86_64-w64-mingw32-objdump -p "$build/tools/wrp.exe" | sed -n 's/^\s*DLL Name: //p' |
-  grep -viE '^(KERNEL32|msvcrt|wrp)\.dll$|^api-ms-win-crt-' || true)
-[ -z "$others" ] || { echo "wrp.exe imports other DLLs:" $others >&2; exit 1; }
+# The tool carries its C++ runtime too: besides wrp.dll only system DLLs
+# (the DLL's own tables are checked by the test exports.dll_tables).
+cmake -DLIB="$build/tools/wrp.exe" -DOBJDUMP=x86_64-w64-mingw32-objdump \
+  -DALLOWED_IMPORTS='kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+|wrp' -P tests/check_exports.cmake
 cmake --install "$build" --prefix "$build/stage" >/dev/null
 for f in bin/wrp.dll bin/wrp.exe lib/libwrp.dll.a lib/wrp.def include/wrp.h; do
   [ -f "$build/stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
@@ -65,9 +62,9 @@ cp "$build/stage/bin/wrp.dll" "$def_dir/"
 cmake -DEXE="$def_dir/consumer.exe" -DEMULATOR=wine -P tests/consumer/run_dll_consumer.cmake
 # The maps depend on the C library's sin, cos, atan, asin and sqrt: the
 # Windows build must give the same maps as the native one.
-cmake -S . -B "$build/host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_TOOLS=OFF >/dev/null
-cmake --build "$build/host" --target wrp_map_digest -j2
-"$build/host/tests/wrp_map_digest" > "$build/maps-native.txt"
+cmake --preset release >/dev/null
+cmake --build --preset release --target wrp_map_digest -j2
+build/tests/wrp_map_digest > "$build/maps-native.txt"
 wine "$build/tests/wrp_map_digest.exe" | tr -d '\r' > "$build/maps-windows.txt"
 if ! diff "$build/maps-native.txt" "$build/maps-windows.txt"; then
   echo "the Windows build gives other maps than the native build (lines above)" >&2

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "heap.h"
-#include "normalise.h"
+#include "maps/parameters.h"
 #include "maps/dispatch.h"
 
 WRPManager::~WRPManager() {

@@ -36,29 +36,48 @@ std::vector<std::string> listDirectory(const std::string& path) {
 
 void makeDirectory(const std::string& path) { fs::create_directories(path); }
 
-std::string testDirectory() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+namespace {
+
+std::string directoryOf(const testing::TestInfo& info) {
+    std::string name = std::string(info.test_suite_name()) + "." + info.name();
     for (char& c : name)
         if (c == '/') c = '_';
-    const std::string dir = std::string(WRP_CLI_WORK_DIR) + "/" + name;
+    return std::string(WRP_CLI_WORK_DIR) + "/" + name;
+}
+
+// Scratch goes as each test ends, so a build tree keeps none of it.
+class ScratchRemover : public testing::EmptyTestEventListener {
+    void OnTestEnd(const testing::TestInfo& info) override {
+        if (info.result()->Passed()) {
+            std::error_code ignored;
+            fs::remove_all(directoryOf(info), ignored);
+        }
+    }
+};
+
+const bool kScratchRemoverInstalled = [] {
+    testing::UnitTest::GetInstance()->listeners().Append(new ScratchRemover);
+    return true;
+}();
+
+}  // namespace
+
+std::string testDirectory() {
+    const std::string dir = directoryOf(*testing::UnitTest::GetInstance()->current_test_info());
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
 }
 
-namespace {
-
-// Standard error is a text stream: on Windows its lines end in CR LF.
 std::string unixLines(std::string text) {
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.erase(at, 1);
     return text;
 }
 
-}  // namespace
-
-ToolRun runTool(const std::string& directory, const std::vector<std::string>& args, const std::string& stdinPath) {
+ToolRun runTool(const std::string& directory, const std::vector<std::string>& args, const std::string& stdinPath,
+                StartState start) {
     Redirection streams;
+    streams.start = start;
     streams.stdinPath = stdinPath;
     streams.stdoutPath = directory + "/.stdout";
     streams.stderrPath = directory + "/.stderr";
@@ -69,8 +88,10 @@ ToolRun runTool(const std::string& directory, const std::vector<std::string>& ar
     return run;
 }
 
-ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input) {
+ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input,
+                     StartState start) {
     Redirection streams;
+    streams.start = start;
     streams.input = &input;
     ToolRun run{0, {}, {}};
     streams.output = &run.out;

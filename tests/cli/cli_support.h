@@ -18,24 +18,24 @@ using wrp_cli::YuvFrame;
 
 struct ToolRun {
     int status;       // exit status, or 128 + signal
-    std::string out;  // standard output
-    std::string err;  // standard error
+    std::string out;  // standard output, as written
+    std::string err;  // standard error, lines ending in LF
 };
 
-// The tool says a mode is not served (yet) by this build of the library.
-inline bool notServed(const ToolRun& run) {
-    return run.status == 3 && run.err.find("-16 WRP_ERR_MODE") != std::string::npos;
-}
+// Text with CR LF line ends (the tool's text streams on Windows) in LF.
+std::string unixLines(std::string text);
 
-// A fresh, empty directory for the running test.
+// A fresh, empty directory for the running test, removed when the test
+// passes (a failed test's stays for a look).
 std::string testDirectory();
 // Runs the tool in `directory` with `args`, standard input from `stdinPath`
 // (absolute), standard output and error through files.
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args,
-                const std::string& stdinPath = kNullDevice);
+                const std::string& stdinPath = kNullDevice, StartState start = {});
 // The same with `input` written to standard input through a pipe, and
 // standard output read from another pipe.
-ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input);
+ToolRun runToolPiped(const std::string& directory, const std::vector<std::string>& args, const std::string& input,
+                     StartState start = {});
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);

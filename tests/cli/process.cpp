@@ -115,6 +115,7 @@ int runProcess(const std::string& program, const std::vector<std::string>& args,
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +142,13 @@ int runProcess(const std::string& program, const std::vector<std::string>& args,
         dup2(stdinFd, 0);
         dup2(stdoutFd, 1);
         dup2(stderrFd, 2);
+        if (streams.start.closedDescriptor >= 0) close(streams.start.closedDescriptor);
+        if (streams.start.fileSizeLimit >= 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const auto bytes = static_cast<rlim_t>(streams.start.fileSizeLimit);
+            const rlimit limit{bytes, bytes};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         execv(program.c_str(), argv.data());
         _exit(127);
     }

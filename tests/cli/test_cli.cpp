@@ -6,6 +6,8 @@
 
 #include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
 
 #include "cli_support.h"
 
@@ -95,7 +97,6 @@ TEST_P(Mappings, SampleTheKnownSourcePosition) {
               "--out-size", std::to_string(c.outW) + "x" + std::to_string(c.outH)};
     args.insert(args.end(), c.params.begin(), c.params.end());
     const ToolRun run = runTool(dir, args);
-    if (notServed(run)) GTEST_SKIP() << "mode " << c.mode << " is not served by this build yet";
     ASSERT_EQ(run.status, 0) << run.err;
     const auto frames = parseY4m(readFile(dir + "/out.y4m"));
     ASSERT_EQ(frames.size(), 4u);
@@ -125,8 +126,83 @@ INSTANTIATE_TEST_SUITE_P(
                     {491, 441}},
         MappingCase{"view_angle_outward", 16, 640, 480, 640, 480, {"--tilt", "40", "--pan", "30"}, {320, 240},
                     {217, 106}},
+        MappingCase{"short_options", 15, 640, 480, 640, 480, {"-t", "40", "-p", "30"}, {639, 479}, {491, 441}},
+        MappingCase{"short_center_radius_zoom", 0, 1920, 1080, 1024, 256, {"-c", "900,500", "-r", "500", "-z", "0"},
+                    {512, 0}, {400, 500}},
         MappingCase{"view_angle_inward", 17, 640, 480, 640, 480, {"--tilt=40", "--pan=30"}, {320, 0}, {286, 284}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every mode answers to the name `wrp modes` lists for it as to its number.
+TEST(ModeNames, SelectTheModeOfThatNumber) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 48, Layout::I420)));
+    const ToolRun modes = runTool(dir, {"modes"});
+    ASSERT_EQ(modes.status, 0) << modes.err;
+    const std::string text = unixLines(modes.out);
+    std::istringstream lines(text.substr(text.find('\n') + 1));
+    std::set<std::string> names;
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        std::istringstream fields(line);
+        int mode = -1;
+        std::string name;
+        fields >> mode >> name;
+        ASSERT_EQ(mode, static_cast<int>(names.size())) << line;
+        names.insert(name);
+        ASSERT_EQ(names.size(), static_cast<size_t>(mode + 1)) << "name used twice: " << name;
+        const ToolRun byNumber = runTool(dir, {"correct", "in.y4m", "number.y4m", "--mode", std::to_string(mode)});
+        const ToolRun byName = runTool(dir, {"correct", "in.y4m", "name.y4m", "-m", name});
+        ASSERT_EQ(byNumber.status, 0) << byNumber.err;
+        ASSERT_EQ(byName.status, 0) << byName.err;
+        EXPECT_TRUE(readFile(dir + "/number.y4m") == readFile(dir + "/name.y4m")) << name;
+    }
+    EXPECT_EQ(names.size(), 18u) << modes.out;
+}
+
+// ---- streams that end inside a frame -----------------------------------------
+
+// A stream cut short, or followed by stray bytes, keeps its complete frames
+// in a valid output (the bytes an intact input gives for them), says how many
+// and why in one line, and exits 1 so that scripts notice.
+TEST(DamagedInput, KeepsTheCompleteFrames) {
+    const std::string dir = testDirectory();
+    const auto source = coordinateFrames(64, 48, Layout::I420);
+    const std::string y4m = y4mStream(source), raw = rawStream(source, Layout::NV12);
+    const Args y4mRun{"correct", "in.y4m", "out.y4m", "-m", "0", "-o", "32x8"};
+    const Args rawRun{"correct", "in.nv12", "out.nv12", "-m", "0", "-o", "32x8", "-s", "64x48"};
+    const struct {
+        const char* name;
+        std::string bytes;
+        const Args& args;
+        size_t kept;
+        std::string message;
+    } cases[] = {
+        {"cut inside the data", y4m.substr(0, y4m.size() - 100), y4mRun, 3,
+         "in.y4m ended inside frame 4 (4508 of 4608 bytes); out.y4m holds the 3 frames before it"},
+        {"a newline after the last frame", y4m + "\n", y4mRun, 4,
+         "in.y4m ended inside frame 5 (in its FRAME line); out.y4m holds the 4 frames before it"},
+        {"cut inside a FRAME line", y4m.substr(0, y4m.size() - 4608 - 3), y4mRun, 3,
+         "in.y4m ended inside frame 4 (in its FRAME line); out.y4m holds the 3 frames before it"},
+        {"stray bytes after a frame", y4m.substr(0, y4m.size() - 4614) + "JUNK\n" + std::string(4608, 'x'), y4mRun,
+         3, "in.y4m: corrupt Y4M stream (no FRAME header before frame 4); out.y4m holds the 3 frames before it"},
+        {"raw frames cut short", raw.substr(0, raw.size() - 1), rawRun, 3,
+         "in.nv12 ended inside frame 4 (4607 of 4608 bytes); out.nv12 holds the 3 frames before it"},
+    };
+    for (const auto& c : cases) {
+        const std::string in = c.args[1], out = c.args[2];
+        writeFile(dir + "/" + in, in == "in.y4m" ? y4m : raw);
+        const ToolRun intact = runTool(dir, c.args);
+        ASSERT_EQ(intact.status, 0) << intact.err;
+        const std::string whole = readFile(dir + "/" + out);
+        const size_t frameBytes = wrp_cli::frameBytes(32, 8) + (in == "in.y4m" ? 6 : 0);
+        const size_t header = whole.size() - 4 * frameBytes;
+
+        writeFile(dir + "/" + in, c.bytes);
+        const ToolRun run = runTool(dir, c.args);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(run.err, "wrp: " + c.message + "\n") << c.name;
+        EXPECT_TRUE(readFile(dir + "/" + out) == whole.substr(0, header + c.kept * frameBytes)) << c.name;
+    }
+}
 
 // ---- Y4M and standard streams ------------------------------------------------
 
@@ -200,11 +276,12 @@ TEST_P(Errors, OneLineAndTheOutputUntouched) {
                                     {"small.yuv", std::string(1000, '\0')},
                                     {"empty.yuv", ""},
                                     {"text.txt", "hello\n"},
-                                    {"cut.y4m", y4m.substr(0, y4m.size() - 100)},
                                     {"c444.y4m", "YUV4MPEG2 W64 H48 F25:1 C444\n"},
                                     {"w0.y4m", "YUV4MPEG2 W0 H48 F25:1\n"},
                                     {"badtag.y4m", "YUV4MPEG2 W64 H48 Q5\n"},
                                     {"noframe.y4m", "YUV4MPEG2 W64 H48\nFRAMX\n"},
+                                    {"huge.y4m", "YUV4MPEG2 W16383 H16383\n"},
+                                    {"longtags.y4m", "YUV4MPEG2 W64 H48 X" + std::string(4060, 'a') + "\n"},
                                     {"folder/", ""}});
 }
 
@@ -225,12 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"y4m_unknown_tag", {kCorrect, "badtag.y4m", "keep.y4m", "--mode", "0"}, 1, "unknown tag Q5"},
         ErrorCase{"y4m_no_frame_line", {kCorrect, "noframe.y4m", "keep.y4m", "--mode", "0"}, 1,
                   "no FRAME header before frame 1"},
-        ErrorCase{"y4m_truncated_frame", {kCorrect, "cut.y4m", "keep.y4m", "--mode", "0", "--out-type", "y4m"}, 1,
-                  "cut.y4m: truncated frame 4"},
         ErrorCase{"raw_without_size", {kCorrect, "small.yuv", "keep.y4m", "--mode", "0"}, 2,
                   "raw i420 frames need --size WxH"},
         ErrorCase{"raw_truncated", {kCorrect, "small.yuv", "keep.y4m", "--mode", "0", "--size", "64x48"}, 1,
-                  "truncated frame 1 (1000 of 4608 bytes)"},
+                  "small.yuv ended inside frame 1 (1000 of 4608 bytes)"},
         ErrorCase{"raw_empty", {kCorrect, "empty.yuv", "keep.y4m", "--mode", "0", "--size", "64x48"}, 1,
                   "empty.yuv holds no frame"},
         ErrorCase{"size_zero", {kCorrect, "small.yuv", "keep.y4m", "--mode", "0", "--size", "0x48"}, 2,
@@ -263,7 +338,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "--format: 'yv12' is not i420 or nv12"},
         ErrorCase{"option_unknown", {kCorrect, "in.y4m", "keep.y4m", "--mode", "0", "--frobnicate", "1"}, 2,
                   "unknown option --frobnicate"},
-        ErrorCase{"option_without_value", {kCorrect, "in.y4m", "keep.y4m", "--mode"}, 2, "--mode needs a value (N)"},
+        ErrorCase{"option_without_value", {kCorrect, "in.y4m", "keep.y4m", "--mode"}, 2,
+                  "--mode needs a value (N|NAME)"},
+        ErrorCase{"mode_name_unknown", {kCorrect, "in.y4m", "keep.y4m", "--mode", "fisheye"}, 2,
+                  "--mode: 'fisheye' is not a mode number or name (see wrp modes)"},
+        ErrorCase{"flag_with_value", {kCorrect, "in.y4m", "keep.y4m", "-m", "0", "--quiet=yes"}, 2,
+                  "--quiet takes no value"},
+        ErrorCase{"range_unknown", {kCorrect, "in.y4m", "keep.y4m", "-m", "0", "--range", "tv"}, 2,
+                  "--range: 'tv' is not limited or full"},
+        // The default panorama of a 16383x16383 source is 32766x8190: refused
+        // before any frame is read, as the tool could not read it back.
+        ErrorCase{"y4m_header_too_long_to_read_back", {kCorrect, "longtags.y4m", "out.y4m", "-m", "0"}, 1,
+                  "cannot write out.y4m: its Y4M header would be longer than 4096 bytes"},
+        ErrorCase{"default_output_too_large", {kCorrect, "huge.y4m", "keep.y4m", "--mode", "0"}, 2,
+                  "the output of mode 0 for a 16383x16383 source would be 32766x8190, larger than the 16384 "
+                  "pixels a side this tool reads; give a smaller --out-size"},
         ErrorCase{"too_many_arguments", {kCorrect, "in.y4m", "keep.y4m", "extra.y4m", "--mode", "0"}, 2,
                   "usage: wrp correct IN OUT"},
         ErrorCase{"command_unknown", {"frobnicate"}, 2, "unknown command 'frobnicate'"},
@@ -275,16 +364,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot write folder: it is a directory"},
         // Mode 13 refuses a view point this far out.
         ErrorCase{"library_refuses", {kCorrect, "in.y4m", "keep.y4m", "--mode", "13", "--view", "98,50"}, 3,
-                  "the library refused mode 13: -17"}),
+                  "the library refused mode 13: -17 WRP_ERR_INVALID_VIEW"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Errors, LibraryRefusalNamesTheCode) {
-    const std::string dir = testDirectory();
-    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 48, Layout::I420)));
-    const ToolRun run = runTool(dir, {"correct", "in.y4m", "out.y4m", "--mode", "13", "--view", "98,50"});
-    EXPECT_TRUE(run.err.find("-17 WRP_ERR_INVALID_VIEW") != std::string::npos || notServed(run)) << run.err;
-    EXPECT_FALSE(fileExists(dir + "/out.y4m"));
-}
 
 TEST(Notes, ParameterWithoutEffectIsNotedNotRefused) {
     const std::string dir = testDirectory();
@@ -292,6 +373,9 @@ TEST(Notes, ParameterWithoutEffectIsNotedNotRefused) {
     const ToolRun run = runTool(dir, {"correct", "in.y4m", "out.y4m", "--mode", "0", "--tilt", "5"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "wrp: note: --tilt has no effect in mode 0 (used by modes 15-17)\n");
+    const ToolRun quiet = runTool(dir, {"correct", "in.y4m", "out.y4m", "--mode", "0", "--tilt", "5", "-q"});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
 }
 
 // ---- text commands ------------------------------------------------------------
@@ -306,6 +390,34 @@ TEST(Text, HelpAndModesGoToStandardOutput) {
         EXPECT_NE(run.out.find("--radial-scale PCT"), std::string::npos);
         EXPECT_NE(run.out.find("17  "), std::string::npos);
         EXPECT_EQ(run.out.find(kFrameLine), std::string::npos);
+    }
+}
+
+TEST(Text, VersionAndTheHelpOfEachCommand) {
+    const std::string dir = testDirectory();
+    const ToolRun version = runTool(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    const std::string versionLine = unixLines(version.out);
+    EXPECT_EQ(versionLine.rfind("wrp ", 0), 0u) << versionLine;
+    EXPECT_EQ(versionLine.find('\n'), versionLine.size() - 1) << versionLine;
+    const struct {
+        Args args;
+        const char* usage;
+        bool listsOutSize;  // --out-size is correct's alone
+    } cases[] = {
+        {{"correct", "--help"}, "Usage: wrp correct IN OUT --mode N|NAME [options]\n", true},
+        {{"correct", "in.y4m", "-h"}, "Usage: wrp correct IN OUT --mode N|NAME [options]\n", true},
+        {{"help", "correct"}, "Usage: wrp correct IN OUT --mode N|NAME [options]\n", true},
+        {{"gallery", "--help"}, "Usage: wrp gallery IN OUTDIR [options]\n", false},
+        {{"modes", "--help"}, "Usage: wrp modes\n", false},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = runTool(dir, c.args);
+        EXPECT_EQ(run.status, 0) << c.usage;
+        EXPECT_EQ(run.err, "");
+        const std::string text = unixLines(run.out);
+        EXPECT_EQ(text.rfind(c.usage, 0), 0u) << text;
+        EXPECT_EQ(text.find("--out-size") != std::string::npos, c.listsOutSize) << text;
     }
 }
 

@@ -2,6 +2,10 @@
 // the tool has the picture libraries (WRP_TOOL_PICTURES).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <tuple>
+
 #include "cli_support.h"
 #include "image_io.h"
 
@@ -9,6 +13,7 @@ namespace wrp_cli_test {
 namespace {
 
 using wrp_cli::RgbImage;
+using Args = std::vector<std::string>;
 // ---- pictures ---------------------------------------------------------------
 
 uint8_t grayPattern(int32_t x, int32_t y) { return static_cast<uint8_t>(x * 7 + y * 3); }
@@ -66,7 +71,6 @@ TEST(Pictures, DefaultOutputSizeSuitsTheFamily) {
     } cases[] = {{0, 400, 100}, {5, 300, 150}, {9, 300, 200}, {13, 300, 200}};
     for (const auto& c : cases) {
         const ToolRun run = runTool(dir, {"correct", "in.jpg", "out.png", "--mode", std::to_string(c.mode)});
-        if (notServed(run)) continue;
         ASSERT_EQ(run.status, 0) << run.err;
         const RgbImage out = decodePicture(readFile(dir + "/out.png"));
         EXPECT_EQ(out.width, c.width) << "mode " << c.mode;
@@ -84,7 +88,63 @@ TEST(Y4m, PictureGetsTheDefaultFrameRate) {
     ASSERT_EQ(run.status, 0) << run.err;
     std::string header;
     EXPECT_EQ(parseY4m(readFile(dir + "/out.y4m"), &header).size(), 1u);
-    EXPECT_EQ(header, "YUV4MPEG2 W32 H8 F25:1");
+    EXPECT_EQ(header, "YUV4MPEG2 W32 H8 F25:1 XCOLORRANGE=FULL");
+}
+
+// ---- video levels -------------------------------------------------------------
+
+// One Y4M frame of a flat colour, in mode 9 (radial) whose output keeps it.
+std::string flatY4m(uint8_t y, uint8_t u, uint8_t v, const std::string& tags) {
+    YuvFrame frame(16, 16, Layout::I420);
+    std::fill(frame.planeY(), frame.planeY() + frame.lumaBytes(), y);
+    for (int32_t j = 0; j < 8; ++j)
+        for (int32_t i = 0; i < 8; ++i) frame.setChroma(i, j, u, v);
+    return y4mStream({frame}, tags);
+}
+
+// YUV from video is limited range unless its Y4M header says otherwise, so
+// video black and white become RGB black and white, and a picture made YUV
+// carries its range into the Y4M header. BT.601 limited yellow (210, 16, 146)
+// is (255, 255, 0) in RGB; read as full range it would be a dull (235, 236, 12).
+TEST(Range, FollowsTheInputKindTheTagAndTheOption) {
+    const std::string dir = testDirectory();
+    const struct {
+        const char* name;
+        std::string y4m;
+        Args extra;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {"black, limited by default", flatY4m(16, 128, 128, "F25:1"), {}, {0, 0, 0}},
+        {"white, limited by default", flatY4m(235, 128, 128, "F25:1"), {}, {255, 255, 255}},
+        {"yellow, limited by default", flatY4m(210, 16, 146, "F25:1"), {}, {255, 255, 0}},
+        {"yellow, limited by its tag", flatY4m(210, 16, 146, "F25:1 XCOLORRANGE=LIMITED"), {}, {255, 255, 0}},
+        {"yellow, full by its tag", flatY4m(210, 16, 146, "F25:1 XCOLORRANGE=FULL"), {}, {235, 236, 12}},
+        {"yellow, full by the option", flatY4m(210, 16, 146, "F25:1 XCOLORRANGE=LIMITED"), {"--range", "full"},
+         {235, 236, 12}},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir + "/in.y4m", c.y4m);
+        Args args{"correct", "in.y4m", "out.png", "-m", "radial"};
+        args.insert(args.end(), c.extra.begin(), c.extra.end());
+        const ToolRun run = runTool(dir, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const RgbImage out = decodePicture(readFile(dir + "/out.png"));
+        const uint8_t* p = out.at(8, 8);
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), c.expected) << c.name;
+    }
+
+    // A picture becomes full-range YUV unless --range says otherwise.
+    writeFile(dir + "/in.png", pngFile(RgbImage(16, 16, {255, 255, 255})));
+    for (const auto& [range, white, tag] : {std::tuple<const char*, int, const char*>{"full", 255, "XCOLORRANGE=FULL"},
+                                            {"limited", 235, "XCOLORRANGE=LIMITED"}}) {
+        const ToolRun run = runTool(dir, {"correct", "in.png", "out.y4m", "-m", "9", "--range", range});
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::string header;
+        const auto frames = parseY4m(readFile(dir + "/out.y4m"), &header);
+        ASSERT_EQ(frames.size(), 1u);
+        EXPECT_EQ(frames[0].planeY()[8 * 16 + 8], white) << range;
+        EXPECT_NE(header.find(tag), std::string::npos) << header;
+    }
 }
 
 // ---- errors -------------------------------------------------------------------
@@ -119,8 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- gallery ------------------------------------------------------------------
-// Every mode appears: as a picture of its family's size when served, as a
-// note (and a gray panel) when not. Standard output names the sheet only.
+// Every mode appears as a picture of its family's size. Standard output names
+// the sheet only.
 TEST(Gallery, ShowsEveryMode) {
     const std::string dir = testDirectory();
     writeFile(dir + "/in.png", pngFile(grayPicture(128, 96)));
@@ -131,25 +191,51 @@ TEST(Gallery, ShowsEveryMode) {
     EXPECT_GT(sheet.width, 1000);
     EXPECT_TRUE(fileExists(dir + "/shots/source.png"));
     const std::vector<std::string> files = listDirectory(dir + "/shots");
+    EXPECT_EQ(files.size(), 20u);
     for (int mode = 0; mode < 18; ++mode) {
         const std::string prefix = std::string("mode-") + (mode < 10 ? "0" : "") + std::to_string(mode) + "-";
         std::string file;
         for (const std::string& name : files)
             if (name.rfind(prefix, 0) == 0) file = name;
-        if (file.empty()) {
-            const std::string line = "wrp: mode " + std::string(mode < 10 ? " " : "") + std::to_string(mode) + " ";
-            const size_t at = run.err.find(line);
-            EXPECT_NE(at, std::string::npos) << "mode " << mode << " neither shown nor noted";
-            EXPECT_NE(run.err.find("gray panel", at), std::string::npos) << run.err;
-            EXPECT_GE(mode, 6) << "modes 0-5 are served";
-            continue;
-        }
+        ASSERT_FALSE(file.empty()) << "no picture of mode " << mode << "; " << run.err;
         const RgbImage picture = decodePicture(readFile(dir + "/shots/" + file));
         const int32_t width = mode <= 2 ? 192 : mode <= 5 ? 144 : 128;
         const int32_t height = mode <= 2 ? 48 : mode <= 5 ? 72 : 96;
         EXPECT_EQ(picture.width, width) << file;
         EXPECT_EQ(picture.height, height) << file;
     }
+}
+
+// The gallery's files appear together, when all are written: into an
+// existing folder (other files there stay) they replace the old ones; a run
+// that fails on the way (here the contact sheet, the largest file, does not
+// fit) leaves the folder as it was and no temporary folder.
+TEST(Gallery, WritesEveryFileOrNone) {
+    const std::string dir = testDirectory();
+    RgbImage noise(128, 96);
+    for (size_t i = 0; i < noise.pixels.size(); ++i) noise.pixels[i] = static_cast<uint8_t>(i * 2654435761u >> 13);
+    writeFile(dir + "/in.png", pngFile(noise));
+    makeDirectory(dir + "/shots");
+    writeFile(dir + "/shots/notes.txt", "mine");
+    writeFile(dir + "/shots/contact-sheet.png", "old");
+
+#ifndef _WIN32
+    // Every panel fits in 64 kB; the contact sheet does not.
+    const ToolRun full = runTool(dir, {"gallery", "in.png", "shots"}, kNullDevice, StartState{-1, 64 << 10});
+    EXPECT_EQ(full.status, 1) << full.err;
+    EXPECT_NE(full.err.find("File too large"), std::string::npos) << full.err;
+    EXPECT_EQ(listDirectory(dir), (std::vector<std::string>{"in.png", "shots"}));
+    EXPECT_EQ(listDirectory(dir + "/shots"), (std::vector<std::string>{"contact-sheet.png", "notes.txt"}));
+    EXPECT_EQ(readFile(dir + "/shots/contact-sheet.png"), "old");
+#endif
+
+    const ToolRun run = runTool(dir, {"gallery", "in.png", "shots", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(listDirectory(dir), (std::vector<std::string>{"in.png", "shots"}));
+    EXPECT_EQ(listDirectory(dir + "/shots").size(), 21u);
+    EXPECT_EQ(readFile(dir + "/shots/notes.txt"), "mine");
+    EXPECT_EQ(decodePicture(readFile(dir + "/shots/contact-sheet.png")).height > 0, true);
 }
 
 }  // namespace

@@ -1,0 +1,225 @@
+// Configuration: every check of a request, in the order of the header's
+// codes, on local copies; the handle is written only once all have passed.
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+
+#include "handle.h"
+#include "maps/dispatch.h"
+#include "maps/parameters.h"
+
+namespace wrp::camera {
+
+namespace {
+
+bool isKnownFormat(int32_t format) {
+    return format >= WRPC_FORMAT_I420 && format <= WRPC_FORMAT_NV21;
+}
+
+// Bytes of one chroma row of a plane `width` luma pixels wide.
+int32_t chromaRowBytes(int32_t format, int32_t width) {
+    return chromaSize(width) * (isSemiPlanar(format) ? 2 : 1);
+}
+
+bool stridesHoldRows(const WRPCImage& image) {
+    const int32_t chromaBytes = chromaRowBytes(image.format, image.width);
+    if (std::abs(int64_t{image.strideY}) < image.width) return false;
+    if (std::abs(int64_t{image.strideU}) < chromaBytes) return false;
+    return isSemiPlanar(image.format) || std::abs(int64_t{image.strideV}) >= chromaBytes;
+}
+
+// Every offset x * bytes + y * stride over a plane lies strictly above
+// INT32_MIN (the fill entry) and at most INT32_MAX. The offset is linear in
+// x and y, so its extremes sit at the corners.
+bool planeOffsetsFit(int64_t lastX, int64_t lastY, int64_t stride) {
+    const int64_t corners[] = {0, lastX, lastY * stride, lastX + lastY * stride};
+    for (int64_t c : corners)
+        if (c <= INT32_MIN || c > INT32_MAX) return false;
+    return true;
+}
+
+bool sourceOffsetsFit(const WRPCImage& src) {
+    const int64_t bytes = isSemiPlanar(src.format) ? 2 : 1;
+    // The last byte of a pair (or of a bilinear neighbourhood) is reached by
+    // pointer arithmetic from its entry, never stored.
+    return planeOffsetsFit(src.width - 1, src.height - 1, src.strideY) &&
+           planeOffsetsFit((chromaSize(src.width) - 1) * bytes, chromaSize(src.height) - 1,
+                           src.strideU);
+}
+
+int32_t checkImages(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst) {
+    if (!isKnownFormat(src.format) || src.format != dst.format) return WRPC_ERR_FORMAT;
+    if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0)
+        return WRPC_ERR_SIZE;
+    if (dst.width > handle.capacityWidth || dst.height > handle.capacityHeight)
+        return WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY;
+    if (!stridesHoldRows(src)) return WRPC_ERR_STRIDE;
+    // U and V share their entries; pairs start at even offsets.
+    if (!isSemiPlanar(src.format) && src.strideV != src.strideU) return WRPC_ERR_STRIDE;
+    if (isSemiPlanar(src.format) && src.strideU % 2 != 0) return WRPC_ERR_STRIDE;
+    if (!sourceOffsetsFit(src)) return WRPC_ERR_OFFSET_RANGE;
+    return WRPC_OK;
+}
+
+int32_t checkSampling(const WRPCSampling& sampling) {
+    if (sampling.interpolation != WRPC_INTERP_NEAREST &&
+        sampling.interpolation != WRPC_INTERP_BILINEAR)
+        return WRPC_ERR_SAMPLING;
+    for (int32_t value : {sampling.fillY, sampling.fillU, sampling.fillV})
+        if (value < 0 || value > 255) return WRPC_ERR_SAMPLING;
+    return WRPC_OK;
+}
+
+int32_t statusOfGeometryError(lens::GeometryError error) {
+    switch (error) {
+        case lens::GeometryError::None: return WRPC_OK;
+        case lens::GeometryError::NotFinite: return WRPC_ERR_NOT_FINITE;
+        case lens::GeometryError::SizeNotPositive: return WRPC_ERR_SIZE;
+        case lens::GeometryError::UnknownProjection: return WRPC_ERR_VIEW;
+        case lens::GeometryError::LensFieldOfView: return WRPC_ERR_LENS_FIELD_OF_VIEW;
+        case lens::GeometryError::ViewFieldOfView: return WRPC_ERR_VIEW_FIELD_OF_VIEW;
+        case lens::GeometryError::RadiusNotPositive: return WRPC_ERR_RADIUS;
+        case lens::GeometryError::FocalLengthNotPositive: return WRPC_ERR_FOCAL_LENGTH;
+        case lens::GeometryError::DistortionNotMonotonic: return WRPC_ERR_DISTORTION;
+    }
+    return WRPC_ERR_VIEW;
+}
+
+lens::LensModel lensModelOf(const WRPCLens& lens) {
+    lens::LensModel model;
+    model.projection = static_cast<lens::LensProjection>(lens.projection);
+    model.fieldOfViewDeg = lens.fovDegrees;
+    model.circleCentreX = lens.centerX;
+    model.circleCentreY = lens.centerY;
+    model.circleRadius = lens.radius;
+    model.fx = lens.fx;
+    model.fy = lens.fy;
+    model.cx = lens.cx;
+    model.cy = lens.cy;
+    model.skew = lens.skew;
+    for (int i = 0; i < 4; ++i) model.k[i] = lens.k[i];
+    return model;
+}
+
+lens::ViewModel viewModelOf(const WRPCView& view) {
+    lens::ViewModel model;
+    model.projection = view.kind == WRPC_VIEW_EQUIRECT      ? lens::ViewProjection::Equirectangular
+                       : view.kind == WRPC_VIEW_CYLINDRICAL ? lens::ViewProjection::Cylindrical
+                                                            : lens::ViewProjection::Flat;
+    model.mount = view.mount == WRPC_MOUNT_CEILING ? lens::Mount::Ceiling
+                  : view.mount == WRPC_MOUNT_FLOOR ? lens::Mount::Floor
+                                                   : lens::Mount::Forward;
+    model.yawDeg = view.yawDegrees;
+    model.pitchDeg = view.pitchDegrees;
+    model.rollDeg = view.rollDegrees;
+    model.horizontalFovDeg = view.hfovDegrees;
+    model.verticalFovFromAspect = view.vfovDegrees == 0.0;
+    model.verticalFovDeg = view.vfovDegrees;
+    return model;
+}
+
+int32_t prepareLensView(const Request& r, Setup& setup) {
+    if (r.lens == nullptr) return WRPC_ERR_NULL;
+    if (r.lens->projection < WRPC_LENS_EQUIDISTANT || r.lens->projection > WRPC_LENS_KANNALA_BRANDT)
+        return WRPC_ERR_LENS;
+    if (r.view->mount < WRPC_MOUNT_FORWARD || r.view->mount > WRPC_MOUNT_FLOOR) return WRPC_ERR_VIEW;
+    // Bilinear neighbourhoods need two samples each way in every plane.
+    if (setup.bilinear && (r.src->width < 3 || r.src->height < 3)) return WRPC_ERR_SIZE;
+    const lens::GeometryError error =
+        lens::prepareGeometry(lensModelOf(*r.lens), viewModelOf(*r.view), r.src->width,
+                              r.src->height, r.dst->width, r.dst->height, setup.geometry);
+    return statusOfGeometryError(error);
+}
+
+ModeParameters modeParametersOf(const WRPCView& view) {
+    return {view.centerX,      view.centerY,      view.radius,      view.radialScalePercent,
+            view.zoomPercent,  view.rotation,     view.viewXPercent, view.viewYPercent,
+            view.tiltDegrees,  view.panDegrees};
+}
+
+int32_t statusOfModeStatus(int32_t status) {
+    switch (status) {
+        case WRP_OK: return WRPC_OK;
+        case WRP_ERR_OFFSET_RANGE: return WRPC_ERR_OFFSET_RANGE;
+        case WRP_ERR_OUTPUT_EXCEEDS_CAPACITY: return WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY;
+        case WRP_ERR_FORMAT: return WRPC_ERR_FORMAT;
+        default: return WRPC_ERR_VIEW;  // the mode, or the view point
+    }
+}
+
+// Builds the maps whole: the mode generators write a frame at a time.
+int32_t prepareModeView(const WRPCHandle& handle, const Request& r, Setup& setup) {
+    const WRPCView& view = *r.view;
+    if (view.mode < 0 || view.mode >= WRP_MODE_COUNT) return WRPC_ERR_VIEW;
+    for (float value : {view.viewXPercent, view.viewYPercent, view.tiltDegrees, view.panDegrees})
+        if (!std::isfinite(value)) return WRPC_ERR_NOT_FINITE;
+    if (setup.bilinear) return WRPC_ERR_SAMPLING;
+
+    CorrectionContext& ctx = setup.mode;
+    ctx = CorrectionContext{};
+    ctx.srcWidth = r.src->width;
+    ctx.srcHeight = r.src->height;
+    ctx.srcStrideY = r.src->strideY;
+    ctx.srcStrideUV = r.src->strideU;
+    ctx.srcStrideV = r.src->strideV;
+    ctx.dstWidth = r.dst->width;
+    ctx.dstHeight = r.dst->height;
+    ctx.dstStrideY = r.dst->strideY;
+    ctx.dstStrideU = r.dst->strideU;
+    ctx.dstStrideV = r.dst->strideV;
+    ctx.capacityWidth = handle.capacityWidth;
+    ctx.capacityHeight = handle.capacityHeight;
+    ctx.lumaMap = handle.maps.luma.entries;
+    ctx.chromaMap = handle.maps.chroma.entries;
+    applyModeParameters(ctx, modeParametersOf(view));
+    const int32_t modeFormat = isSemiPlanar(r.dst->format) ? WRP_FORMAT_SEMI_PLANAR : WRP_FORMAT_PLANAR_A;
+    return statusOfModeStatus(dispatchCorrection(ctx, view.mode, modeFormat));
+}
+
+// Until a band is built its rows show fill.
+void showFillEverywhere(const WRPCHandle& handle, const Setup& setup) {
+    for (int32_t y = 0; y < setup.dstHeight; ++y) handle.maps.luma.spans[y] = RowSpan{0, 0, 1};
+    for (int32_t y = 0; y < chromaSize(setup.dstHeight); ++y)
+        handle.maps.chroma.spans[y] = RowSpan{0, 0, 1};
+}
+
+}  // namespace
+
+int32_t prepare(WRPCHandle& handle, const Request& r) {
+    if (r.src == nullptr || r.dst == nullptr || r.view == nullptr || r.sampling == nullptr)
+        return WRPC_ERR_NULL;
+    int32_t status = checkImages(handle, *r.src, *r.dst);
+    if (status == WRPC_OK) status = checkSampling(*r.sampling);
+    if (status != WRPC_OK) return status;
+
+    Setup setup;
+    setup.configured = true;
+    setup.modeView = r.view->kind == WRPC_VIEW_MODE;
+    setup.bilinear = r.sampling->interpolation == WRPC_INTERP_BILINEAR;
+    setup.format = r.src->format;
+    setup.src = *r.src;
+    setup.src.planeY = setup.src.planeU = setup.src.planeV = nullptr;
+    setup.dstWidth = r.dst->width;
+    setup.dstHeight = r.dst->height;
+    setup.fillY = static_cast<uint8_t>(r.sampling->fillY);
+    setup.fillU = static_cast<uint8_t>(r.sampling->fillU);
+    setup.fillV = static_cast<uint8_t>(r.sampling->fillV);
+
+    if (r.view->kind < WRPC_VIEW_FLAT || r.view->kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
+    // A mode view's maps are written only once all of its checks have passed.
+    status = setup.modeView ? prepareModeView(handle, r, setup) : prepareLensView(r, setup);
+    if (status != WRPC_OK) return status;
+    if (!setup.modeView) showFillEverywhere(handle, setup);
+    handle.setup = setup;
+    return WRPC_OK;
+}
+
+int32_t checkRows(int32_t firstRow, int32_t rowCount, int32_t height) {
+    if (firstRow < 0 || rowCount < 0 || firstRow > height || rowCount > height - firstRow)
+        return WRPC_ERR_ROWS;
+    if (firstRow % 2 != 0) return WRPC_ERR_ROWS;
+    if (rowCount % 2 != 0 && firstRow + rowCount != height) return WRPC_ERR_ROWS;
+    return WRPC_OK;
+}
+
+}  // namespace wrp::camera

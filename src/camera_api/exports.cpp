@@ -1,0 +1,118 @@
+// The exported functions: null checks, then one call each.
+#include "handle.h"
+#include "records.h"
+#include "wrp_camera.h"
+
+namespace {
+
+wrp::camera::Request requestOf(const WRPCImage* src, const WRPCImage* dst, const WRPCLens* lens,
+                               const WRPCView* view, const WRPCSampling* sampling) {
+    return {src, dst, lens, view, sampling};
+}
+
+#define WRPC_STRINGIFY2(x) #x
+#define WRPC_STRINGIFY(x) WRPC_STRINGIFY2(x)
+
+}  // namespace
+
+extern "C" {
+
+WRPC_API int32_t WRPC_CALL WRPC_DefaultLens(WRPCLens* lens, int32_t srcWidth, int32_t srcHeight) {
+    if (lens == nullptr) return WRPC_ERR_NULL;
+    if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;
+    *lens = wrp::camera::defaultLens(srcWidth, srcHeight);
+    return WRPC_OK;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_DefaultView(WRPCView* view) {
+    if (view == nullptr) return WRPC_ERR_NULL;
+    *view = wrp::camera::defaultView();
+    return WRPC_OK;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView* view, int32_t mode, int32_t srcWidth,
+                                               int32_t srcHeight) {
+    if (view == nullptr) return WRPC_ERR_NULL;
+    if (mode < 0 || mode >= WRP_MODE_COUNT) return WRPC_ERR_VIEW;
+    if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;
+    *view = wrp::camera::defaultModeView(mode, srcWidth, srcHeight);
+    return WRPC_OK;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_DefaultSampling(WRPCSampling* sampling) {
+    if (sampling == nullptr) return WRPC_ERR_NULL;
+    *sampling = wrp::camera::defaultSampling();
+    return WRPC_OK;
+}
+
+WRPC_API const char* WRPC_CALL WRPC_StatusName(int32_t status) {
+    return wrp::camera::statusName(status);
+}
+
+WRPC_API const char* WRPC_CALL WRPC_StatusMessage(int32_t status) {
+    return wrp::camera::statusMessage(status);
+}
+
+WRPC_API uint32_t WRPC_CALL WRPC_Version(void) {
+    return (uint32_t{WRPC_VERSION_MAJOR} << 16) | (uint32_t{WRPC_VERSION_MINOR} << 8) |
+           uint32_t{WRPC_VERSION_PATCH};
+}
+
+WRPC_API const char* WRPC_CALL WRPC_VersionString(void) {
+    return WRPC_STRINGIFY(WRPC_VERSION_MAJOR) "." WRPC_STRINGIFY(WRPC_VERSION_MINOR) "." WRPC_STRINGIFY(
+        WRPC_VERSION_PATCH);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_BandRows(int32_t height, int32_t bandCount, int32_t band,
+                                        int32_t* firstRow, int32_t* rowCount) {
+    if (firstRow == nullptr || rowCount == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::bandRows(height, bandCount, band, *firstRow, *rowCount);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_Create(int32_t capacityWidth, int32_t capacityHeight,
+                                      WRPCHandle** handleOut) {
+    if (handleOut == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::createHandle(capacityWidth, capacityHeight, handleOut);
+}
+
+WRPC_API void WRPC_CALL WRPC_Destroy(WRPCHandle* handle) { wrp::camera::destroyHandle(handle); }
+
+WRPC_API int32_t WRPC_CALL WRPC_Prepare(WRPCHandle* handle, const WRPCImage* src,
+                                       const WRPCImage* dst, const WRPCLens* lens,
+                                       const WRPCView* view, const WRPCSampling* sampling) {
+    if (handle == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::prepare(*handle, requestOf(src, dst, lens, view, sampling));
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_Configure(WRPCHandle* handle, const WRPCImage* src,
+                                         const WRPCImage* dst, const WRPCLens* lens,
+                                         const WRPCView* view, const WRPCSampling* sampling) {
+    const int32_t status = WRPC_Prepare(handle, src, dst, lens, view, sampling);
+    if (status == WRPC_OK && !handle->setup.modeView)
+        wrp::camera::buildRows(*handle, 0, handle->setup.dstHeight);
+    return status;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_BuildRows(WRPCHandle* handle, int32_t firstRow, int32_t rowCount) {
+    if (handle == nullptr) return WRPC_ERR_NULL;
+    const wrp::camera::Setup& setup = handle->setup;
+    if (!setup.configured) return WRPC_ERR_NOT_CONFIGURED;
+    const int32_t status = wrp::camera::checkRows(firstRow, rowCount, setup.dstHeight);
+    if (status == WRPC_OK && !setup.modeView) wrp::camera::buildRows(*handle, firstRow, rowCount);
+    return status;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle* handle, const WRPCImage* src,
+                                       const WRPCImage* dst) {
+    if (handle == nullptr || src == nullptr || dst == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::correctRows(*handle, *src, *dst, 0, handle->setup.dstHeight);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle* handle, const WRPCImage* src,
+                                           const WRPCImage* dst, int32_t firstRow,
+                                           int32_t rowCount) {
+    if (handle == nullptr || src == nullptr || dst == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::correctRows(*handle, *src, *dst, firstRow, rowCount);
+}
+
+}  // extern "C"

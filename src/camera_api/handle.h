@@ -1,0 +1,84 @@
+// The camera library's handle: the maps (taken once, at creation, for the
+// capacity) and the configuration they were built for.
+#pragma once
+
+#include <cstdint>
+
+#include "core/context.h"
+#include "core/kernels_fill.h"
+#include "lens/geometry.h"
+#include "wrp_camera.h"
+
+namespace wrp::camera {
+
+// Luma maps have one entry per output pixel, chroma maps one per 4:2:0
+// chroma sample; weights are read by bilinear views only, spans by every
+// view but the modes' (whose maps never hold a fill entry).
+struct MapSet {
+    int32_t* entries;
+    uint32_t* weights;
+    RowSpan* spans;
+};
+
+struct Maps {
+    MapSet luma;
+    MapSet chroma;
+};
+
+// What WRPC_Configure or WRPC_Prepare accepted.
+struct Setup {
+    bool configured = false;
+    bool modeView = false;  // WRPC_VIEW_MODE: maps built by the mode generators
+    bool bilinear = false;
+    int32_t format = 0;
+    WRPCImage src{};  // geometry only; the planes are null
+    int32_t dstWidth = 0, dstHeight = 0;
+    uint8_t fillY = 0, fillU = 0, fillV = 0;
+    lens::Geometry geometry{};     // lens views
+    CorrectionContext mode{};      // mode views: the context their maps were built from
+};
+
+}  // namespace wrp::camera
+
+struct WRPCHandle {
+    int32_t capacityWidth = 0, capacityHeight = 0;
+    void* memory = nullptr;  // every map, in one block
+    wrp::camera::Maps maps{};
+    wrp::camera::Setup setup{};
+};
+
+namespace wrp::camera {
+
+// Chroma samples per row (or rows) of a 4:2:0 plane of `lumaSamples`.
+inline int32_t chromaSize(int32_t lumaSamples) { return (lumaSamples + 1) / 2; }
+
+inline bool isSemiPlanar(int32_t format) {
+    return format == WRPC_FORMAT_NV12 || format == WRPC_FORMAT_NV21;
+}
+
+int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle** handleOut);
+void destroyHandle(WRPCHandle* handle);
+
+struct Request {
+    const WRPCImage* src;
+    const WRPCImage* dst;
+    const WRPCLens* lens;  // null for a mode view
+    const WRPCView* view;
+    const WRPCSampling* sampling;
+};
+
+// Checks the request and commits it; on a refusal the handle is unchanged.
+// Lens views then show fill until built; mode views are built whole.
+int32_t prepare(WRPCHandle& handle, const Request& request);
+
+// Checks a band of output rows (an even first row; an odd count only when
+// the band ends at the last row).
+int32_t checkRows(int32_t firstRow, int32_t rowCount, int32_t height);
+
+// Builds the maps of a checked band of a lens view.
+void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount);
+
+int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst,
+                    int32_t firstRow, int32_t rowCount);
+
+}  // namespace wrp::camera

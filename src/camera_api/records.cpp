@@ -1,0 +1,135 @@
+// Defaults of the records, names and sentences of the status codes, the
+// version and the band split.
+#include <algorithm>
+
+#include "records.h"
+#include "maps/parameters.h"
+
+namespace wrp::camera {
+
+namespace {
+
+struct StatusText {
+    int32_t status;
+    const char* name;
+    const char* message;
+};
+
+constexpr StatusText kStatusTexts[] = {
+    {WRPC_OK, "WRPC_OK", "Success."},
+    {WRPC_ERR_NULL, "WRPC_ERR_NULL", "A required pointer, or a plane the call touches, is null."},
+    {WRPC_ERR_HEAP, "WRPC_ERR_HEAP", "The heap refused the handle's memory."},
+    {WRPC_ERR_CAPACITY, "WRPC_ERR_CAPACITY",
+     "The capacity is not positive, or its maps would need more than 2^31 bytes."},
+    {WRPC_ERR_FORMAT, "WRPC_ERR_FORMAT",
+     "The pixel format is unknown, or the source's, the output's and the configured format differ."},
+    {WRPC_ERR_STRIDE, "WRPC_ERR_STRIDE",
+     "A stride is shorter than its row, the source's U and V strides differ, or an NV12/NV21 "
+     "source chroma stride is odd."},
+    {WRPC_ERR_SIZE, "WRPC_ERR_SIZE",
+     "A width or height is not positive, or a bilinear source is narrower or lower than 3 pixels."},
+    {WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY, "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY",
+     "The output is wider or higher than the capacity given at creation."},
+    {WRPC_ERR_OFFSET_RANGE, "WRPC_ERR_OFFSET_RANGE",
+     "A source sample's offset from its plane's first sample does not fit a map entry."},
+    {WRPC_ERR_LENS, "WRPC_ERR_LENS", "The lens projection is unknown."},
+    {WRPC_ERR_NOT_FINITE, "WRPC_ERR_NOT_FINITE",
+     "An angle, field of view, position or coefficient is NaN or infinite."},
+    {WRPC_ERR_LENS_FIELD_OF_VIEW, "WRPC_ERR_LENS_FIELD_OF_VIEW",
+     "The lens's field of view is not above 0 and below 360 degrees (orthographic: at most 180)."},
+    {WRPC_ERR_RADIUS, "WRPC_ERR_RADIUS", "The image circle's radius is not positive."},
+    {WRPC_ERR_FOCAL_LENGTH, "WRPC_ERR_FOCAL_LENGTH",
+     "A Kannala-Brandt focal length is not positive."},
+    {WRPC_ERR_DISTORTION, "WRPC_ERR_DISTORTION",
+     "The Kannala-Brandt coefficients make the distorted angle decrease within the field of view."},
+    {WRPC_ERR_VIEW, "WRPC_ERR_VIEW",
+     "The view kind or mount is unknown, or a mode view's mode or view point is refused."},
+    {WRPC_ERR_VIEW_FIELD_OF_VIEW, "WRPC_ERR_VIEW_FIELD_OF_VIEW",
+     "The view's field of view is outside the range of its kind."},
+    {WRPC_ERR_SAMPLING, "WRPC_ERR_SAMPLING",
+     "The interpolation is unknown or not available for the view, or a fill value is outside 0..255."},
+    {WRPC_ERR_GEOMETRY_MISMATCH, "WRPC_ERR_GEOMETRY_MISMATCH",
+     "A frame's size or source strides differ from the configured ones."},
+    {WRPC_ERR_ROWS, "WRPC_ERR_ROWS",
+     "The band lies outside the output, starts on an odd row, or has an odd height without "
+     "ending at the last row."},
+    {WRPC_ERR_NOT_CONFIGURED, "WRPC_ERR_NOT_CONFIGURED",
+     "The handle has not been configured or prepared."},
+};
+
+const StatusText* textOf(int32_t status) {
+    for (const StatusText& t : kStatusTexts)
+        if (t.status == status) return &t;
+    return nullptr;
+}
+
+constexpr double kHalfPi = 1.57079632679489661923;
+
+}  // namespace
+
+const char* statusName(int32_t status) {
+    const StatusText* t = textOf(status);
+    return t != nullptr ? t->name : "unknown status";
+}
+
+const char* statusMessage(int32_t status) {
+    const StatusText* t = textOf(status);
+    return t != nullptr ? t->message : "The status is not one of this library's.";
+}
+
+WRPCLens defaultLens(int32_t srcWidth, int32_t srcHeight) {
+    WRPCLens lens{};
+    lens.projection = WRPC_LENS_EQUIDISTANT;
+    lens.centerX = srcWidth / 2.0;
+    lens.centerY = srcHeight / 2.0;
+    lens.radius = std::min(srcWidth, srcHeight) / 2.0;
+    lens.fovDegrees = 180.0;
+    // The same lens as Kannala-Brandt with k = 0: theta_d = theta reaches
+    // the radius at 90 degrees; OpenCV's pixel centres lie half a pixel up-left.
+    lens.fx = lens.fy = lens.radius / kHalfPi;
+    lens.cx = lens.centerX - 0.5;
+    lens.cy = lens.centerY - 0.5;
+    return lens;
+}
+
+WRPCView defaultView() {
+    WRPCView view{};
+    view.kind = WRPC_VIEW_FLAT;
+    view.mount = WRPC_MOUNT_FORWARD;
+    view.hfovDegrees = 90.0;
+    return view;
+}
+
+WRPCView defaultModeView(int32_t mode, int32_t srcWidth, int32_t srcHeight) {
+    WRPCView view = defaultView();
+    view.kind = WRPC_VIEW_MODE;
+    const ModeParameters p = defaultModeParameters(mode, srcWidth, srcHeight);
+    view.mode = mode;
+    view.centerX = p.centerX;
+    view.centerY = p.centerY;
+    view.radius = p.radius;
+    view.radialScalePercent = p.radialScalePercent;
+    view.zoomPercent = p.zoomPercent;
+    view.rotation = p.rotation;
+    view.viewXPercent = p.viewXPercent;
+    view.viewYPercent = p.viewYPercent;
+    view.tiltDegrees = p.tiltDegrees;
+    view.panDegrees = p.panDegrees;
+    return view;
+}
+
+WRPCSampling defaultSampling() { return {WRPC_INTERP_NEAREST, 16, 128, 128}; }
+
+int32_t bandRows(int32_t height, int32_t bandCount, int32_t band, int32_t& firstRow,
+                 int32_t& rowCount) {
+    if (height < 0 || bandCount < 1 || band < 0 || band >= bandCount) return WRPC_ERR_ROWS;
+    // Row pairs shared out as evenly as the count allows.
+    const int64_t pairs = (int64_t{height} + 1) / 2;
+    const int64_t firstPair = pairs * band / bandCount;
+    const int64_t endPair = pairs * (band + 1) / bandCount;
+    firstRow = static_cast<int32_t>(2 * firstPair);
+    rowCount = static_cast<int32_t>(std::min<int64_t>(2 * endPair, height) - 2 * firstPair);
+    return WRPC_OK;
+}
+
+}  // namespace wrp::camera

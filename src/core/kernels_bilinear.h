@@ -1,0 +1,47 @@
+// Bilinear copy kernels. An entry is the offset of the top-left sample of
+// the 2x2 neighbourhood (kept inside the plane when the maps are built), or
+// the fill entry; beside it sit the two fixed-point weights of the right
+// column and the bottom row, in units of 1/1024. Rows carry spans as for the
+// nearest fill kernels (kernels_fill.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels_fill.h"
+
+namespace wrp {
+
+// 10 bits: the weights' rounding moves a result by at most 255/1024 of a
+// level, so every output stays within 1 of the exact bilinear value.
+constexpr int32_t kBilinearWeightBits = 10;
+constexpr uint32_t kBilinearWeightOne = 1u << kBilinearWeightBits;
+
+// wx, wy in 0..kBilinearWeightOne.
+inline uint32_t packBilinearWeights(uint32_t wx, uint32_t wy) { return wx | (wy << 16); }
+
+struct BilinearMapRows {
+    const int32_t* entries;
+    const uint32_t* weights;  // one per entry
+    const RowSpan* spans;
+    int32_t width;
+    int32_t rows;
+};
+
+// One plane; inStride is the distance to the neighbourhood's bottom row.
+void copyPlaneBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
+
+// Interleaved pairs: the neighbourhood's right pair is 2 bytes on.
+void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
+
+// The plain forms: a test per sample, no spans.
+void copyPlaneBilinearReference(const BilinearMapRows& map, const uint8_t* in,
+                                std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
+                                uint8_t fill);
+void copyPairsBilinearReference(const BilinearMapRows& map, const uint8_t* in,
+                                std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
+                                uint8_t fill0, uint8_t fill1);
+
+}  // namespace wrp

@@ -1,0 +1,69 @@
+// End-to-end tests of the tool started with one of its standard descriptors
+// closed (POSIX builds: Windows offers no such start). Whichever is closed,
+// the data stays free of the library's line and of the tool's own messages.
+#include <gtest/gtest.h>
+
+#include "cli_support.h"
+
+namespace wrp_cli_test {
+namespace {
+
+constexpr const char* kFrameLine = "CPU version";
+
+struct ClosedCase {
+    const char* name;
+    int closed;
+    std::vector<std::string> args;  // IN is in.y4m, cut.y4m (its last frame cut short) or "-" (in.y4m's bytes)
+    int status;
+    size_t frames;    // in the output
+    const char* err;  // part of standard error, or empty for none at all
+};
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedAtStart : public testing::TestWithParam<ClosedCase> {};
+
+TEST_P(ClosedAtStart, KeepsTheDataClean) {
+    const ClosedCase& c = GetParam();
+    const std::string dir = testDirectory();
+    const std::string y4m = y4mStream(coordinateFrames(64, 48, Layout::I420));
+    writeFile(dir + "/in.y4m", y4m);
+    writeFile(dir + "/cut.y4m", y4m.substr(0, y4m.size() - 100));
+    const ToolRun run = runToolPiped(dir, c.args, y4m, StartState{c.closed, -1});
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (*c.err) {
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << run.err;
+    } else {
+        EXPECT_EQ(run.err, "");
+    }
+    const std::string data = c.args[2] == "-" ? run.out : readFile(dir + "/out.y4m");
+    EXPECT_EQ(data.find(kFrameLine), std::string::npos) << "the library's line is in the data";
+    EXPECT_EQ(data.find("wrp"), std::string::npos) << "a message is in the data";
+    const auto frames = parseY4m(data);
+    EXPECT_EQ(frames.size(), c.frames);
+    if (c.frames > 0) {
+        EXPECT_EQ(data.size(), std::string("YUV4MPEG2 W32 H8 F25:1 XCOLORRANGE=LIMITED\n").size() +
+                                   c.frames * (6 + wrp_cli::frameBytes(32, 8)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ClosedAtStart,
+    testing::Values(
+        // The descriptor the library's line goes to must not be standard input's.
+        ClosedCase{"stdin_file_to_stdout", 0, {"correct", "in.y4m", "-", "-m", "6", "-o", "32x8"}, 0, 4, ""},
+        ClosedCase{"stdin_read", 0, {"correct", "-", "out.y4m", "-m", "6", "-o", "32x8"}, 1, 0,
+                   "wrp: cannot read standard input: it is closed"},
+        ClosedCase{"stdout_file_to_file", 1, {"correct", "in.y4m", "out.y4m", "-m", "6", "-o", "32x8"}, 0, 4, ""},
+        ClosedCase{"stdout_written", 1, {"correct", "in.y4m", "-", "-m", "6", "-o", "32x8"}, 1, 0,
+                   "wrp: cannot write standard output: it is closed"},
+        // Standard error's number must not go to a file the tool opens, or
+        // notes and messages would land in it.
+        ClosedCase{"stderr_pipe_to_file", 2, {"correct", "-", "out.y4m", "-m", "6", "-o", "32x8", "--tilt", "1"}, 0,
+                   4, ""},
+        ClosedCase{"stderr_cut_file_to_stdout", 2, {"correct", "cut.y4m", "-", "-m", "6", "-o", "32x8"}, 1, 3, ""},
+        ClosedCase{"stderr_cut_file_to_file", 2, {"correct", "cut.y4m", "out.y4m", "-m", "6", "-o", "32x8"}, 1, 3,
+                   ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace wrp_cli_test
