@@ -52,8 +52,8 @@ std::vector<float> awkwardPositions() {
                             -1e-45f, 0.5f, -0.5f, -1.0f, -1.5f, 0.99999994f, -0.99999994f, 22.0f,
                             22.999998f, 23.0f, 36.0f, 36.999998f, 37.0f, 37.5f, 8388607.5f, -8388607.5f};
     std::mt19937 rng(5);
-    std::uniform_real_distribution<float> near(-10.0f, 50.0f);
-    for (int i = 0; i < 200; ++i) v.push_back(near(rng));
+    std::uniform_real_distribution<float> nearTheSource(-10.0f, 50.0f);
+    for (int i = 0; i < 200; ++i) v.push_back(nearTheSource(rng));
     return v;
 }
 
