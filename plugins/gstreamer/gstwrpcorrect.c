@@ -1,0 +1,468 @@
+/*
+ * wrpcorrect: fisheye camera frames corrected to a view inside a pipeline.
+ *
+ * Negotiation fixes the source geometry (upstream) and the output size
+ * (downstream, or the view's default); set_info then builds the maps into
+ * the shown handle. Each frame is corrected in bands of output rows on the
+ * element's worker threads.
+ *
+ * A property change while playing is a re-aim: at the next frame the new
+ * view is prepared in the idle handle and its maps are built on the workers
+ * in the gaps between frame bands, while that frame still goes through the
+ * shown maps; at the frame after it the build is finished (normally long
+ * done) and the handles swap. A change therefore shows from the second
+ * buffer on, and no frame waits for a whole build.
+ */
+#include "gstwrpcorrect.h"
+
+#include <string.h>
+
+GST_DEBUG_CATEGORY_STATIC (gst_wrp_correct_debug);
+#define GST_CAT_DEFAULT gst_wrp_correct_debug
+
+static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
+    GST_PAD_SINK, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS (GST_VIDEO_CAPS_MAKE ("{ I420, YV12, NV12, NV21 }")));
+static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
+    GST_PAD_SRC, GST_PAD_ALWAYS,
+    GST_STATIC_CAPS (GST_VIDEO_CAPS_MAKE ("{ I420, YV12, NV12, NV21 }")));
+
+G_DEFINE_TYPE (GstWrpCorrect, gst_wrp_correct, GST_TYPE_VIDEO_FILTER);
+GST_ELEMENT_REGISTER_DEFINE_WITH_CODE (wrpcorrect, "wrpcorrect",
+    GST_RANK_NONE, GST_TYPE_WRP_CORRECT,
+    GST_DEBUG_CATEGORY_INIT (gst_wrp_correct_debug, "wrpcorrect", 0,
+        "fisheye correction"));
+
+static void
+post_refusal (GstWrpCorrect * self, const char *what, gint status)
+{
+  GST_ELEMENT_ERROR (self, LIBRARY, SETTINGS,
+      ("%s: %s", what, WRPC_StatusName (status)),
+      ("%s (status %d)", WRPC_StatusMessage (status), status));
+}
+
+static int32_t
+library_format (GstVideoFormat format)
+{
+  switch (format) {
+    case GST_VIDEO_FORMAT_I420:
+      return WRPC_FORMAT_I420;
+    case GST_VIDEO_FORMAT_YV12:
+      return WRPC_FORMAT_YV12;
+    case GST_VIDEO_FORMAT_NV12:
+      return WRPC_FORMAT_NV12;
+    case GST_VIDEO_FORMAT_NV21:
+      return WRPC_FORMAT_NV21;
+    default:
+      return 0;
+  }
+}
+
+/* The layout of a frame of `info`; planes stay null. */
+static WRPCImage
+geometry_of (const GstVideoInfo * info)
+{
+  WRPCImage image = {
+    .format = library_format (GST_VIDEO_INFO_FORMAT (info)),
+    .width = GST_VIDEO_INFO_WIDTH (info),
+    .height = GST_VIDEO_INFO_HEIGHT (info),
+    .strideY = GST_VIDEO_INFO_PLANE_STRIDE (info, 0),
+    .strideU = GST_VIDEO_INFO_COMP_STRIDE (info, 1),
+    .strideV = GST_VIDEO_INFO_COMP_STRIDE (info, 2),
+  };
+  return image;
+}
+
+static WRPCImage
+image_of (GstVideoFrame * frame)
+{
+  WRPCImage image = geometry_of (&frame->info);
+  image.planeY = GST_VIDEO_FRAME_PLANE_DATA (frame, 0);
+  if (GST_VIDEO_INFO_N_PLANES (&frame->info) == 2) {
+    image.planeU = GST_VIDEO_FRAME_PLANE_DATA (frame, 1);       /* the pairs */
+  } else {
+    image.planeU = GST_VIDEO_FRAME_COMP_DATA (frame, 1);
+    image.planeV = GST_VIDEO_FRAME_COMP_DATA (frame, 2);
+  }
+  return image;
+}
+
+/* The output size when downstream leaves it open: the panorama modes have
+ * their own shapes, every other view keeps the source size. */
+static void
+default_output_size (gint geometry, gint srcWidth, gint srcHeight,
+    gint * width, gint * height)
+{
+  const gint side = MIN (srcWidth, srcHeight);
+  if (geometry <= 2) {
+    *width = 2 * side;
+    *height = side / 2;
+  } else if (geometry <= 5) {
+    *width = 3 * side / 2;
+    *height = 3 * side / 4;
+  } else {
+    *width = srcWidth;
+    *height = srcHeight;
+  }
+  *width = MAX (2, *width & ~1);
+  *height = MAX (2, *height & ~1);
+}
+
+/* ---- Worker jobs -------------------------------------------------------- */
+
+static gint
+build_band (gpointer handle, gint firstRow, gint rowCount)
+{
+  return WRPC_BuildRows (handle, firstRow, rowCount);
+}
+
+typedef struct {
+  const WRPCHandle *handle;
+  WRPCImage src;
+  WRPCImage dst;
+} FrameWork;
+
+static gint
+correct_band (gpointer data, gint firstRow, gint rowCount)
+{
+  const FrameWork *work = data;
+  return WRPC_CorrectRows (work->handle, &work->src, &work->dst, firstRow,
+      rowCount);
+}
+
+/* ---- Maps --------------------------------------------------------------- */
+
+static void
+take_settings (GstWrpCorrect * self, WrpSettings * settings, guint * generation)
+{
+  GST_OBJECT_LOCK (self);
+  *settings = self->settings;
+  *generation = self->generation;
+  GST_OBJECT_UNLOCK (self);
+}
+
+static void
+use_threads (GstWrpCorrect * self, gint threads)
+{
+  if (self->pool && wrp_band_pool_workers (self->pool) == (guint) threads)
+    return;
+  wrp_band_pool_free (self->pool);
+  self->pool = wrp_band_pool_new ((guint) threads);
+}
+
+/* Finishes a re-aim in flight; a finished one becomes the shown view. */
+static gboolean
+finish_build (GstWrpCorrect * self)
+{
+  if (!self->building)
+    return TRUE;
+  self->building = FALSE;
+  const gint status = wrp_band_pool_finish (self->pool);
+  if (status != WRPC_OK) {
+    post_refusal (self, "Building the maps failed", status);
+    return FALSE;
+  }
+  self->shown ^= 1;
+  self->shown_generation = self->building_generation;
+  return TRUE;
+}
+
+static gint
+prepare (GstWrpCorrect * self, WRPCHandle * handle,
+    const WrpSettings * settings)
+{
+  WRPCLens lens;
+  WRPCView view;
+  WRPCSampling sampling;
+  wrp_settings_to_records (settings, self->src_geometry.width,
+      self->src_geometry.height, &lens, &view, &sampling);
+  return WRPC_Prepare (handle, &self->src_geometry, &self->dst_geometry,
+      &lens, &view, &sampling);
+}
+
+static void
+release_handles (GstWrpCorrect * self)
+{
+  for (guint i = 0; i < G_N_ELEMENTS (self->handles); i++) {
+    WRPC_Destroy (self->handles[i]);
+    self->handles[i] = NULL;
+  }
+}
+
+/* New geometry: handles for the output size, the current settings built
+ * into the shown one before any frame. */
+static gboolean
+configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
+{
+  finish_build (self);
+  if (dst->width != self->dst_geometry.width
+      || dst->height != self->dst_geometry.height || !self->handles[0]) {
+    release_handles (self);
+    for (guint i = 0; i < G_N_ELEMENTS (self->handles); i++) {
+      const gint status = WRPC_Create (dst->width, dst->height,
+          &self->handles[i]);
+      if (status != WRPC_OK) {
+        release_handles (self);
+        post_refusal (self, "Creating a handle failed", status);
+        return FALSE;
+      }
+    }
+  }
+  self->src_geometry = *src;
+  self->dst_geometry = *dst;
+  self->first_frame = TRUE;
+
+  WrpSettings settings;
+  guint generation;
+  take_settings (self, &settings, &generation);
+  use_threads (self, settings.threads);
+  self->threads = settings.threads;
+  WRPCHandle *shown = self->handles[self->shown];
+  gint status = prepare (self, shown, &settings);
+  if (status == WRPC_OK) {
+    WrpBandJob job;
+    wrp_band_job_init (&job, build_band, shown, dst->height, settings.threads);
+    status = wrp_band_pool_run (self->pool, &job);
+  }
+  if (status != WRPC_OK) {
+    /* Nothing may go through half-built maps. */
+    release_handles (self);
+    post_refusal (self, "The camera library refused the settings", status);
+    return FALSE;
+  }
+  self->shown_generation = generation;
+  return TRUE;
+}
+
+static gboolean
+settings_changed (GstWrpCorrect * self)
+{
+  GST_OBJECT_LOCK (self);
+  const gboolean changed = self->generation != self->shown_generation;
+  GST_OBJECT_UNLOCK (self);
+  return changed;
+}
+
+/* Swaps in a finished re-aim and starts one for settings changed since. */
+static gboolean
+follow_settings (GstWrpCorrect * self)
+{
+  if (!finish_build (self))
+    return FALSE;
+  WrpSettings settings;
+  guint generation;
+  take_settings (self, &settings, &generation);
+  use_threads (self, settings.threads);
+  self->threads = settings.threads;
+  if (generation == self->shown_generation)
+    return TRUE;
+  GST_LOG_OBJECT (self, "re-aim to yaw %g pitch %g roll %g", settings.yaw_degrees,
+      settings.pitch_degrees, settings.roll_degrees);
+  WRPCHandle *idle = self->handles[self->shown ^ 1];
+  const gint status = prepare (self, idle, &settings);
+  if (status != WRPC_OK) {
+    post_refusal (self, "The camera library refused the settings", status);
+    return FALSE;
+  }
+  self->building_generation = generation;
+  self->building = TRUE;
+  wrp_band_job_init (&self->build_job, build_band, idle,
+      self->dst_geometry.height, settings.threads);
+  wrp_band_pool_start (self->pool, &self->build_job);
+  return TRUE;
+}
+
+/* ---- GstVideoFilter ------------------------------------------------------ */
+
+static gboolean
+gst_wrp_correct_set_info (GstVideoFilter * filter,
+    G_GNUC_UNUSED GstCaps * incaps, GstVideoInfo * in_info,
+    G_GNUC_UNUSED GstCaps * outcaps, GstVideoInfo * out_info)
+{
+  GstWrpCorrect *self = GST_WRP_CORRECT (filter);
+  const WRPCImage src = geometry_of (in_info);
+  const WRPCImage dst = geometry_of (out_info);
+  GST_DEBUG_OBJECT (self, "%dx%d -> %dx%d", src.width, src.height,
+      dst.width, dst.height);
+  return configure (self, &src, &dst);
+}
+
+static GstFlowReturn
+gst_wrp_correct_transform_frame (GstVideoFilter * filter,
+    GstVideoFrame * in_frame, GstVideoFrame * out_frame)
+{
+  GstWrpCorrect *self = GST_WRP_CORRECT (filter);
+  if (!self->handles[0])
+    return GST_FLOW_NOT_NEGOTIATED;     /* refused at set_info */
+  FrameWork work = {
+    .src = image_of (in_frame),
+    .dst = image_of (out_frame),
+  };
+  /* Before the first frame nothing flows yet: a change made since the caps
+   * (such as a controlled value at its time) is built at once. Upstream may
+   * also hand buffers with strides of their own (video meta). */
+  const gboolean rebuild = (self->first_frame && settings_changed (self))
+      || work.src.strideY != self->src_geometry.strideY
+      || work.src.strideU != self->src_geometry.strideU
+      || work.src.strideV != self->src_geometry.strideV;
+  const WRPCImage dst = self->dst_geometry;
+  if (rebuild ? !configure (self, &work.src, &dst) : !follow_settings (self))
+    return GST_FLOW_ERROR;
+  self->first_frame = FALSE;
+  work.handle = self->handles[self->shown];
+
+  WrpBandJob job;
+  wrp_band_job_init (&job, correct_band, &work, work.dst.height,
+      self->threads);
+  const gint status = wrp_band_pool_run (self->pool, &job);
+  if (status != WRPC_OK) {
+    post_refusal (self, "The camera library refused a frame", status);
+    return GST_FLOW_ERROR;
+  }
+  return GST_FLOW_OK;
+}
+
+/* ---- GstBaseTransform ---------------------------------------------------- */
+
+/* Controlled properties take their values at each buffer's stream time. */
+static void
+gst_wrp_correct_before_transform (GstBaseTransform * trans, GstBuffer * buffer)
+{
+  const GstClockTime stream_time = gst_segment_to_stream_time (&trans->segment,
+      GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
+  if (GST_CLOCK_TIME_IS_VALID (stream_time))
+    gst_object_sync_values (GST_OBJECT (trans), stream_time);
+}
+
+/* Any size on the other side, the same format. */
+static GstCaps *
+gst_wrp_correct_transform_caps (GstBaseTransform * trans,
+    GstPadDirection direction, GstCaps * caps, GstCaps * filter)
+{
+  GstCaps *result = gst_caps_new_empty ();
+  for (guint i = 0; i < gst_caps_get_size (caps); i++) {
+    GstStructure *structure = gst_structure_copy (gst_caps_get_structure (caps,
+            i));
+    gst_structure_set (structure, "width", GST_TYPE_INT_RANGE, 1, G_MAXINT,
+        "height", GST_TYPE_INT_RANGE, 1, G_MAXINT, NULL);
+    gst_structure_remove_field (structure, "pixel-aspect-ratio");
+    result = gst_caps_merge_structure_full (result, structure,
+        gst_caps_features_copy (gst_caps_get_features (caps, i)));
+  }
+  if (filter) {
+    GstCaps *filtered = gst_caps_intersect_full (filter, result,
+        GST_CAPS_INTERSECT_FIRST);
+    gst_caps_unref (result);
+    result = filtered;
+  }
+  GST_DEBUG_OBJECT (trans, "%s %" GST_PTR_FORMAT " -> %" GST_PTR_FORMAT,
+      direction == GST_PAD_SINK ? "sink" : "src", caps, result);
+  return result;
+}
+
+static GstCaps *
+gst_wrp_correct_fixate_caps (GstBaseTransform * trans,
+    GstPadDirection direction, GstCaps * caps, GstCaps * othercaps)
+{
+  othercaps = gst_caps_make_writable (gst_caps_truncate (othercaps));
+  const GstStructure *from = gst_caps_get_structure (caps, 0);
+  gint srcWidth, srcHeight;
+  if (direction == GST_PAD_SINK
+      && gst_structure_get_int (from, "width", &srcWidth)
+      && gst_structure_get_int (from, "height", &srcHeight)) {
+    GstWrpCorrect *self = GST_WRP_CORRECT (trans);
+    GST_OBJECT_LOCK (self);
+    const gint geometry = self->settings.geometry;
+    GST_OBJECT_UNLOCK (self);
+    gint width, height;
+    default_output_size (geometry, srcWidth, srcHeight, &width, &height);
+    GstStructure *to = gst_caps_get_structure (othercaps, 0);
+    gst_structure_fixate_field_nearest_int (to, "width", width);
+    gst_structure_fixate_field_nearest_int (to, "height", height);
+  }
+  return gst_caps_fixate (othercaps);
+}
+
+static gboolean
+gst_wrp_correct_stop (GstBaseTransform * trans)
+{
+  GstWrpCorrect *self = GST_WRP_CORRECT (trans);
+  finish_build (self);
+  wrp_band_pool_free (self->pool);
+  self->pool = NULL;
+  release_handles (self);
+  memset (&self->src_geometry, 0, sizeof self->src_geometry);
+  memset (&self->dst_geometry, 0, sizeof self->dst_geometry);
+  return TRUE;
+}
+
+/* ---- GObject ------------------------------------------------------------- */
+
+static void
+gst_wrp_correct_set_property (GObject * object, guint prop_id,
+    const GValue * value, GParamSpec * pspec)
+{
+  GstWrpCorrect *self = GST_WRP_CORRECT (object);
+  GST_OBJECT_LOCK (self);
+  const gboolean known = wrp_settings_set (&self->settings, prop_id, value);
+  if (wrp_settings_shape_maps (prop_id))
+    self->generation++;
+  GST_OBJECT_UNLOCK (self);
+  if (!known)
+    G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+}
+
+static void
+gst_wrp_correct_get_property (GObject * object, guint prop_id, GValue * value,
+    GParamSpec * pspec)
+{
+  GstWrpCorrect *self = GST_WRP_CORRECT (object);
+  GST_OBJECT_LOCK (self);
+  const gboolean known = wrp_settings_get (&self->settings, prop_id, value);
+  GST_OBJECT_UNLOCK (self);
+  if (!known)
+    G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+}
+
+static void
+gst_wrp_correct_finalize (GObject * object)
+{
+  gst_wrp_correct_stop (GST_BASE_TRANSFORM (object));
+  G_OBJECT_CLASS (gst_wrp_correct_parent_class)->finalize (object);
+}
+
+static void
+gst_wrp_correct_class_init (GstWrpCorrectClass * klass)
+{
+  GObjectClass *gobject_class = G_OBJECT_CLASS (klass);
+  GstElementClass *element_class = GST_ELEMENT_CLASS (klass);
+  GstBaseTransformClass *trans_class = GST_BASE_TRANSFORM_CLASS (klass);
+  GstVideoFilterClass *filter_class = GST_VIDEO_FILTER_CLASS (klass);
+
+  gobject_class->set_property = gst_wrp_correct_set_property;
+  gobject_class->get_property = gst_wrp_correct_get_property;
+  gobject_class->finalize = gst_wrp_correct_finalize;
+  wrp_settings_install_properties (gobject_class);
+
+  gst_element_class_set_static_metadata (element_class,
+      "Fisheye correction", "Filter/Effect/Video",
+      "Corrects fisheye camera frames to a flat, equirectangular or "
+      "cylindrical view, or one of eighteen fixed geometries, through "
+      "precomputed lookup maps", "wrp");
+  gst_element_class_add_static_pad_template (element_class, &sink_template);
+  gst_element_class_add_static_pad_template (element_class, &src_template);
+
+  trans_class->transform_caps = gst_wrp_correct_transform_caps;
+  trans_class->fixate_caps = gst_wrp_correct_fixate_caps;
+  trans_class->before_transform = gst_wrp_correct_before_transform;
+  trans_class->stop = gst_wrp_correct_stop;
+  filter_class->set_info = gst_wrp_correct_set_info;
+  filter_class->transform_frame = gst_wrp_correct_transform_frame;
+}
+
+static void
+gst_wrp_correct_init (GstWrpCorrect * self)
+{
+  wrp_settings_defaults (&self->settings);
+  self->generation = 1;
+}

@@ -1,0 +1,43 @@
+#ifndef GST_WRP_CORRECT_H
+#define GST_WRP_CORRECT_H
+
+#include <gst/video/gstvideofilter.h>
+
+#include "bandpool.h"
+#include "settings.h"
+
+G_BEGIN_DECLS
+
+#define GST_TYPE_WRP_CORRECT (gst_wrp_correct_get_type ())
+G_DECLARE_FINAL_TYPE (GstWrpCorrect, gst_wrp_correct, GST, WRP_CORRECT,
+    GstVideoFilter)
+
+struct _GstWrpCorrect {
+  GstVideoFilter parent;
+
+  /* Set from any thread under the object lock; every change bumps the
+   * generation. */
+  WrpSettings settings;
+  guint generation;
+
+  /* Streaming thread only. Frames go through handles[shown]; a re-aim is
+   * built into the other one on the pool and swapped in before the next
+   * frame. */
+  WrpBandPool *pool;
+  WRPCHandle *handles[2];
+  guint shown;
+  WRPCImage src_geometry;
+  WRPCImage dst_geometry;
+  guint shown_generation;        /* of the settings the shown maps were built for */
+  gboolean building;
+  guint building_generation;
+  WrpBandJob build_job;
+  gint threads;
+  gboolean first_frame;         /* no frame since the last configure */
+};
+
+GST_ELEMENT_REGISTER_DECLARE (wrpcorrect);
+
+G_END_DECLS
+
+#endif

@@ -1,0 +1,669 @@
+/*
+ * gst-check suite of wrpcorrect: frames against direct calls of the camera
+ * library, bands, live re-aim, negotiation, long runs and state changes.
+ */
+#include <gst/check/gstcheck.h>
+#include <gst/check/gstharness.h>
+#include <gst/controller/gstdirectcontrolbinding.h>
+#include <gst/controller/gstinterpolationcontrolsource.h>
+#include <gst/video/video.h>
+#include <string.h>
+
+#include "wrp_camera.h"
+
+#define SRC_WIDTH 80
+#define SRC_HEIGHT 60
+
+static const char *const kFormats[] = { "I420", "YV12", "NV12", "NV21" };
+
+/* ---- Frames --------------------------------------------------------------- */
+
+static guint8 *
+sample_at (GstVideoFrame * frame, guint comp, gint x, gint y)
+{
+  return GST_VIDEO_FRAME_COMP_DATA (frame, comp)
+      + y * GST_VIDEO_FRAME_COMP_STRIDE (frame, comp)
+      + x * GST_VIDEO_FRAME_COMP_PSTRIDE (frame, comp);
+}
+
+/* Every sample tells its component and position, so that a wrong source
+ * position or a swapped chroma plane shows in the output. */
+static GstBuffer *
+pattern_buffer (GstVideoFormat format, gint width, gint height)
+{
+  GstVideoInfo info;
+  gst_video_info_set_format (&info, format, width, height);
+  GstBuffer *buffer = gst_buffer_new_allocate (NULL, info.size, NULL);
+  GstVideoFrame frame;
+  fail_unless (gst_video_frame_map (&frame, &info, buffer, GST_MAP_WRITE));
+  for (guint c = 0; c < 3; c++)
+    for (gint y = 0; y < GST_VIDEO_FRAME_COMP_HEIGHT (&frame, c); y++)
+      for (gint x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH (&frame, c); x++)
+        *sample_at (&frame, c, x, y) = (guint8) (x * 7 + y * 13 + c * 85);
+  gst_video_frame_unmap (&frame);
+  GST_BUFFER_PTS (buffer) = 0;
+  GST_BUFFER_DURATION (buffer) = GST_SECOND / 30;
+  return buffer;
+}
+
+static WRPCImage
+library_image (GstVideoFrame * frame)
+{
+  const gboolean pairs = GST_VIDEO_FRAME_N_PLANES (frame) == 2;
+  WRPCImage image = {
+    .format = pairs ? WRPC_FORMAT_NV12 : WRPC_FORMAT_I420,
+    .width = GST_VIDEO_FRAME_WIDTH (frame),
+    .height = GST_VIDEO_FRAME_HEIGHT (frame),
+    .strideY = GST_VIDEO_FRAME_PLANE_STRIDE (frame, 0),
+    .strideU = GST_VIDEO_FRAME_PLANE_STRIDE (frame, 1),
+    .strideV = GST_VIDEO_FRAME_PLANE_STRIDE (frame, pairs ? 1 : 2),
+    .planeY = GST_VIDEO_FRAME_PLANE_DATA (frame, 0),
+    .planeU = GST_VIDEO_FRAME_PLANE_DATA (frame, 1),
+    .planeV = pairs ? NULL : GST_VIDEO_FRAME_PLANE_DATA (frame, 2),
+  };
+  return image;
+}
+
+/* Component by component, so that frames of I420 and YV12 (or NV12 and
+ * NV21) compare by what they mean. Returns the first difference. */
+static gboolean
+frames_equal (GstVideoFrame * a, GstVideoFrame * b, gchar ** where)
+{
+  for (guint c = 0; c < 3; c++)
+    for (gint y = 0; y < GST_VIDEO_FRAME_COMP_HEIGHT (a, c); y++)
+      for (gint x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH (a, c); x++)
+        if (*sample_at (a, c, x, y) != *sample_at (b, c, x, y)) {
+          *where = g_strdup_printf ("component %u at (%d, %d): %u, expected %u",
+              c, x, y, *sample_at (a, c, x, y), *sample_at (b, c, x, y));
+          return FALSE;
+        }
+  return TRUE;
+}
+
+/* ---- The library called directly ------------------------------------------ */
+
+typedef void (*RecordsFunc) (WRPCLens * lens, WRPCView * view,
+    WRPCSampling * sampling);
+
+/* The frame the library makes of the pattern, in I420 for planar formats and
+ * NV12 for the paired ones. */
+static GstBuffer *
+direct_correction (GstVideoFormat format, gint width, gint height,
+    RecordsFunc records, gint mode)
+{
+  const gboolean pairs = format == GST_VIDEO_FORMAT_NV12
+      || format == GST_VIDEO_FORMAT_NV21;
+  const GstVideoFormat reference = pairs ? GST_VIDEO_FORMAT_NV12
+      : GST_VIDEO_FORMAT_I420;
+  GstBuffer *in = pattern_buffer (reference, SRC_WIDTH, SRC_HEIGHT);
+  GstVideoInfo in_info, out_info;
+  gst_video_info_set_format (&in_info, reference, SRC_WIDTH, SRC_HEIGHT);
+  gst_video_info_set_format (&out_info, reference, width, height);
+  GstBuffer *out = gst_buffer_new_allocate (NULL, out_info.size, NULL);
+  GstVideoFrame src, dst;
+  fail_unless (gst_video_frame_map (&src, &in_info, in, GST_MAP_READ));
+  fail_unless (gst_video_frame_map (&dst, &out_info, out, GST_MAP_WRITE));
+  const WRPCImage src_image = library_image (&src);
+  const WRPCImage dst_image = library_image (&dst);
+
+  WRPCLens lens;
+  WRPCView view;
+  WRPCSampling sampling;
+  WRPC_DefaultLens (&lens, SRC_WIDTH, SRC_HEIGHT);
+  if (mode >= 0)
+    WRPC_DefaultModeView (&view, mode, SRC_WIDTH, SRC_HEIGHT);
+  else
+    WRPC_DefaultView (&view);
+  WRPC_DefaultSampling (&sampling);
+  if (records)
+    records (&lens, &view, &sampling);
+
+  WRPCHandle *handle = NULL;
+  fail_unless_equals_int (WRPC_Create (width, height, &handle), WRPC_OK);
+  fail_unless_equals_int (WRPC_Configure (handle, &src_image, &dst_image,
+          &lens, &view, &sampling), WRPC_OK);
+  fail_unless_equals_int (WRPC_Correct (handle, &src_image, &dst_image),
+      WRPC_OK);
+  WRPC_Destroy (handle);
+  gst_video_frame_unmap (&dst);
+  gst_video_frame_unmap (&src);
+  gst_buffer_unref (in);
+  return out;
+}
+
+/* ---- The element in a harness ---------------------------------------------- */
+
+static void
+set_source_caps (GstHarness * h, const char *format)
+{
+  gchar *caps = g_strdup_printf ("video/x-raw,format=%s,width=%d,height=%d,"
+      "framerate=30/1", format, SRC_WIDTH, SRC_HEIGHT);
+  gst_harness_set_src_caps_str (h, caps);
+  g_free (caps);
+}
+
+static GstHarness *
+harness_new (const char *properties, const char *format, gint width,
+    gint height)
+{
+  GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
+  fail_unless (element != NULL);
+  gchar **assignments = g_strsplit (properties, " ", -1);
+  for (gchar ** a = assignments; *a; a++) {
+    gchar **pair = g_strsplit (*a, "=", 2);
+    if (pair[0] && pair[1])
+      gst_util_set_object_arg (G_OBJECT (element), pair[0], pair[1]);
+    g_strfreev (pair);
+  }
+  g_strfreev (assignments);
+  GstHarness *h = gst_harness_new_with_element (element, "sink", "src");
+  gst_object_unref (element);
+  set_source_caps (h, format);
+  gchar *sink_caps = width > 0
+      ? g_strdup_printf ("video/x-raw,format=%s,width=%d,height=%d", format,
+      width, height)
+      : g_strdup_printf ("video/x-raw,format=%s", format);
+  gst_harness_set_sink_caps_str (h, sink_caps);
+  g_free (sink_caps);
+  return h;
+}
+
+/* Pushes one pattern frame and pulls the element's frame of it. */
+static GstBuffer *
+push_pull (GstHarness * h, GstVideoFormat format)
+{
+  fail_unless_equals_int (gst_harness_push (h, pattern_buffer (format,
+              SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_OK);
+  GstBuffer *out = gst_harness_pull (h);
+  fail_unless (out != NULL);
+  return out;
+}
+
+static GstVideoFormat
+negotiated_output (GstHarness * h, GstVideoInfo * info)
+{
+  GstCaps *caps = gst_pad_get_current_caps (h->sinkpad);
+  fail_unless (caps != NULL);
+  fail_unless (gst_video_info_from_caps (info, caps));
+  gst_caps_unref (caps);
+  return GST_VIDEO_INFO_FORMAT (info);
+}
+
+/* Whether the element's frame (in its own format) shows the library's frame
+ * (in the reference format of the same layout family); if not, where not. */
+static gboolean
+shows_frame (GstHarness * h, GstBuffer * actual, GstBuffer * expected,
+    gchar ** where)
+{
+  GstVideoInfo actual_info, expected_info;
+  negotiated_output (h, &actual_info);
+  const gboolean pairs = GST_VIDEO_INFO_N_PLANES (&actual_info) == 2;
+  gst_video_info_set_format (&expected_info, pairs ? GST_VIDEO_FORMAT_NV12 :
+      GST_VIDEO_FORMAT_I420, GST_VIDEO_INFO_WIDTH (&actual_info),
+      GST_VIDEO_INFO_HEIGHT (&actual_info));
+  GstVideoFrame a, b;
+  fail_unless (gst_video_frame_map (&a, &actual_info, actual, GST_MAP_READ));
+  fail_unless (gst_video_frame_map (&b, &expected_info, expected,
+          GST_MAP_READ));
+  const gboolean equal = frames_equal (&a, &b, where);
+  gst_video_frame_unmap (&b);
+  gst_video_frame_unmap (&a);
+  return equal;
+}
+
+static void
+assert_shows_frame (GstHarness * h, GstBuffer * actual, GstBuffer * expected,
+    const char *what)
+{
+  gchar *where = NULL;
+  fail_unless (shows_frame (h, actual, expected, &where), "%s: %s", what,
+      where);
+}
+
+/* ---- Frames equal the library's -------------------------------------------- */
+
+static void
+equisolid_view (WRPCLens * lens, WRPCView * view, WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_EQUISOLID;
+  lens->fovDegrees = 190;
+  view->yawDegrees = 30;
+  view->pitchDegrees = -10;
+  view->rollDegrees = 5;
+  view->hfovDegrees = 100;
+  sampling->interpolation = WRPC_INTERP_BILINEAR;
+  sampling->fillU = 90;
+  sampling->fillV = 200;
+}
+
+static void
+offset_circle_equirect (WRPCLens * lens, WRPCView * view,
+    WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_STEREOGRAPHIC;
+  lens->centerX = 44;
+  lens->centerY = 28;
+  lens->radius = 26;
+  lens->cx = 43.5;
+  lens->cy = 27.5;
+  view->kind = WRPC_VIEW_EQUIRECT;
+  view->hfovDegrees = 200;
+  view->vfovDegrees = 100;
+  sampling->fillY = 235;
+  sampling->fillU = 60;
+}
+
+static void
+kannala_brandt_ceiling (WRPCLens * lens, WRPCView * view,
+    WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_KANNALA_BRANDT;
+  lens->fx = 20;
+  lens->fy = 21;
+  lens->k[0] = 0.05;
+  lens->k[1] = -0.01;
+  view->kind = WRPC_VIEW_CYLINDRICAL;
+  view->mount = WRPC_MOUNT_CEILING;
+  view->hfovDegrees = 120;
+  view->vfovDegrees = 80;
+  view->pitchDegrees = -20;
+  sampling->interpolation = WRPC_INTERP_BILINEAR;
+}
+
+static void
+angle_view_mode (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->tiltDegrees = 20;
+  view->panDegrees = 40;
+  view->zoomPercent = 80;
+}
+
+static void
+off_centre_panorama (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->centerX = 36;
+  view->centerY = 31;
+  view->radius = 25;
+  view->rotation = 3;
+}
+
+typedef struct {
+  const char *properties;
+  RecordsFunc records;
+  gint mode;                    /* -1: a camera view */
+  gint width, height;           /* 0: as the element chooses */
+  gint expected_width, expected_height;
+} Case;
+
+static const Case kCases[] = {
+  {"", NULL, -1, 64, 48, 64, 48},
+  {"lens=equisolid lens-fov=190 yaw=30 pitch=-10 roll=5 fov=100 "
+        "interp=bilinear fill-u=90 fill-v=200", equisolid_view, -1, 61, 45, 61, 45},
+  {"lens=stereographic center-x=44 center-y=28 radius=26 view=equirect "
+        "fov=200 vfov=100 fill-y=235 fill-u=60", offset_circle_equirect, -1,
+      96, 40, 96, 40},
+  {"lens=kb focal-x=20 focal-y=21 kb-k1=0.05 kb-k2=-0.01 view=cylindrical "
+        "mount=ceiling fov=120 vfov=80 pitch=-20 interp=bilinear",
+      kannala_brandt_ceiling, -1, 72, 40, 72, 40},
+  /* Without a size downstream: the source size, or the panorama's shape. */
+  {"view=flat", NULL, -1, 0, 0, SRC_WIDTH, SRC_HEIGHT},
+  {"mode=view-angle-outward tilt=20 pan=40 zoom=80", angle_view_mode, 16, 0, 0,
+      SRC_WIDTH, SRC_HEIGHT},
+  {"mode=panorama center-x=36 center-y=31 radius=25 rotation=3",
+      off_centre_panorama, 0, 0, 0, 120, 30},
+  {"mode=double-panorama", NULL, 3, 0, 0, 90, 44},
+};
+
+GST_START_TEST (test_frames_equal_direct_library_calls)
+{
+  for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
+    const GstVideoFormat format = gst_video_format_from_string (kFormats[f]);
+    for (guint i = 0; i < G_N_ELEMENTS (kCases); i++) {
+      const Case *c = &kCases[i];
+      GstHarness *h = harness_new (c->properties, kFormats[f], c->width,
+          c->height);
+      GstBuffer *actual = push_pull (h, format);
+      GstVideoInfo info;
+      negotiated_output (h, &info);
+      fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), c->expected_width);
+      fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info),
+          c->expected_height);
+      GstBuffer *expected = direct_correction (format, c->expected_width,
+          c->expected_height, c->records, c->mode);
+      gchar *what = g_strdup_printf ("%s, %s", kFormats[f], c->properties);
+      assert_shows_frame (h, actual, expected, what);
+      g_free (what);
+      gst_buffer_unref (expected);
+      gst_buffer_unref (actual);
+      gst_harness_teardown (h);
+    }
+  }
+}
+
+GST_END_TEST;
+
+/* ---- Bands ------------------------------------------------------------------ */
+
+GST_START_TEST (test_four_threads_equal_one)
+{
+  for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
+    const GstVideoFormat format = gst_video_format_from_string (kFormats[f]);
+    GstBuffer *frames[2];
+    const char *threads[2] = { "threads=1", "threads=4" };
+    GstHarness *harnesses[2];
+    for (guint t = 0; t < 2; t++) {
+      gchar *properties = g_strdup_printf ("%s lens=equisolid yaw=20 "
+          "interp=bilinear", threads[t]);
+      harnesses[t] = harness_new (properties, kFormats[f], 150, 98);
+      g_free (properties);
+      frames[t] = push_pull (harnesses[t], format);
+    }
+    GstVideoInfo info;
+    negotiated_output (harnesses[0], &info);
+    GstVideoFrame a, b;
+    fail_unless (gst_video_frame_map (&a, &info, frames[0], GST_MAP_READ));
+    fail_unless (gst_video_frame_map (&b, &info, frames[1], GST_MAP_READ));
+    gchar *where = NULL;
+    fail_unless (frames_equal (&b, &a, &where), "%s: %s", kFormats[f], where);
+    gst_video_frame_unmap (&b);
+    gst_video_frame_unmap (&a);
+    for (guint t = 0; t < 2; t++) {
+      gst_buffer_unref (frames[t]);
+      gst_harness_teardown (harnesses[t]);
+    }
+  }
+}
+
+GST_END_TEST;
+
+/* ---- Live re-aim ------------------------------------------------------------ */
+
+static void
+yaw_40 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->yawDegrees = 40;
+}
+
+static gboolean
+shows (GstHarness * h, GstBuffer * actual, GstBuffer * expected)
+{
+  gchar *where = NULL;
+  const gboolean equal = shows_frame (h, actual, expected, &where);
+  g_free (where);
+  return equal;
+}
+
+GST_START_TEST (test_property_change_shows_within_two_buffers)
+{
+  const GstVideoFormat format = GST_VIDEO_FORMAT_I420;
+  GstBuffer *before = direct_correction (format, 64, 48, NULL, -1);
+  GstBuffer *after = direct_correction (format, 64, 48, yaw_40, -1);
+
+  GstHarness *h = harness_new ("threads=2", "I420", 64, 48);
+  GstBuffer *first = push_pull (h, format);
+  fail_unless (shows (h, first, before));
+  fail_if (shows (h, first, after), "yaw 40 looks like yaw 0");
+  g_object_set (h->element, "yaw", 40.0, NULL);
+  GstBuffer *second = push_pull (h, format);
+  fail_unless (shows (h, second, before) || shows (h, second, after),
+      "a frame through half-built maps");
+  GstBuffer *third = push_pull (h, format);
+  fail_unless (shows (h, third, after), "the new yaw did not show by the "
+      "second buffer after the change");
+  /* Back again, and a change of threads alone keeps the view. */
+  g_object_set (h->element, "yaw", 0.0, NULL);
+  gst_buffer_unref (push_pull (h, format));
+  g_object_set (h->element, "threads", 3, NULL);
+  GstBuffer *back = push_pull (h, format);
+  fail_unless (shows (h, back, before));
+
+  for (GstBuffer ** b = (GstBuffer *[]) { first, second, third, back, before,
+        after, NULL }; *b; b++)
+    gst_buffer_unref (*b);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* A control binding re-aims by buffer time: yaw steps from 0 to 40 at the
+ * second buffer, which shows by the third. */
+GST_START_TEST (test_controlled_property_follows_buffer_time)
+{
+  const GstVideoFormat format = GST_VIDEO_FORMAT_NV12;
+  GstBuffer *before = direct_correction (format, 64, 48, NULL, -1);
+  GstBuffer *after = direct_correction (format, 64, 48, yaw_40, -1);
+  GstHarness *h = harness_new ("", "NV12", 64, 48);
+  GstControlSource *steps = gst_interpolation_control_source_new ();
+  g_object_set (steps, "mode", GST_INTERPOLATION_MODE_NONE, NULL);
+  const GstClockTime frame = GST_SECOND / 30;
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps),
+      0, 0.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps),
+      frame, 40.0);
+  gst_object_add_control_binding (GST_OBJECT (h->element),
+      gst_direct_control_binding_new_absolute (GST_OBJECT (h->element), "yaw",
+          steps));
+  gst_object_unref (steps);
+
+  GstBuffer *shown[3];
+  for (guint i = 0; i < G_N_ELEMENTS (shown); i++) {
+    GstBuffer *in = pattern_buffer (format, SRC_WIDTH, SRC_HEIGHT);
+    GST_BUFFER_PTS (in) = i * frame;
+    fail_unless_equals_int (gst_harness_push (h, in), GST_FLOW_OK);
+    shown[i] = gst_harness_pull (h);
+  }
+  fail_unless (shows (h, shown[0], before));
+  fail_unless (shows (h, shown[2], after), "the controlled yaw did not show");
+  for (guint i = 0; i < G_N_ELEMENTS (shown); i++)
+    gst_buffer_unref (shown[i]);
+  gst_buffer_unref (before);
+  gst_buffer_unref (after);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* A refused view mid-stream is an element error naming the status. */
+GST_START_TEST (test_refused_view_names_the_status)
+{
+  GstHarness *h = harness_new ("", "I420", 64, 48);
+  GstBus *bus = gst_bus_new ();
+  gst_element_set_bus (h->element, bus);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  /* Flat views stop short of 180 degrees. */
+  g_object_set (h->element, "fov", 200.0, NULL);
+  fail_unless_equals_int (gst_harness_push (h, pattern_buffer
+          (GST_VIDEO_FORMAT_I420, SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL);
+  GError *error = NULL;
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (strstr (error->message, "WRPC_ERR_VIEW_FIELD_OF_VIEW") != NULL,
+      "%s", error->message);
+  g_error_free (error);
+  gst_message_unref (message);
+  gst_element_set_bus (h->element, NULL);
+  gst_object_unref (bus);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* ---- Negotiation ------------------------------------------------------------ */
+
+GST_START_TEST (test_unsupported_caps_refused_at_negotiation)
+{
+  GstHarness *h = gst_harness_new ("wrpcorrect");
+  gst_harness_set_src_caps_str (h, "video/x-raw,format=RGBA,width=64,"
+      "height=48,framerate=30/1");
+  fail_unless_equals_int (gst_harness_push (h, gst_buffer_new_allocate (NULL,
+              64 * 48 * 4, NULL)), GST_FLOW_NOT_NEGOTIATED);
+  gst_harness_teardown (h);
+
+  /* The same format on both sides. */
+  h = harness_new ("", "I420", 64, 48);
+  gst_harness_set_sink_caps_str (h, "video/x-raw,format=NV12");
+  fail_unless_equals_int (gst_harness_push (h, pattern_buffer
+          (GST_VIDEO_FORMAT_I420, SRC_WIDTH, SRC_HEIGHT)),
+      GST_FLOW_NOT_NEGOTIATED);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* A caps change mid-stream rebuilds the maps for the new geometry. */
+GST_START_TEST (test_caps_change_rebuilds)
+{
+  GstHarness *h = harness_new ("", "I420", 64, 48);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  gst_harness_set_sink_caps_str (h, "video/x-raw,format=NV12,width=40,height=30");
+  set_source_caps (h, "NV12");
+  GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_NV12);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30, NULL,
+      -1);
+  assert_shows_frame (h, actual, expected, "after a caps change");
+  gst_buffer_unref (expected);
+  gst_buffer_unref (actual);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* Every property the element documents, with a range, controllable. */
+GST_START_TEST (test_properties_are_controllable)
+{
+  static const char *const names[] = { "mode", "zoom", "rotation",
+    "radial-scale", "view-x", "view-y", "tilt", "pan", "lens", "lens-fov",
+    "center-x", "center-y", "radius", "focal-x", "focal-y", "kb-skew",
+    "kb-k1", "kb-k2", "kb-k3", "kb-k4", "view", "mount", "yaw", "pitch",
+    "roll", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads"
+  };
+  GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
+  fail_unless (element != NULL);
+  for (guint i = 0; i < G_N_ELEMENTS (names); i++) {
+    GParamSpec *spec = g_object_class_find_property (G_OBJECT_GET_CLASS
+        (element), names[i]);
+    fail_unless (spec != NULL, "no property %s", names[i]);
+    fail_unless (spec->flags & GST_PARAM_CONTROLLABLE, "%s", names[i]);
+    fail_unless (g_param_spec_get_blurb (spec)[0] != '\0', "%s", names[i]);
+  }
+  gint threads;
+  g_object_get (element, "threads", &threads, NULL);
+  fail_unless_equals_int (threads, (gint) g_get_num_processors ());
+  /* Out of range is refused by the property spec and leaves the value. */
+  ASSERT_WARNING (g_object_set (element, "lens-fov", 400.0, NULL));
+  gdouble fov;
+  g_object_get (element, "lens-fov", &fov, NULL);
+  fail_unless_equals_float (fov, 180.0);
+  gst_object_unref (element);
+}
+
+GST_END_TEST;
+
+/* ---- Pipelines -------------------------------------------------------------- */
+
+static void
+count_buffer (G_GNUC_UNUSED GstElement * sink, G_GNUC_UNUSED GstBuffer * buffer,
+    G_GNUC_UNUSED GstPad * pad, gpointer count)
+{
+  g_atomic_int_inc ((gint *) count);
+}
+
+static GstElement *
+pipeline_new (const char *format, const char *properties, gint buffers,
+    gint * count)
+{
+  gchar *description = g_strdup_printf ("videotestsrc num-buffers=%d "
+      "pattern=ball ! video/x-raw,format=%s,width=96,height=72 ! "
+      "wrpcorrect name=dewarp %s ! fakesink name=sink signal-handoffs=true", buffers,
+      format, properties);
+  GstElement *pipeline = gst_parse_launch (description, NULL);
+  g_free (description);
+  fail_unless (pipeline != NULL);
+  GstElement *sink = gst_bin_get_by_name (GST_BIN (pipeline), "sink");
+  g_signal_connect (sink, "handoff", G_CALLBACK (count_buffer), count);
+  gst_object_unref (sink);
+  return pipeline;
+}
+
+static GstMessageType
+run_to_end (GstElement * pipeline)
+{
+  fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
+      GST_STATE_CHANGE_FAILURE);
+  GstBus *bus = gst_element_get_bus (pipeline);
+  GstMessage *message = gst_bus_timed_pop_filtered (bus, 60 * GST_SECOND,
+      GST_MESSAGE_EOS | GST_MESSAGE_ERROR);
+  fail_unless (message != NULL, "no end of stream within a minute");
+  const GstMessageType type = GST_MESSAGE_TYPE (message);
+  gst_message_unref (message);
+  gst_object_unref (bus);
+  gst_element_set_state (pipeline, GST_STATE_NULL);
+  return type;
+}
+
+GST_START_TEST (test_300_buffers_in_each_format)
+{
+  static const char *const views[] = { "", "view=equirect fov=180 "
+        "interp=bilinear", "mode=panorama", "view=cylindrical yaw=45 threads=3" };
+  for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
+    gint count = 0;
+    GstElement *pipeline = pipeline_new (kFormats[f], views[f], 300, &count);
+    fail_unless_equals_int (run_to_end (pipeline), GST_MESSAGE_EOS);
+    fail_unless_equals_int (count, 300);
+    gst_object_unref (pipeline);
+  }
+}
+
+GST_END_TEST;
+
+/* PLAYING -> NULL -> PLAYING with re-aims in between; the leak check is the
+ * leaks tracer (GST_TRACERS=leaks) and valgrind running this test. */
+GST_START_TEST (test_state_cycles)
+{
+  gint count = 0;
+  GstElement *pipeline = pipeline_new ("I420", "", -1, &count);
+  GstElement *dewarp = gst_bin_get_by_name (GST_BIN (pipeline), "dewarp");
+  for (gint cycle = 0; cycle < 8; cycle++) {
+    const gint before = g_atomic_int_get (&count);
+    fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
+        GST_STATE_CHANGE_FAILURE);
+    g_object_set (dewarp, "yaw", cycle * 10.0, "threads", 1 + cycle % 3, NULL);
+    while (g_atomic_int_get (&count) < before + 3)
+      g_usleep (1000);
+    if (cycle % 2)
+      fail_unless (gst_element_seek_simple (pipeline, GST_FORMAT_TIME,
+              GST_SEEK_FLAG_FLUSH, 0));
+    gst_element_set_state (pipeline, cycle % 2 ? GST_STATE_NULL :
+        GST_STATE_READY);
+  }
+  gst_object_unref (dewarp);
+  gst_object_unref (pipeline);
+}
+
+GST_END_TEST;
+
+static Suite *
+wrpcorrect_suite (void)
+{
+  Suite *s = suite_create ("wrpcorrect");
+  TCase *tc = tcase_create ("general");
+  tcase_set_timeout (tc, 300);
+  suite_add_tcase (s, tc);
+  tcase_add_test (tc, test_frames_equal_direct_library_calls);
+  tcase_add_test (tc, test_four_threads_equal_one);
+  tcase_add_test (tc, test_property_change_shows_within_two_buffers);
+  tcase_add_test (tc, test_controlled_property_follows_buffer_time);
+  tcase_add_test (tc, test_refused_view_names_the_status);
+  tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
+  tcase_add_test (tc, test_caps_change_rebuilds);
+  tcase_add_test (tc, test_properties_are_controllable);
+  tcase_add_test (tc, test_300_buffers_in_each_format);
+  tcase_add_test (tc, test_state_cycles);
+  return s;
+}
+
+GST_CHECK_MAIN (wrpcorrect);
