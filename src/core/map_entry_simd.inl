@@ -1,10 +1,11 @@
 // The map-entry rule over whole vectors of positions, for one instruction
 // set: map_entry_sse2.cpp, map_entry_sse41.cpp and map_entry_avx2.cpp each
-// define WRP_SIMD_LEVEL and include this file, built with that set's
-// compiler flags. Everything here has internal linkage or a level-specific
-// name, so no inline function built for a wider set can stand in for the
-// baseline copy at link time; the scalar tail of a run is left to
-// map_entry.cpp for that reason.
+// define WRP_SIMD_LEVEL and include this file, which selects that set for
+// the functions it defines (so any target that compiles the file gets it
+// right, with no per-file flags). Everything here has internal linkage or a
+// level-specific name, so no inline function built for a wider set can
+// stand in for the baseline copy at link time; the scalar tail of a run is
+// left to map_entry.cpp for that reason.
 //
 // Each lane gives exactly the entry of storePosition: floor taken in float32
 // equals floor taken in double (floor of a float32 is a float32); the
@@ -15,6 +16,23 @@
 #include <immintrin.h>
 
 #include "map_entry_simd.h"
+
+#if defined(__clang__)
+#if WRP_SIMD_LEVEL == 3
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#elif WRP_SIMD_LEVEL == 2
+#pragma clang attribute push(__attribute__((target("sse4.1"))), apply_to = function)
+#else
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#endif
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#if WRP_SIMD_LEVEL == 3
+#pragma GCC target("avx2")
+#elif WRP_SIMD_LEVEL == 2
+#pragma GCC target("sse4.1")
+#endif
+#endif
 
 namespace wrp {
 namespace WRP_SIMD_NAMESPACE {
@@ -112,3 +130,9 @@ int32_t storePositionRunVectors(const MapWriter& m, ChromaLayout layout, int32_t
 
 }  // namespace WRP_SIMD_NAMESPACE
 }  // namespace wrp
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#elif defined(__GNUC__)
+#pragma GCC pop_options
+#endif
