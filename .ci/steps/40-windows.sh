@@ -30,7 +30,8 @@ cmake --build --preset windows-x64 -j2
 cmake -DLIB="$build/tools/wrp.exe" -DOBJDUMP=x86_64-w64-mingw32-objdump \
   -DALLOWED_IMPORTS='kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+|wrp' -P tests/check_exports.cmake
 cmake --install "$build" --prefix "$build/stage" >/dev/null
-for f in bin/wrp.dll bin/wrp.exe lib/libwrp.dll.a lib/wrp.def include/wrp.h; do
+for f in bin/wrp.dll bin/wrp.exe lib/libwrp.dll.a lib/wrp.def include/wrp.h \
+         bin/wrp_camera.dll lib/libwrp_camera.dll.a lib/wrp_camera.def include/wrp_camera.h; do
   [ -f "$build/stage/$f" ] || { echo "not installed: $f" >&2; exit 1; }
 done
 
@@ -60,6 +61,12 @@ x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Werror -I"$build/stage/include" \
   tests/consumer/consumer.c "$def_dir/wrp.lib" -o "$def_dir/consumer.exe"
 cp "$build/stage/bin/wrp.dll" "$def_dir/"
 cmake -DEXE="$def_dir/consumer.exe" -DEMULATOR=wine -P tests/consumer/run_dll_consumer.cmake
+# The same for the camera library's .def and DLL.
+x86_64-w64-mingw32-dlltool -d "$build/stage/lib/wrp_camera.def" -l "$def_dir/wrp_camera.lib"
+x86_64-w64-mingw32-gcc-posix -std=c99 -Wall -Werror -I"$build/stage/include" \
+  tests/camera/consumer/consumer.c "$def_dir/wrp_camera.lib" -o "$def_dir/camera_consumer.exe"
+cp "$build/stage/bin/wrp_camera.dll" "$def_dir/"
+cmake -DEXE="$def_dir/camera_consumer.exe" -DEMULATOR=wine -P tests/camera/consumer/run_dll_consumer.cmake
 # The maps depend on the C library's sin, cos, atan, asin and sqrt: the
 # Windows build must give the same maps as the native one.
 cmake --preset release >/dev/null

@@ -30,14 +30,10 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, i
     for (int32_t x0 = 0; x0 < grid.width; x0 += kChunk) {
         const int32_t count = grid.width - x0 < kChunk ? grid.width - x0 : kChunk;
         sourcePositionsOfRow(geometry, centreY, (x0 + 0.5) * grid.step, grid.step, count, X, Y);
-        if (bilinear) {
-            for (int32_t n = 0; n < count; ++n)
-                entries[x0 + n] = bilinearEntry(grid.source, X[n] * grid.toPlane,
-                                                Y[n] * grid.toPlane, weights[x0 + n]);
-        } else {
-            for (int32_t n = 0; n < count; ++n)
-                entries[x0 + n] = nearestEntry(grid.source, X[n] * grid.toPlane, Y[n] * grid.toPlane);
-        }
+        if (bilinear)
+            bilinearEntriesOfRow(grid.source, X, Y, grid.toPlane, count, entries + x0, weights + x0);
+        else
+            nearestEntriesOfRow(grid.source, X, Y, grid.toPlane, count, entries + x0);
     }
     grid.maps->spans[row] = spanOfRow(entries, grid.width);
 }

@@ -4,7 +4,6 @@
 // (or NaN) becomes the fill entry. floorToInt32 is the rule of map_entry.h.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 
 #include "core/kernels_bilinear.h"
@@ -28,38 +27,71 @@ inline int32_t nearestEntry(const PlaneLayout& plane, float X, float Y) {
     return sx * plane.bytesPerSample + sy * plane.stride;
 }
 
-// Top-left sample and weight of one axis: the grid coordinate X - 0.5 split
-// into a cell and a fraction, the cell kept so that both of its samples lie
-// in 0..size-1 (the edge sample then carries all the weight). size >= 2.
-struct BilinearAxis {
-    int32_t first;
-    uint32_t weight;  // of the second sample, 0..kBilinearWeightOne
-};
-
-inline BilinearAxis bilinearAxis(float position, int32_t size) {
-    const double grid = static_cast<double>(position) - 0.5;
-    double cell = std::floor(grid);
-    double fraction = grid - cell;
-    if (cell < 0.0) {
-        cell = 0.0;
-        fraction = 0.0;
-    } else if (cell > size - 2) {
-        cell = size - 2;
-        fraction = 1.0;
+// nearestEntry over a run of positions scaled by `scale` (1, or 0.5 for
+// chroma), in a form the compiler vectorises: a position that passes the
+// range test is not negative, so its floor is its truncation. A test proves
+// the entries equal nearestEntry's.
+inline void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y,
+                                float scale, int32_t count, int32_t* entries) {
+    const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
+    const int32_t bytes = plane.bytesPerSample, stride = plane.stride;
+    for (int32_t n = 0; n < count; ++n) {
+        const float x = X[n] * scale, y = Y[n] * scale;
+        // NaN fails every comparison; & keeps the loop free of branches.
+        const bool inside = (x >= 0.0f) & (x < width) & (y >= 0.0f) & (y < height);
+        const int32_t sx = static_cast<int32_t>(inside ? x : 0.0f);
+        const int32_t sy = static_cast<int32_t>(inside ? y : 0.0f);
+        const int32_t offset = sx * bytes + sy * stride;
+        entries[n] = inside ? offset : kFillEntry;
     }
-    const double scaled = fraction * kBilinearWeightOne + 0.5;
-    return {static_cast<int32_t>(cell), static_cast<uint32_t>(scaled)};
 }
 
-// Offset of the neighbourhood of (X, Y) and its weights, or kFillEntry
-// (weights then 0) for a position off the plane. The plane is at least 2x2.
-inline int32_t bilinearEntry(const PlaneLayout& plane, float X, float Y, uint32_t& weights) {
-    weights = 0;
-    if (nearestEntry(plane, X, Y) == kFillEntry) return kFillEntry;
-    const BilinearAxis ax = bilinearAxis(X, plane.width);
-    const BilinearAxis ay = bilinearAxis(Y, plane.height);
-    weights = packBilinearWeights(ax.weight, ay.weight);
-    return ax.first * plane.bytesPerSample + ay.first * plane.stride;
+// One axis of a bilinear neighbourhood: the position rounded to 1/1024 of
+// a pixel, less half a pixel (the grid coordinate), split into a cell and
+// the weight of its second sample; the cell is kept so that both of its
+// samples lie in 0..size-1 (an edge sample then carries all the weight).
+// Integer work after one conversion, so that the loops vectorise.
+// 0 <= position < 2^21, or negative for a miss (any result); size >= 2.
+inline int32_t bilinearCell(float position, int32_t size, int32_t& weight) {
+    constexpr int32_t one = static_cast<int32_t>(kBilinearWeightOne);
+    const int32_t fixed = static_cast<int32_t>(position * static_cast<float>(one) + 0.5f) - one / 2;
+    const int32_t grid = fixed > 0 ? fixed : 0;
+    const int32_t cell = grid >> kBilinearWeightBits;
+    const bool last = cell > size - 2;
+    weight = last ? one : (grid & (one - 1));
+    return last ? size - 2 : cell;
+}
+
+// The bilinear entries and weights of a run of positions scaled by `scale`:
+// the offset of each neighbourhood's top-left sample, or kFillEntry (weights
+// 0) for a position off the plane. The plane is at least 2x2. Two passes
+// per block of 64, each of which the compiler vectorises: the range test
+// marks a miss with a negative position, then the cells are worked out
+// without a condition.
+inline void bilinearEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y,
+                                 float scale, int32_t count, int32_t* entries, uint32_t* weights) {
+    constexpr int32_t kBlock = 64;
+    const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
+    const int32_t columns = plane.width, rows = plane.height;
+    const int32_t bytes = plane.bytesPerSample, stride = plane.stride;
+    for (int32_t n0 = 0; n0 < count; n0 += kBlock) {
+        const int32_t block = count - n0 < kBlock ? count - n0 : kBlock;
+        float xs[kBlock], ys[kBlock];
+        for (int32_t n = 0; n < block; ++n) {
+            const float x = X[n0 + n] * scale, y = Y[n0 + n] * scale;
+            const bool inside = (x >= 0.0f) & (x < width) & (y >= 0.0f) & (y < height);
+            xs[n] = inside ? x : -1.0f;
+            ys[n] = inside ? y : -1.0f;
+        }
+        for (int32_t n = 0; n < block; ++n) {
+            int32_t wx, wy;
+            const int32_t cx = bilinearCell(xs[n], columns, wx);
+            const int32_t cy = bilinearCell(ys[n], rows, wy);
+            const bool inside = xs[n] >= 0.0f;
+            entries[n0 + n] = inside ? cx * bytes + cy * stride : kFillEntry;
+            weights[n0 + n] = static_cast<uint32_t>(inside ? wx | (wy << 16) : 0);
+        }
+    }
 }
 
 }  // namespace wrp

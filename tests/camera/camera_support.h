@@ -43,6 +43,7 @@ public:
     std::vector<uint8_t>& y() { return y_; }
     std::vector<uint8_t>& u() { return u_; }
     std::vector<uint8_t>& v() { return v_; }
+    const std::vector<uint8_t>& y() const { return y_; }
 
     // Every byte of every plane from `seed`.
     void randomise(uint32_t seed) {

@@ -86,7 +86,7 @@ uint8_t* chromaAt(WRPCImage& image, uint8_t* plane, int32_t i, int32_t j) {
 
 }  // namespace
 
-TEST(ModeViews, MapsAndFramesAreThoseOfTheWrpLibrary) {
+TEST(CameraModeViews, MapsAndFramesAreThoseOfTheWrpLibrary) {
     std::mt19937 rng(20261223);
     WRPManager* wrpHandle = nullptr;
     const WRPCreateParam capacity{320, 240};
@@ -161,7 +161,7 @@ TEST(ModeViews, MapsAndFramesAreThoseOfTheWrpLibrary) {
 }
 
 // Bands of a mode view give the whole frame.
-TEST(ModeViews, BandsGiveTheWholeFrame) {
+TEST(CameraModeViews, BandsGiveTheWholeFrame) {
     for (int32_t mode : {0, 3, 6, 9, 12, 15, 17}) {
         camera_test::Request r(WRPC_FORMAT_NV21, 200, 150, 97, 61);
         WRPC_DefaultModeView(&r.view, mode, 200, 150);
@@ -180,7 +180,7 @@ TEST(ModeViews, BandsGiveTheWholeFrame) {
     }
 }
 
-TEST(ModeViews, RefuseBilinearAndNonFiniteParameters) {
+TEST(CameraModeViews, RefuseBilinearAndNonFiniteParameters) {
     camera_test::Request r(WRPC_FORMAT_I420, 200, 150, 100, 80);
     WRPC_DefaultModeView(&r.view, 15, 200, 150);
     camera_test::Handle h;

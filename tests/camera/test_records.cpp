@@ -7,7 +7,7 @@
 
 #include "camera_support.h"
 
-TEST(Records, DefaultLensIsACentredEquidistantCircleTouchingTheShorterSides) {
+TEST(CameraRecords, DefaultLensIsACentredEquidistantCircleTouchingTheShorterSides) {
     WRPCLens lens;
     ASSERT_EQ(WRPC_DefaultLens(&lens, 1920, 1080), WRPC_OK);
     EXPECT_EQ(lens.projection, WRPC_LENS_EQUIDISTANT);
@@ -31,7 +31,7 @@ TEST(Records, DefaultLensIsACentredEquidistantCircleTouchingTheShorterSides) {
     EXPECT_EQ(WRPC_DefaultLens(&lens, 0, 10), WRPC_ERR_SIZE);
 }
 
-TEST(Records, DefaultViewAndSampling) {
+TEST(CameraRecords, DefaultViewAndSampling) {
     WRPCView view;
     std::memset(&view, 0xA5, sizeof view);
     ASSERT_EQ(WRPC_DefaultView(&view), WRPC_OK);
@@ -56,7 +56,7 @@ TEST(Records, DefaultViewAndSampling) {
 }
 
 // The values the wrp library's -1 stand for, as plain values.
-TEST(Records, DefaultModeViewHoldsTheModesDefaults) {
+TEST(CameraRecords, DefaultModeViewHoldsTheModesDefaults) {
     WRPCView view;
     for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
         ASSERT_EQ(WRPC_DefaultModeView(&view, mode, 1279, 719), WRPC_OK);
@@ -81,7 +81,7 @@ TEST(Records, DefaultModeViewHoldsTheModesDefaults) {
     EXPECT_EQ(WRPC_DefaultModeView(nullptr, 0, 64, 64), WRPC_ERR_NULL);
 }
 
-TEST(Records, EveryStatusHasItsOwnNameAndASentence) {
+TEST(CameraRecords, EveryStatusHasItsOwnNameAndASentence) {
     std::set<std::string> names, messages;
     for (int32_t status = WRPC_ERR_NOT_CONFIGURED; status <= WRPC_OK; ++status) {
         const std::string name = WRPC_StatusName(status);
@@ -99,7 +99,7 @@ TEST(Records, EveryStatusHasItsOwnNameAndASentence) {
     EXPECT_STREQ(WRPC_StatusName(1), "unknown status");
 }
 
-TEST(Records, VersionNumberAndStringAgree) {
+TEST(CameraRecords, VersionNumberAndStringAgree) {
     const uint32_t v = WRPC_Version();
     const std::string text = std::to_string(v >> 16) + "." + std::to_string((v >> 8) & 0xFF) + "." +
                              std::to_string(v & 0xFF);
@@ -108,7 +108,7 @@ TEST(Records, VersionNumberAndStringAgree) {
 
 // Every split covers the rows once, in order, with even starts, and every
 // band but the last has an even height; the sizes differ by one pair at most.
-TEST(Records, BandRowsSplitAFrameIntoEvenBands) {
+TEST(CameraRecords, BandRowsSplitAFrameIntoEvenBands) {
     for (int32_t height : {0, 1, 2, 5, 6, 7, 1080, 2161})
         for (int32_t bands : {1, 2, 3, 4, 7, 16}) {
             int32_t next = 0, smallest = INT32_MAX, largest = 0;

@@ -1,0 +1,176 @@
+// The camera library beside its peers, in one run: a flat view's map build
+// at 1080p; nearest correction without and with a fifth of fill, beside the
+// eighteen-mode kernel; bilinear correction beside OpenCV's remap
+// (INTER_LINEAR, CV_16SC2 maps and their interpolation table, one thread)
+// over the same source positions; a 4K frame in 4 bands on 4 threads beside
+// one thread (the benchmark owns the threads).
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "camera_api/handle.h"
+#include "lens/geometry.h"
+#include "wrp_camera.h"
+
+namespace {
+
+// A frame of tightly packed planes, filled with a smooth pattern.
+struct Frame {
+    WRPCImage image{};
+    std::vector<uint8_t> y, u, v;
+    Frame(int32_t format, int32_t width, int32_t height) {
+        const int32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
+        const bool pairs = format == WRPC_FORMAT_NV12 || format == WRPC_FORMAT_NV21;
+        y.resize(static_cast<size_t>(width) * height);
+        u.resize(static_cast<size_t>(cw) * ch * (pairs ? 2 : 1));
+        v.resize(pairs ? 0 : u.size());
+        for (size_t i = 0; i < y.size(); ++i) y[i] = static_cast<uint8_t>(i * 7 + i / width * 3);
+        for (size_t i = 0; i < u.size(); ++i) u[i] = static_cast<uint8_t>(i * 5);
+        for (size_t i = 0; i < v.size(); ++i) v[i] = static_cast<uint8_t>(i * 3);
+        image = {format, width, height, width, cw * (pairs ? 2 : 1), pairs ? 0 : cw,
+                 y.data(), u.data(), pairs ? nullptr : v.data()};
+    }
+};
+
+struct Camera {
+    WRPCHandle* handle = nullptr;
+    Frame src, dst;
+    WRPCLens lens{};
+    WRPCView view{};
+    WRPCSampling sampling{};
+
+    Camera(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH, int32_t interpolation,
+           double pitchDegrees = 0.0)
+        : src(WRPC_FORMAT_I420, srcW, srcH), dst(WRPC_FORMAT_I420, dstW, dstH) {
+        WRPC_Create(dstW, dstH, &handle);
+        WRPC_DefaultLens(&lens, srcW, srcH);
+        WRPC_DefaultView(&view);
+        WRPC_DefaultSampling(&sampling);
+        view.pitchDegrees = pitchDegrees;
+        sampling.interpolation = interpolation;
+        configure();
+    }
+    ~Camera() { WRPC_Destroy(handle); }
+    int32_t configure() {
+        return WRPC_Configure(handle, &src.image, &dst.image, &lens, &view, &sampling);
+    }
+    double fillShare() const {
+        const auto& m = handle->maps.luma;
+        size_t fill = 0, n = static_cast<size_t>(dst.image.width) * dst.image.height;
+        for (size_t i = 0; i < n; ++i) fill += m.entries[i] == INT32_MIN;
+        return static_cast<double>(fill) / n;
+    }
+};
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+void CameraFlatBuild(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(c.configure());
+}
+BENCHMARK(CameraFlatBuild)->ArgName("bilinear")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void correctLoop(benchmark::State& state, Camera& c) {
+    for (auto _ : state) benchmark::DoNotOptimize(WRPC_Correct(c.handle, &c.src.image, &c.dst.image));
+    state.counters["fill"] = c.fillShare();
+}
+
+void CameraNearest(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_NEAREST);
+    correctLoop(state, c);
+}
+BENCHMARK(CameraNearest)->Unit(benchmark::kMillisecond);
+
+// Pitched up until the top fifth of the view looks past the lens's 180 degrees.
+void CameraNearestFifthFill(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_NEAREST, 0.0);
+    double low = 0, high = 90;
+    for (int i = 0; i < 20; ++i) {
+        c.view.pitchDegrees = (low + high) / 2;
+        c.configure();
+        (c.fillShare() < 0.2 ? low : high) = c.view.pitchDegrees;
+    }
+    correctLoop(state, c);
+}
+BENCHMARK(CameraNearestFifthFill)->Unit(benchmark::kMillisecond);
+
+// The eighteen-mode kernel on the same sizes (a perspective mode's maps).
+void CameraModeView(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_NEAREST);
+    WRPC_DefaultModeView(&c.view, 15, kW, kH);
+    c.configure();
+    for (auto _ : state) benchmark::DoNotOptimize(WRPC_Correct(c.handle, &c.src.image, &c.dst.image));
+}
+BENCHMARK(CameraModeView)->Unit(benchmark::kMillisecond);
+
+void CameraBilinear(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+    correctLoop(state, c);
+}
+BENCHMARK(CameraBilinear)->Unit(benchmark::kMillisecond);
+
+// OpenCV's bilinear remap of the three planes over the same positions:
+// float maps from the geometry, converted to its fast fixed-point form.
+void OpenCVRemapLinear(benchmark::State& state) {
+    cv::setNumThreads(1);
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+    cv::Mat maps16[2][2];  // [luma, chroma][xy, table]
+    for (int plane = 0; plane < 2; ++plane) {
+        const int step = plane == 0 ? 1 : 2;
+        const int w = kW / step, h = kH / step;
+        cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1);
+        std::vector<float> X(w), Y(w);
+        for (int row = 0; row < h; ++row) {
+            wrp::lens::sourcePositionsOfRow(c.handle->setup.geometry, (row + 0.5) * step, 0.5 * step,
+                                            step, w, X.data(), Y.data());
+            for (int x = 0; x < w; ++x) {  // OpenCV's sample centres lie on integers
+                mx.at<float>(row, x) = X[x] / step - 0.5f;
+                my.at<float>(row, x) = Y[x] / step - 0.5f;
+            }
+        }
+        cv::convertMaps(mx, my, maps16[plane][0], maps16[plane][1], CV_16SC2);
+    }
+    const cv::Mat inY(kH, kW, CV_8UC1, c.src.y.data()), inU(kH / 2, kW / 2, CV_8UC1, c.src.u.data()),
+        inV(kH / 2, kW / 2, CV_8UC1, c.src.v.data());
+    cv::Mat outY(kH, kW, CV_8UC1, c.dst.y.data()), outU(kH / 2, kW / 2, CV_8UC1, c.dst.u.data()),
+        outV(kH / 2, kW / 2, CV_8UC1, c.dst.v.data());
+    const cv::Scalar fill(16);
+    for (auto _ : state) {
+        cv::remap(inY, outY, maps16[0][0], maps16[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
+        cv::remap(inU, outU, maps16[1][0], maps16[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 128);
+        cv::remap(inV, outV, maps16[1][0], maps16[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 128);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(OpenCVRemapLinear)->Unit(benchmark::kMillisecond);
+
+// A 4K view in `threads` bands, one thread each (1: the caller's thread).
+void Camera4KBands(benchmark::State& state) {
+    const int32_t threads = static_cast<int32_t>(state.range(0));
+    Camera c(3840, 2160, 3840, 2160, static_cast<int32_t>(state.range(1)));
+    const auto band = [&c, threads](int32_t b) {
+        int32_t first, count;
+        WRPC_BandRows(2160, threads, b, &first, &count);
+        WRPC_CorrectRows(c.handle, &c.src.image, &c.dst.image, first, count);
+    };
+    for (auto _ : state) {
+        std::vector<std::thread> workers;
+        for (int32_t b = 1; b < threads; ++b) workers.emplace_back(band, b);
+        band(0);
+        for (std::thread& t : workers) t.join();
+    }
+}
+BENCHMARK(Camera4KBands)
+    ->ArgNames({"threads", "bilinear"})
+    ->Args({1, 0})
+    ->Args({4, 0})
+    ->Args({1, 1})
+    ->Args({4, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
