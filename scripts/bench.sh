@@ -12,7 +12,7 @@ need_packages cmake g++ ninja-build libbenchmark-dev libopencv-imgproc-dev libop
   ffmpeg python3
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_BENCHMARKS=ON \
   -DWRP_BUILD_TESTS=OFF -DWRP_BUILD_TOOLS=OFF >/dev/null
-cmake --build build-bench >&2
+cmake --build build-bench --target wrp_bench wrp_bench_camera >&2
 build-bench/bench/wrp_bench --benchmark_out=build-bench/bench.json --benchmark_out_format=json "$@" \
   > build-bench/bench.txt 2>&1
 /usr/bin/python3 bench/bench_table.py build-bench/bench.json --v360-frames "${WRP_V360_FRAMES:-50}"
