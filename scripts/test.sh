@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-packages.sh
 need_packages cmake g++ ninja-build pkg-config libgtest-dev \
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core \
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core ffmpeg libopencv-dev \
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base \
   gstreamer1.0-plugins-good gstreamer1.0-tools valgrind
 cmake --preset release >/dev/null

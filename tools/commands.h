@@ -16,7 +16,7 @@ int runVersion();
 // out with --quiet.
 void note(const Options& options, const std::string& text);
 // Notes the parameters the mode does not read ("--tilt has no effect in mode 0").
-void noteUnusedParameters(const Options& options, int32_t mode);
+void noteUnusedParameters(const Options& options, const Target& target);
 // Refuses, before any work, an output larger than the tool reads back.
 void requireReadableSize(Size size, const std::string& what);
 // Refuses the positional arguments unless there are exactly `count`.

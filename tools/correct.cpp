@@ -1,5 +1,7 @@
 // wrp correct IN OUT --mode N: every frame of IN through one handle into OUT.
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 #include "commands.h"
 #include "corrector.h"
@@ -21,7 +23,7 @@ void note(const Options& options, const std::string& text) {
     if (!options.quiet) std::fprintf(stderr, "wrp: note: %s\n", text.c_str());
 }
 
-void noteUnusedParameters(const Options& options, int32_t mode) {
+void noteUnusedParameters(const Options& options, const Target& target) {
     const CorrectionParams& p = options.params;
     const struct {
         bool given;
@@ -31,15 +33,30 @@ void noteUnusedParameters(const Options& options, int32_t mode) {
         {p.centerX.has_value(), "--center", Parameter::Center},
         {p.radius.has_value(), "--radius", Parameter::Radius},
         {p.radialScalePercent.has_value(), "--radial-scale", Parameter::RadialScale},
+        {p.zoomPercent.has_value(), "--zoom", Parameter::Zoom},
         {p.rotation.has_value(), "--rotation", Parameter::Rotation},
-        {p.viewXPercent.has_value(), "--view", Parameter::View},
+        {p.viewXPercent.has_value(), "--view XPCT,YPCT", Parameter::ViewPoint},
         {p.tiltDegrees.has_value(), "--tilt", Parameter::Tilt},
         {p.panDegrees.has_value(), "--pan", Parameter::Pan},
+        {p.lens.has_value(), "--lens", Parameter::Lens},
+        {p.lensFovDegrees.has_value(), "--lens-fov", Parameter::LensFov},
+        {p.kb.has_value(), "--kb", Parameter::Kb},
+        {p.fx.has_value(), "--focal", Parameter::Focal},
+        {p.mount.has_value(), "--mount", Parameter::Mount},
+        {p.yawDegrees.has_value(), "--yaw", Parameter::Yaw},
+        {p.pitchDegrees.has_value(), "--pitch", Parameter::Pitch},
+        {p.rollDegrees.has_value(), "--roll", Parameter::Roll},
+        {p.hfovDegrees.has_value(), "--fov", Parameter::Fov},
+        {p.interpolation.has_value(), "--interp", Parameter::Interpolation},
+        {p.fill.has_value(), "--fill", Parameter::Fill},
     };
-    for (const auto& g : given)
-        if (g.given && !modeReads(mode, g.parameter))
-            note(options, std::string(g.option) + " has no effect in mode " + std::to_string(mode) +
-                              " (used by modes " + modesReading(g.parameter) + ")");
+    const std::string where = target.mode ? "mode " + std::to_string(*target.mode) : std::string("camera views");
+    for (const auto& g : given) {
+        const bool read = target.mode ? modeReads(*target.mode, g.parameter) : viewReads(g.parameter);
+        if (g.given && !read)
+            note(options, std::string(g.option) + " has no effect in " + where + " (used by " +
+                              readersOf(g.parameter) + ")");
+    }
 }
 
 void requireReadableSize(Size size, const std::string& what) {
@@ -49,26 +66,48 @@ void requireReadableSize(Size size, const std::string& what) {
                   " pixels a side this tool reads; give a smaller --out-size");
 }
 
+namespace {
+
+// The modes' sizes suit their families; a view gets the source's size.
+Size defaultOutputSize(const Target& target, Size source) {
+    if (target.mode) return defaultOutputSize(*target.mode, source);
+    return {std::max(2, source.width & ~1), std::max(2, source.height & ~1)};
+}
+
+}  // namespace
+
 int runCorrect(const Options& options) {
     expectArguments(options, 2, "IN OUT --mode N|NAME [options]");
-    if (!options.mode) failUsage("correct needs --mode N or NAME (0-17, see wrp modes)");
-    const int32_t mode = *options.mode;
+    const Target target = targetOf(options);
     const auto source = openSource(options.arguments[0], options);
-    checkParamsAgainstSource(options.params, source->size());
-    noteUnusedParameters(options, mode);
-    const Size outSize = options.outSize.value_or(defaultOutputSize(mode, source->size()));
-    requireReadableSize(outSize, "the output of mode " + std::to_string(mode) + " for a " +
-                                     std::to_string(source->size().width) + "x" +
-                                     std::to_string(source->size().height) + " source");
-    if (isPerspectiveMode(mode) &&
+    checkParamsAgainstSource(options.params, source->size(), target);
+    noteUnusedParameters(options, target);
+    const Size outSize = options.outSize.value_or(defaultOutputSize(target, source->size()));
+    const std::string sourceText = std::to_string(source->size().width) + "x" + std::to_string(source->size().height);
+    requireReadableSize(outSize, (target.mode ? "the output of mode " + std::to_string(*target.mode) : std::string("the view")) +
+                                     " for a " + sourceText + " source");
+    if (target.mode && isPerspectiveMode(*target.mode) &&
         (outSize.width != source->size().width || outSize.height != source->size().height))
-        note(options, "mode " + std::to_string(mode) +
+        note(options, "mode " + std::to_string(*target.mode) +
                           " samples the ellipse inscribed in the output rectangle from the source's top-left "
                           "corner; with an output size other than the source's it shows another part");
 
     // The maps are built before the output is created: a refusal touches no file.
-    Corrector corrector(outSize);
-    corrector.initialiseOrFail(mode, options.params, source->size(), outSize, options.layout);
+    std::unique_ptr<Corrector> camera;
+    std::unique_ptr<ModeLibraryCorrector> modeLibrary;
+    if (options.modeLibrary) {
+        modeLibrary = std::make_unique<ModeLibraryCorrector>(outSize);
+        modeLibrary->configureOrFail(*target.mode, options.params, source->size(), outSize, options.layout);
+    } else {
+        camera = std::make_unique<Corrector>(outSize, threadCount(options));
+        camera->configureOrFail(target, options.params, source->size(), outSize, options.layout);
+    }
+    const auto correctFrame = [&](YuvFrame& in, YuvFrame& out) {
+        if (camera)
+            camera->correct(in, out);
+        else
+            modeLibrary->correct(in, out);
+    };
     const auto sink = openSink(options.arguments[1], options, *source, outSize);
 
     YuvFrame input, output(outSize.width, outSize.height, options.layout);
@@ -77,7 +116,7 @@ int runCorrect(const Options& options) {
     std::string damage;  // why the input ended early, when it did after good frames
     try {
         while (!stopRequested() && source->next(input)) {
-            corrector.correct(input, output);
+            correctFrame(input, output);
             sink->write(output);
             progress.frameDone();
             if (sink->holdsOneFrame()) break;

@@ -37,25 +37,6 @@ void YuvFrame::setChroma(int32_t i, int32_t j, uint8_t uValue, uint8_t vValue) {
     }
 }
 
-WRPImage describeGeometry(int32_t width, int32_t height, Layout layout) {
-    WRPImage image{};
-    image.format = layout == Layout::NV12 ? WRP_FORMAT_SEMI_PLANAR : WRP_FORMAT_PLANAR_A;
-    image.width = width;
-    image.height = height;
-    image.strideY = width;
-    image.strideUV = layout == Layout::NV12 ? 2 * ((width + 1) / 2) : (width + 1) / 2;
-    image.strideV = image.strideUV;
-    return image;
-}
-
-WRPImage describeFrame(YuvFrame& frame) {
-    WRPImage image = describeGeometry(frame.width, frame.height, frame.layout);
-    image.planeY = frame.planeY();
-    image.planeU = frame.planeU();
-    image.planeV = frame.planeV();
-    return image;
-}
-
 YuvFrame toLayout(const YuvFrame& frame, Layout layout) {
     if (frame.layout == layout) return frame;
     YuvFrame out(frame.width, frame.height, layout);

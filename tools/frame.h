@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "wrp.h"
-
 namespace wrp_cli {
 
 enum class Layout { I420, NV12 };
@@ -60,11 +58,6 @@ struct YuvFrame {
 
 // Bytes of one frame of that size and layout (the same for I420 and NV12).
 size_t frameBytes(int32_t width, int32_t height);
-
-// The library's description of the frame, plane pointers included.
-WRPImage describeFrame(YuvFrame& frame);
-// The same geometry without planes, for WRP_InitialCorrectionInfo.
-WRPImage describeGeometry(int32_t width, int32_t height, Layout layout);
 
 // The same picture in the other layout (a copy when the layout already fits).
 YuvFrame toLayout(const YuvFrame& frame, Layout layout);

@@ -86,7 +86,7 @@ public:
                 const ModeInfo& info = modeInfo(panel.mode);
                 label(sheet, x, y, std::to_string(panel.mode) + "  " + info.family,
                       *info.variant ? std::string(" \u00b7 ") + info.variant : "", sizeText(panel.size));
-                if (panel.status == WRP_OK)
+                if (panel.status == WRPC_OK)
                     blit(sheet, panel.thumb, x + (kPanelWidth - panel.thumb.width) / 2, y + kLabelHeight);
                 else
                     refused(sheet, x, y + kLabelHeight, fitPanel(panel.size), panel.status);
@@ -135,12 +135,15 @@ RgbImage thumbnail(const RgbImage& picture, Size size) {
 
 int runGallery(const Options& options) {
     expectArguments(options, 2, "IN OUTDIR [options]");
-    if (options.mode || options.outSize || options.outType)
-        failUsage("gallery shows every mode at the size that suits it; --mode, --out-size and --out-type do not apply");
+    if (options.mode || options.viewKind || options.outSize || options.outType)
+        failUsage("gallery shows every mode at the size that suits it; --mode, --view KIND, --out-size and "
+                  "--out-type do not apply");
     SheetPainter painter;  // finds the fonts before any work
     const auto source = openSource(options.arguments[0], options);
     const Size sourceSize = source->size();
-    checkParamsAgainstSource(options.params, sourceSize);
+    Target target;
+    target.mode = 0;
+    checkParamsAgainstSource(options.params, sourceSize, target);
     Size capacity{0, 0};
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         const Size size = defaultOutputSize(mode, sourceSize);
@@ -153,14 +156,15 @@ int runGallery(const Options& options) {
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     OutputFolder folder(directory);  // every file appears at once, when all are written
 
-    Corrector corrector(capacity);  // one handle, initialised once per mode
+    Corrector corrector(capacity, threadCount(options));  // one handle, configured once per mode
     std::vector<Panel> panels;
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
         Panel panel{mode, defaultOutputSize(mode, sourceSize), 0, {}};
-        panel.status = corrector.initialise(mode, options.params, sourceSize, panel.size, options.layout);
+        target.mode = mode;
+        panel.status = corrector.configure(target, options.params, sourceSize, panel.size, options.layout);
         std::string line;
-        if (panel.status == WRP_OK) {
+        if (panel.status == WRPC_OK) {
             YuvFrame output(panel.size.width, panel.size.height, options.layout);
             corrector.correct(frame, output);
             const RgbImage picture = yuvToRgb(output, source->range());

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "commands.h"
+#include "corrector.h"
 #include "errors.h"
 #include "image_io.h"
 #include "streams.h"
@@ -35,7 +36,7 @@ struct CommandHelp {
 };
 
 const CommandHelp kCommands[] = {
-    {"correct", kForCorrect, "correct IN OUT --mode N|NAME [options]",
+    {"correct", kForCorrect, "correct IN OUT --mode N|NAME | --view KIND [options]",
      "correct one picture or every frame of a stream", kFilesText},
     {"gallery", kForGallery, "gallery IN OUTDIR [options]",
      "every mode on the first frame of IN, plus a contact sheet", kGalleryText},
@@ -76,8 +77,8 @@ void printOptions(std::FILE* out, unsigned commands) {
 
 void printStatusCodes(std::FILE* out) {
     std::fputs("Library status codes (reported as 'the library refused ...: CODE NAME (meaning)'):\n", out);
-    for (const StatusInfo& status : statusTable())
-        std::fprintf(out, "  %5d  %-32s %s\n", status.code, status.name, status.meaning);
+    for (const int32_t status : statusCodes())
+        std::fprintf(out, "  %5d  %-32s %s\n", status, WRPC_StatusName(status), WRPC_StatusMessage(status));
 }
 
 void printModes(std::FILE* out) {
@@ -149,8 +150,10 @@ int runModes(const Options& options) {
     std::fputs(
         "\n"
         "Parameters read by each mode: --center, --radius 0-11; --radial-scale 0-5, 9-11; --zoom all;\n"
-        "--rotation 0-5; --view 12-14; --tilt, --pan 15-17. Modes 12-17 sample the ellipse inscribed in the\n"
-        "output rectangle, so they want the source's own size (their default).\n"
+        "--rotation 0-5; --view XPCT,YPCT 12-14; --tilt, --pan 15-17. Modes 12-17 sample the ellipse\n"
+        "inscribed in the output rectangle, so they want the source's own size (their default).\n"
+        "Camera views (--view flat|equirect|cylindrical instead of --mode) read --center, --radius and\n"
+        "the lens, view and sampling options.\n"
         "\n",
         out);
     printOptions(out, kForCorrect);

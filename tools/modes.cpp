@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "wrp.h"
 
 namespace wrp_cli {
 
@@ -55,25 +54,32 @@ bool modeReads(int32_t mode, Parameter parameter) {
     case Parameter::RadialScale: return mode <= 5 || (mode >= 9 && mode <= 11);
     case Parameter::Zoom: return true;
     case Parameter::Rotation: return mode <= 5;
-    case Parameter::View: return mode >= 12 && mode <= 14;
+    case Parameter::ViewPoint: return mode >= 12 && mode <= 14;
     case Parameter::Tilt:
     case Parameter::Pan: return mode >= 15;
+    default: return false;  // the camera views' own
     }
-    return false;
 }
 
-const char* modesReading(Parameter parameter) {
+bool viewReads(Parameter parameter) {
+    return parameter == Parameter::Center || parameter == Parameter::Radius || parameter >= Parameter::Lens;
+}
+
+std::string readersOf(Parameter parameter) {
+    const char* modes = "";
     switch (parameter) {
     case Parameter::Center:
-    case Parameter::Radius: return "0-11";
-    case Parameter::RadialScale: return "0-5, 9-11";
-    case Parameter::Zoom: return "all";
-    case Parameter::Rotation: return "0-5";
-    case Parameter::View: return "12-14";
+    case Parameter::Radius: modes = "modes 0-11"; break;
+    case Parameter::RadialScale: modes = "modes 0-5, 9-11"; break;
+    case Parameter::Zoom: modes = "every mode"; break;
+    case Parameter::Rotation: modes = "modes 0-5"; break;
+    case Parameter::ViewPoint: modes = "modes 12-14"; break;
     case Parameter::Tilt:
-    case Parameter::Pan: return "15-17";
+    case Parameter::Pan: modes = "modes 15-17"; break;
+    default: break;
     }
-    return "";
+    if (!viewReads(parameter)) return modes;
+    return *modes ? std::string(modes) + " and camera views" : std::string("camera views");
 }
 
 bool isPerspectiveMode(int32_t mode) { return mode >= 12; }
@@ -83,33 +89,6 @@ Size defaultOutputSize(int32_t mode, Size source) {
     if (mode <= 2) return {even(2 * side), even(side / 2)};
     if (mode <= 5) return {even(3 * side / 2), even(3 * side / 4)};
     return {even(source.width), even(source.height)};
-}
-
-const std::vector<StatusInfo>& statusTable() {
-    static const std::vector<StatusInfo> table = {
-        {WRP_OK, "WRP_OK", "success"},
-        {WRP_ERR_HEAP, "WRP_ERR_HEAP", "the heap refused a memory block"},
-        {WRP_ERR_BLOCK_NO_BASE, "WRP_ERR_BLOCK_NO_BASE", "a memory block has no base"},
-        {WRP_ERR_BLOCK_ALIGNMENT, "WRP_ERR_BLOCK_ALIGNMENT", "a memory block's alignment is not 128"},
-        {WRP_ERR_BLOCK_TOO_SMALL, "WRP_ERR_BLOCK_TOO_SMALL", "a memory block is too small"},
-        {WRP_ERR_BLOCK_SIZE_GRANULE, "WRP_ERR_BLOCK_SIZE_GRANULE", "a memory block's size is not a multiple of 128"},
-        {WRP_ERR_BLOCK_MISALIGNED, "WRP_ERR_BLOCK_MISALIGNED", "a memory block's base is not aligned to 128"},
-        {WRP_ERR_FORMAT, "WRP_ERR_FORMAT", "pixel format refused"},
-        {WRP_ERR_MODE, "WRP_ERR_MODE", "mode not in 0..17"},
-        {WRP_ERR_INVALID_VIEW, "WRP_ERR_INVALID_VIEW", "view point too far from the centre"},
-        {WRP_ERR_NULL, "WRP_ERR_NULL", "a required pointer is null, or no handle"},
-        {WRP_ERR_CAPACITY, "WRP_ERR_CAPACITY", "the capacity is too large or negative"},
-        {WRP_ERR_OUTPUT_EXCEEDS_CAPACITY, "WRP_ERR_OUTPUT_EXCEEDS_CAPACITY", "the output exceeds the handle's capacity"},
-        {WRP_ERR_OFFSET_RANGE, "WRP_ERR_OFFSET_RANGE", "a source offset does not fit int32"},
-        {WRP_ERR_GEOMETRY_MISMATCH, "WRP_ERR_GEOMETRY_MISMATCH", "a frame does not match the initialised geometry"},
-    };
-    return table;
-}
-
-std::string statusText(int32_t status) {
-    for (const StatusInfo& info : statusTable())
-        if (info.code == status) return std::to_string(status) + " " + info.name + " (" + info.meaning + ")";
-    return std::to_string(status) + " (a status this tool does not know)";
 }
 
 }  // namespace wrp_cli

@@ -1,6 +1,6 @@
-// What the tool knows about the eighteen correction modes and the library's
-// status codes: names for labels and messages, the parameters each mode
-// reads, and the output size that suits each family.
+// What the tool knows about the eighteen correction modes: names for labels
+// and messages, the parameters each mode reads, and the output size that
+// suits each family.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +24,16 @@ int32_t findMode(const std::string& numberOrName);
 // "mode-05-double-panorama-reversed" (no extension).
 std::string modeFileStem(int32_t mode);
 
-// Command-line parameters, for the "has no effect in mode N" notes.
-enum class Parameter { Center, Radius, RadialScale, Zoom, Rotation, View, Tilt, Pan };
+// Command-line parameters, for the "has no effect in mode N" notes: those of
+// the modes, and those of the camera views (lens, view and sampling).
+enum class Parameter {
+    Center, Radius, RadialScale, Zoom, Rotation, ViewPoint, Tilt, Pan,
+    Lens, LensFov, Kb, Focal, Mount, Yaw, Pitch, Roll, Fov, Interpolation, Fill
+};
 bool modeReads(int32_t mode, Parameter parameter);
-const char* modesReading(Parameter parameter);  // "0-11", for the help text and notes
+bool viewReads(Parameter parameter);
+// "modes 0-11 and camera views", for the notes.
+std::string readersOf(Parameter parameter);
 
 // Modes 12-17 sample the ellipse inscribed in the output rectangle, measured
 // from the source's top-left corner: they need the source's own size.
@@ -42,14 +48,5 @@ struct Size {
 // panoramas 2:1 (two 4:1 strips), all other modes the source's size. Always
 // even and at least 2 x 2.
 Size defaultOutputSize(int32_t mode, Size source);
-
-struct StatusInfo {
-    int32_t code;
-    const char* name;     // "WRP_ERR_MODE"
-    const char* meaning;
-};
-const std::vector<StatusInfo>& statusTable();
-// "-17 WRP_ERR_INVALID_VIEW (view point too far from the centre)".
-std::string statusText(int32_t status);
 
 }  // namespace wrp_cli

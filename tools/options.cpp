@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "errors.h"
 
@@ -62,19 +63,64 @@ float parseFloat(const std::string& option, const std::string& text, float min, 
     return value;
 }
 
-// The library reads exactly -1.0 as "default"; a user who asks for -1 degree
-// gets the nearest float above it instead.
-float angleValue(const std::string& option, const std::string& text) {
-    const float value = parseFloat(option, text, -360.0f, 360.0f);
-    return value == -1.0f ? std::nextafter(-1.0f, 0.0f) : value;
-}
-
 std::pair<std::string, std::string> splitPair(const std::string& option, const std::string& text, char separator,
                                               const char* syntax) {
     const size_t at = text.find(separator);
     if (at == std::string::npos || text.find(separator, at + 1) != std::string::npos)
         failUsage(option + ": '" + text + "' is not " + syntax);
     return {text.substr(0, at), text.substr(at + 1)};
+}
+
+double parseNumber(const std::string& option, const std::string& text, double min, double max) {
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value))
+        failUsage(option + ": '" + text + "' is not a number");
+    if (value < min || value > max)
+        failUsage(option + ": " + text + " is out of range (" + std::to_string(static_cast<int>(min)) + " to " +
+                  std::to_string(static_cast<int>(max)) + ")");
+    return value;
+}
+
+// Comma-separated parts, `count` of them (or `alternative`, when not 0).
+std::vector<std::string> splitList(const std::string& option, const std::string& text, size_t count,
+                                   const char* syntax, size_t alternative = 0) {
+    std::vector<std::string> parts;
+    for (size_t at = 0;;) {
+        const size_t comma = text.find(',', at);
+        parts.push_back(text.substr(at, comma == std::string::npos ? std::string::npos : comma - at));
+        if (comma == std::string::npos) break;
+        at = comma + 1;
+    }
+    if (parts.size() != count && (alternative == 0 || parts.size() != alternative))
+        failUsage(option + ": '" + text + "' is not " + syntax);
+    return parts;
+}
+
+// A name of `names` (the index), else a refusal that lists them.
+int32_t parseName(const std::string& option, const std::string& text, const std::vector<const char*>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (text == names[i]) return static_cast<int32_t>(i);
+        list += std::string(i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    failUsage(option + ": '" + text + "' is not " + list);
+}
+
+const std::vector<const char*> kViewKinds = {"flat", "equirect", "cylindrical"};  // WRPC_VIEW_* order
+const std::vector<const char*> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
+const std::vector<const char*> kMounts = {"forward", "ceiling", "floor"};
+const std::vector<const char*> kInterpolations = {"nearest", "bilinear"};
+
+// --view: a view kind, or the view point of modes 12-14.
+void applyView(Options& o, const std::string& n, const std::string& v) {
+    if (!v.empty() && std::isalpha(static_cast<unsigned char>(v[0]))) {
+        o.viewKind = parseName(n, v, kViewKinds);
+        return;
+    }
+    const auto [x, y] = splitPair(n, v, ',', "flat, equirect, cylindrical or XPCT,YPCT");
+    o.params.viewXPercent = parseFloat(n + " x", x, 0.0f, 100.0f);
+    o.params.viewYPercent = parseFloat(n + " y", y, 0.0f, 100.0f);
 }
 
 Size parseSize(const std::string& option, const std::string& text, int32_t min, bool even) {
@@ -123,7 +169,7 @@ constexpr unsigned kForCorrections = kForCorrect | kForGallery;
 
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
-        {{"--mode", "-m", "N|NAME", "correction mode, 0-17 or its name (see wrp modes); required by correct",
+        {{"--mode", "-m", "N|NAME", "correction mode, 0-17 or its name (see wrp modes); correct needs it or --view KIND",
           kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.mode = parseMode(n, v); }},
         {{"--out-size", "-o", "WxH", "output size, even, 2-16384 a side; default suits the mode's family "
@@ -131,17 +177,91 @@ const std::vector<OptionRule>& optionRules() {
                                      "shorter side, other modes the source's size)",
           kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.outSize = parseSize(n, v, 2, true); }},
-        {{"--center", "-c", "X,Y", "fisheye centre, source pixels inside the frame; default the frame's centre "
-                                   "(W/2, H/2); modes 0-11",
+        {{"--view", "", "KIND|XPCT,YPCT", "a camera view, flat, equirect or cylindrical (instead of --mode); or "
+                                          "the view point of modes 12-14, percent of the width from the left and "
+                                          "of the height from the top, 0-100 each, default 40,50",
+          kForCorrections},
+         applyView},
+        {{"--center", "-c", "X,Y", "fisheye circle's centre, source pixels inside the frame (pixel i covers i to "
+                                   "i+1); default the frame's centre (W/2, H/2); modes 0-11 (whole pixels) and views",
           kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto [x, y] = splitPair(n, v, ',', "X,Y");
-             o.params.centerX = parseInt(n + " x", x, 0, kMaxSide);
-             o.params.centerY = parseInt(n + " y", y, 0, kMaxSide);
+             o.params.centerX = parseNumber(n + " x", x, 0, kMaxSide);
+             o.params.centerY = parseNumber(n + " y", y, 0, kMaxSide);
          }},
-        {{"--radius", "-r", "R", "fisheye circle radius, source pixels, 1-32767; default min(W, H)/2; modes 0-11",
+        {{"--radius", "-r", "R", "fisheye circle's radius, source pixels, above 0 up to 32767; default min(W, H)/2; "
+                                 "modes 0-11 (whole pixels) and views",
           kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.radius = parseInt(n, v, 1, 32767); }},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.radius = parseNumber(n, v, 0, 32767);
+             if (*o.params.radius <= 0) failUsage(n + ": " + v + " is not above 0");
+         }},
+        {{"--lens", "-l", "NAME", "the lens's projection: equidistant (default), equisolid, orthographic, "
+                                  "stereographic or kb (OpenCV's fisheye model: --kb, --focal); views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.lens = parseName(n, v, kLenses); }},
+        {{"--lens-fov", "", "DEG", "field of view the image circle covers, degrees, above 0 below 360; default "
+                                   "180; views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.lensFovDegrees = parseNumber(n, v, 0, 360);
+         }},
+        {{"--kb", "", "K1,K2,K3,K4", "Kannala-Brandt coefficients of --lens kb, as cv::fisheye gives them; "
+                                     "default 0,0,0,0",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             const auto parts = splitList(n, v, 4, "K1,K2,K3,K4");
+             std::array<double, 4> k{};
+             for (size_t i = 0; i < 4; ++i) k[i] = parseNumber(n, parts[i], -1e6, 1e6);
+             o.params.kb = k;
+         }},
+        {{"--focal", "", "FX[,FY]", "focal lengths of --lens kb, pixels; default: the edge of --lens-fov on "
+                                    "the circle. (Its principal point is --center: OpenCV's cx,cy plus 0.5.)",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             const auto parts = splitList(n, v, 1, "FX or FX,FY", 2);
+             o.params.fx = parseNumber(n, parts[0], 0, 1e6);
+             o.params.fy = parts.size() == 2 ? parseNumber(n, parts[1], 0, 1e6) : *o.params.fx;
+         }},
+        {{"--mount", "", "NAME", "how the lens is mounted: forward (default; angles from the lens axis), ceiling "
+                                 "or floor (pitch 0 is the horizon); views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) { o.params.mount = parseName(n, v, kMounts); }},
+        {{"--yaw", "", "DEG", "turn of the view to the right, degrees, -360 to 360; default 0; views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.yawDegrees = parseNumber(n, v, -360, 360);
+         }},
+        {{"--pitch", "", "DEG", "turn of the view up, degrees, -360 to 360; default 0; views", kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.pitchDegrees = parseNumber(n, v, -360, 360);
+         }},
+        {{"--roll", "", "DEG", "clockwise turn of the picture, degrees, -360 to 360; default 0; views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.rollDegrees = parseNumber(n, v, -360, 360);
+         }},
+        {{"--fov", "-f", "H[,V]", "the view's field of view, degrees, horizontal and vertical; default 90, and "
+                                  "V from the output's aspect; views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             const auto parts = splitList(n, v, 1, "H or H,V", 2);
+             o.params.hfovDegrees = parseNumber(n, parts[0], 0, 360);
+             if (parts.size() == 2) o.params.vfovDegrees = parseNumber(n, parts[1], 0, 360);
+         }},
+        {{"--interp", "-i", "NAME", "sampling: nearest (default) or bilinear; views", kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.interpolation = parseName(n, v, kInterpolations);
+         }},
+        {{"--fill", "", "Y,U,V", "colour of rays that miss the picture, 0-255 each; default 16,128,128 (video "
+                                 "black); views",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             const auto parts = splitList(n, v, 3, "Y,U,V");
+             o.params.fill = {parseInt(n, parts[0], 0, 255), parseInt(n, parts[1], 0, 255),
+                              parseInt(n, parts[2], 0, 255)};
+         }},
         {{"--radial-scale", "", "PCT", "depth of the panorama ring / strength of the radial correction, percent, "
                                        "0-100; default 20; modes 0-5, 9-11",
           kForCorrections},
@@ -155,18 +275,14 @@ const std::vector<OptionRule>& optionRules() {
                                  "default 0; modes 0-5",
           kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.params.rotation = parseInt(n, v, 0, 40); }},
-        {{"--view", "", "XPCT,YPCT", "view point, percent of the width from the left and of the height from the "
-                                     "top, 0-100 each; default 40,50; modes 12-14",
-          kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) {
-             const auto [x, y] = splitPair(n, v, ',', "XPCT,YPCT");
-             o.params.viewXPercent = parseFloat(n + " x", x, 0.0f, 100.0f);
-             o.params.viewYPercent = parseFloat(n + " y", y, 0.0f, 100.0f);
-         }},
         {{"--tilt", "-t", "DEG", "tilt, degrees, -360 to 360; default 0; modes 15-17", kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.tiltDegrees = angleValue(n, v); }},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.tiltDegrees = parseFloat(n, v, -360.0f, 360.0f);
+         }},
         {{"--pan", "-p", "DEG", "pan, degrees, -360 to 360; default 0; modes 15-17", kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.panDegrees = angleValue(n, v); }},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.panDegrees = parseFloat(n, v, -360.0f, 360.0f);
+         }},
         {{"--format", "", "i420|nv12", "layout of the frames the library corrects (its formats 1 and 3) and of "
                                        ".yuv files; default i420",
           kForCorrections},
@@ -188,6 +304,15 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string& n, const std::string& v) { o.outType = parseFileType(n, v); }},
         {{"--quality", "", "Q", "JPEG output quality, 1-100; default 90", kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.jpegQuality = parseInt(n, v, 1, 100); }},
+        {{"--threads", "-j", "N", "threads, each correcting a band of output rows, 1-256; default one per core",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) { o.threads = parseInt(n, v, 1, 256); }},
+        {{"--library", "", "NAME", "wrp_camera (default) or wrp: a mode through the four functions of wrp.h, "
+                                   "whose maps are the same",
+          kForCorrect},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.modeLibrary = parseName(n, v, {"wrp_camera", "wrp"}) == 1;
+         }},
         {{"--quiet", "-q", "", "no progress line and no notes, only errors", kForCorrections},
          [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
         {{"--help", "-h", "", "this help (after a command: that command's)", kForEvery},
@@ -253,11 +378,44 @@ Options parseOptions(int argc, char** argv) {
     return options;
 }
 
-void checkParamsAgainstSource(const CorrectionParams& params, Size source) {
+Target targetOf(const Options& options) {
+    if (options.mode && options.viewKind) failUsage("--mode and --view " + std::string(kViewKinds[static_cast<size_t>(*options.viewKind)]) +
+                                                    " exclude each other: a mode or a camera view");
+    if (!options.mode && !options.viewKind)
+        failUsage(options.command + " needs --mode N|NAME (0-17, see wrp modes) or --view flat|equirect|cylindrical");
+    if (options.modeLibrary && !options.mode) failUsage("--library wrp serves the modes only");
+    Target target;
+    target.mode = options.mode;
+    if (options.viewKind) target.viewKind = *options.viewKind;
+    return target;
+}
+
+int threadCount(const Options& options) {
+    if (options.threads > 0) return options.threads;
+    return std::max(1, std::min(256, static_cast<int>(std::thread::hardware_concurrency())));
+}
+
+namespace {
+
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+}  // namespace
+
+void checkParamsAgainstSource(const CorrectionParams& params, Size source, const Target& target) {
+    const std::string center =
+        params.centerX ? numberText(*params.centerX) + "," + numberText(*params.centerY) : std::string();
     if (params.centerX && (*params.centerX >= source.width || *params.centerY >= source.height))
-        failUsage("--center: " + std::to_string(*params.centerX) + "," + std::to_string(*params.centerY) +
-                  " lies outside the " + std::to_string(source.width) + "x" + std::to_string(source.height) +
-                  " source");
+        failUsage("--center: " + center + " lies outside the " + std::to_string(source.width) + "x" +
+                  std::to_string(source.height) + " source");
+    if (!target.mode) return;
+    const auto whole = [](const std::optional<double>& v) { return !v || *v == std::floor(*v); };
+    if (!whole(params.centerX) || !whole(params.centerY))
+        failUsage("--center: " + center + ": the modes take whole pixels");
+    if (!whole(params.radius)) failUsage("--radius: " + numberText(*params.radius) + ": the modes take whole pixels");
 }
 
 }  // namespace wrp_cli

@@ -29,6 +29,9 @@ struct Options {
     bool version = false;                // --version
     bool quiet = false;                  // --quiet: no progress and no notes, only errors
     std::optional<int32_t> mode;
+    std::optional<int32_t> viewKind;     // --view flat|equirect|cylindrical (WRPC_VIEW_*)
+    int threads = 0;                     // --threads; 0: one per core
+    bool modeLibrary = false;            // --library wrp: a mode through wrp.h
     std::optional<Size> outSize;
     std::optional<Size> rawSize;         // --size, for raw input
     std::optional<FileType> inType, outType;
@@ -41,8 +44,14 @@ struct Options {
 // A ToolError (usage) for anything malformed or out of range.
 Options parseOptions(int argc, char** argv);
 
-// Checks that need the source's size: the centre must lie in the frame.
-void checkParamsAgainstSource(const CorrectionParams& params, Size source);
+// What `correct` corrects to: --mode or --view, exactly one of them.
+Target targetOf(const Options& options);
+// The --threads count, or one per core.
+int threadCount(const Options& options);
+
+// Checks that need the source's size and the target: the centre must lie in
+// the frame; modes take whole pixels.
+void checkParamsAgainstSource(const CorrectionParams& params, Size source, const Target& target);
 
 }  // namespace wrp_cli
 

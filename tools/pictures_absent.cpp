@@ -1,7 +1,6 @@
-// The YUV-only build: stands in for image_io.cpp and gallery.cpp when the
-// tool is built without libpng, libjpeg and FreeType. Every picture file and
-// the gallery are refused before any work, with one line.
-#include "commands.h"
+// The YUV-only build: stands in for image_io.cpp when the tool is built
+// without libpng, libjpeg and FreeType (gallery_absent.cpp for gallery.cpp).
+// Every picture file is refused before any work, with one line.
 #include "image_io.h"
 
 namespace wrp_cli {
@@ -26,11 +25,6 @@ std::vector<uint8_t> encodePng(const RgbImage&) {
 std::vector<uint8_t> encodeJpeg(const RgbImage&, int) {
     requirePictures("jpeg output");
     return {};
-}
-
-int runGallery(const Options&) {
-    requirePictures("the gallery");
-    return kExitInputOutput;
 }
 
 }  // namespace wrp_cli

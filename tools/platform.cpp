@@ -156,6 +156,8 @@ void onStopSignals(void (*handler)(int)) {
     std::signal(SIGTERM, rearmAndHandle);
 }
 
+void withStopSignalsBlocked(const std::function<void()>& start) { start(); }
+
 void removeInHandler(const char* path) {
     if (_unlink(path) != 0) _rmdir(path);
 }
@@ -167,6 +169,7 @@ void endBySignal(int signal) { _exit(128 + signal); }
 #else  // POSIX
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -271,6 +274,16 @@ void onStopSignals(void (*handler)(int)) {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+}
+
+void withStopSignalsBlocked(const std::function<void()>& start) {
+    sigset_t stop, previous;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous);
+    start();
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
 // unlink, rmdir, signal and raise are async-signal-safe. The signal is

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace wrp_cli::platform {
@@ -60,6 +61,10 @@ bool removeDirectory(const std::string& path);  // an empty one
 // blocked read goes on). SIGPIPE, where it exists, is ignored, so that a
 // closed pipe is a write error.
 void onStopSignals(void (*handler)(int));
+// Runs `start` with SIGINT and SIGTERM blocked in the calling thread, so
+// that the threads it starts never take them (POSIX; Windows runs the
+// handler on a thread of its own anyway).
+void withStopSignalsBlocked(const std::function<void()>& start);
 // For signal handlers: removes a file or an empty folder, and ends the
 // process as `signal` does (POSIX: by that signal; Windows: exit 128 + signal).
 void removeInHandler(const char* path);

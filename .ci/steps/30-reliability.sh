@@ -14,8 +14,10 @@ tsan="-fsanitize=thread -fno-omit-frame-pointer"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRP_BUILD_TOOLS=OFF \
   -DCMAKE_CXX_FLAGS="$tsan" -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
-cmake --build build-tsan --target wrp_tests
+cmake --build build-tsan --target wrp_tests wrp_camera_tests
 TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 build-tsan/tests/wrp_tests --gtest_filter='Concurrency.*'
+TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 build-tsan/tests/camera/wrp_camera_tests \
+  --gtest_filter='CameraBands.TwoThreads*'
 
 echo "-- valgrind memcheck: create/destroy cycles, every creation failure path, refusals"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -25,10 +25,10 @@ need_packages cmake ninja-build googletest gcc-mingw-w64-x86-64-posix g++-mingw-
 
 cmake --preset windows-x64 >/dev/null
 cmake --build --preset windows-x64 -j2
-# The tool carries its C++ runtime too: besides wrp.dll only system DLLs
+# The tool carries its C++ runtime too: besides wrp.dll and wrp_camera.dll only system DLLs
 # (the DLL's own tables are checked by the test exports.dll_tables).
 cmake -DLIB="$build/tools/wrp.exe" -DOBJDUMP=x86_64-w64-mingw32-objdump \
-  -DALLOWED_IMPORTS='kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+|wrp' -P tests/check_exports.cmake
+  -DALLOWED_IMPORTS='kernel32|msvcrt|api-ms-win-crt-[a-z0-9-]+|wrp|wrp_camera' -P tests/check_exports.cmake
 cmake --install "$build" --prefix "$build/stage" >/dev/null
 for f in bin/wrp.dll bin/wrp.exe lib/libwrp.dll.a lib/wrp.def include/wrp.h \
          bin/wrp_camera.dll lib/libwrp_camera.dll.a lib/wrp_camera.def include/wrp_camera.h; do

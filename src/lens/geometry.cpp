@@ -4,12 +4,16 @@
 
 #include <cmath>
 
+#include "lens/row_levels.h"
 #include "lens/rows.h"
 
 namespace wrp::lens {
 
 // Built once per instruction set (rows_*.cpp).
 void rowsBaseline(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
+#if WRP_LENS_AVX2
+void rowsAvx2(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
+#endif
 
 namespace {
 
@@ -250,10 +254,34 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
     return GeometryError::None;
 }
 
+bool rowLevelAvailable(RowLevel level) {
+    switch (level) {
+        case RowLevel::Baseline: return true;
+        case RowLevel::Avx2:
+#if WRP_LENS_AVX2
+            return __builtin_cpu_supports("avx2");
+#else
+            return false;
+#endif
+    }
+    return false;
+}
+
+void sourcePositionsOfRowAt(RowLevel level, const Geometry& geometry, double centreY,
+                            double firstCentreX, double stepX, int32_t count, float* X, float* Y) {
+    if (count <= 0) return;
+    const RowSetup setup = rowSetup(geometry, centreY, firstCentreX, stepX);
+#if WRP_LENS_AVX2
+    if (level == RowLevel::Avx2) return rowsAvx2(geometry, setup, count, X, Y);
+#endif
+    (void)level;
+    rowsBaseline(geometry, setup, count, X, Y);
+}
+
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX,
                           double stepX, int32_t count, float* X, float* Y) {
-    if (count <= 0) return;
-    rowsBaseline(geometry, rowSetup(geometry, centreY, firstCentreX, stepX), count, X, Y);
+    const RowLevel best = rowLevelAvailable(RowLevel::Avx2) ? RowLevel::Avx2 : RowLevel::Baseline;
+    sourcePositionsOfRowAt(best, geometry, centreY, firstCentreX, stepX, count, X, Y);
 }
 
 }  // namespace wrp::lens

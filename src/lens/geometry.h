@@ -21,8 +21,9 @@
 //
 // Axes and angles (those of FFmpeg's v360 filter, so results can be checked
 // against it): x right, y down, z forward. Positive yaw turns the view right,
-// positive pitch up, positive roll turns the picture clockwise; the rotation is
-// R = Ryaw * Rpitch * Rroll applied to the view's ray (roll first, yaw last).
+// positive pitch up, positive roll turns the view clockwise as seen in the
+// source picture; the view's ray is turned by R = Ryaw * Rpitch * Rroll (roll
+// first, yaw last), each a right-handed rotation about y, x and z.
 // The mount turns the world into the lens's frame: Forward = the lens axis is
 // the view origin; Ceiling = the lens looks down, so yaw 0, pitch 0 looks at
 // the horizon in the direction of the top of the fisheye picture; Floor = the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "lens/geometry.h"
 
@@ -30,22 +31,34 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr float kHalfPi = 1.57079632679490f;
 
-inline float minOf(float a, float b) { return b < a ? b : a; }
-inline float maxOf(float a, float b) { return a < b ? b : a; }
-inline float absOf(float a) { return a < 0.0f ? -a : a; }
+// c ? a : b through the bits. The compiler would otherwise keep a branch
+// around floating-point work it may not execute speculatively (it could trap),
+// and not vectorise the loop.
+inline float choose(bool c, float a, float b) {
+    uint32_t ia, ib;
+    std::memcpy(&ia, &a, 4);
+    std::memcpy(&ib, &b, 4);
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    const uint32_t r = (ia & mask) | (ib & ~mask);
+    float out;
+    std::memcpy(&out, &r, 4);
+    return out;
+}
+inline float minOf(float a, float b) { return choose(b < a, b, a); }
+inline float maxOf(float a, float b) { return choose(a < b, b, a); }
+inline float absOf(float a) { return choose(a < 0.0f, -a, a); }
 
-// atan(a) / a for a in [0, 1]: a near-minimax polynomial in a^2, error of
-// atan below 2e-7 rad.
-inline float atanOverArg(float a) {
-    const float t = a * a;
-    float p = -0.00478058495f;
-    p = p * t + 0.0245576054f;
-    p = p * t - 0.0599054284f;
-    p = p * t + 0.0994281322f;
-    p = p * t - 0.140294418f;
-    p = p * t + 0.199713796f;
-    p = p * t - 0.333320946f;
-    return p * t + 0.99999994f;
+// atan(a) / a of a^2 = t for a in [0, 1]: a near-minimax polynomial, error of
+// atan below 2e-7 rad. Estrin's scheme: a shorter chain of dependent
+// operations than Horner's.
+inline float atanOverArg(float t) {
+    const float t2 = t * t;
+    const float t4 = t2 * t2;
+    const float p01 = 0.99999994f - 0.333320946f * t;
+    const float p23 = 0.199713796f - 0.140294418f * t;
+    const float p45 = 0.0994281322f - 0.0599054284f * t;
+    const float p67 = 0.0245576054f - 0.00478058495f * t;
+    return (p01 + t2 * p23) + t4 * (p45 + t2 * p67);
 }
 
 // sin(x) for x in [-pi/2, pi/2], error below 2e-7.
@@ -58,66 +71,96 @@ inline float sinHalfTurn(float x) {
     return (p * t + 1.0f) * x;
 }
 
-// theta / h for the ray (x, y, z) with h = |(x, y)|, n = |ray|, d = n + z > 0.
-// theta = 2 atan(h / d); reduced to an argument in [0, 1] with one reciprocal.
-// At h = 0 this gives 1 / n without a special case.
-inline float thetaOverH(float h, float d) {
-    const float inv = 1.0f / maxOf(maxOf(h, d), 1e-30f);
-    const float a = minOf(h, d) * inv;
-    const float p = atanOverArg(a);
-    const float numerator = h <= d ? 2.0f * p : kPi - 2.0f * a * p;
-    return numerator * inv;
+// theta / h for the ray (x, y, z) with h^2 = x^2 + y^2, n = |ray|, d = n + z.
+// With e = sqrt(d^2 + h^2), tan(theta / 4) = h / (d + e), which stays in
+// [0, 1] for every field below 360 degrees: one polynomial, no branch, no
+// sqrt of h^2. Near the axis this tends to 1 / n.
+inline float thetaOverH(float h2, float d) {
+    const float inv = 1.0f / (d + __builtin_sqrtf(d * d + h2));
+    return 4.0f * atanOverArg(h2 * inv * inv) * inv;
+}
+
+// The constants of the lens and the source frame, copied out of the Geometry
+// so that the compiler knows the output rows cannot change them.
+struct LensConstants {
+    float centreX, centreY, focalX, focalY, skew, k0, k1, k2, k3, cosHalfField, width, height;
+    explicit LensConstants(const Geometry& g)
+        : centreX(g.centreX), centreY(g.centreY), focalX(g.focalX), focalY(g.focalY),
+          skew(g.skew), k0(g.k[0]), k1(g.k[1]), k2(g.k[2]), k3(g.k[3]),
+          cosHalfField(g.cosHalfField), width(g.srcWidthF), height(g.srcHeightF) {}
+};
+
+// 0 for a hit, NaN for a miss: added to a position, it blanks it.
+inline float missTerm(bool hit) {
+    const uint32_t bits = hit ? 0u : 0x7fc00000u;
+    float out;
+    std::memcpy(&out, &bits, 4);
+    return out;
 }
 
 // Source position of the lens ray (x, y, z); NaN for a miss.
 template <LensProjection Lens>
-inline void project(const Geometry& g, float x, float y, float z, float& X, float& Y) {
+inline void project(const LensConstants& c, float x, float y, float z, float& X, float& Y) {
     const float h2 = x * x + y * y;
     const float n = __builtin_sqrtf(h2 + z * z);
     const float d = n + z;
     float s;  // source radius per unit of h, before the focal length
     if constexpr (Lens == LensProjection::Equidistant || Lens == LensProjection::KannalaBrandt) {
-        s = thetaOverH(__builtin_sqrtf(h2), d);
+        s = thetaOverH(h2, d);
         if constexpr (Lens == LensProjection::KannalaBrandt) {
-            const float theta = s * __builtin_sqrtf(h2);
-            const float t2 = theta * theta;
-            s = s * (1.0f + t2 * (g.k[0] + t2 * (g.k[1] + t2 * (g.k[2] + t2 * g.k[3]))));
+            const float t2 = s * s * h2;  // theta^2
+            s = s * (1.0f + t2 * (c.k0 + t2 * (c.k1 + t2 * (c.k2 + t2 * c.k3))));
         }
     } else if constexpr (Lens == LensProjection::Equisolid) {
-        s = __builtin_sqrtf(2.0f / (n * d));  // 2 sin(theta/2) = h sqrt(2 / (n d))
+        s = __builtin_sqrtf(2.0f / maxOf(n * d, 1e-30f));  // 2 sin(theta/2) = h sqrt(2 / (n d))
     } else if constexpr (Lens == LensProjection::Orthographic) {
         s = 1.0f / n;
     } else {
-        s = 2.0f / d;  // 2 tan(theta/2) = 2h / (n + z)
+        s = 2.0f / maxOf(d, 1e-30f);  // 2 tan(theta/2) = 2h / (n + z)
     }
-    const float px = g.centreX + g.focalX * s * (x + g.skew * y);
-    const float py = g.centreY + g.focalY * s * y;
-    const bool hit = z >= g.cosHalfField * n && px >= 0.0f && px < g.srcWidthF && py >= 0.0f &&
-                     py < g.srcHeightF;
-    X = hit ? px : __builtin_nanf("");
-    Y = hit ? py : __builtin_nanf("");
+    float px, py;
+    if constexpr (Lens == LensProjection::KannalaBrandt) {
+        px = c.centreX + c.focalX * s * (x + c.skew * y);
+        py = c.centreY + c.focalY * s * y;
+    } else {
+        const float fs = c.focalX * s;
+        px = c.centreX + fs * x;
+        py = c.centreY + fs * y;
+    }
+    // Bitwise, not short-circuit: no branches in the loop. NaN compares false.
+    const bool hit = (z >= c.cosHalfField * n) & (px >= 0.0f) & (px < c.width) & (py >= 0.0f) &
+                     (py < c.height);
+    const float miss = missTerm(hit);
+    X = px + miss;
+    Y = py + miss;
 }
 
 template <LensProjection Lens>
 void flatRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+    const LensConstants c(g);
+    const float b0 = r.base[0], b1 = r.base[1], b2 = r.base[2];
+    const float s0 = r.step[0], s1 = r.step[1], s2 = r.step[2];
     for (int32_t n = 0; n < count; ++n) {
         const float fn = static_cast<float>(n);
-        project<Lens>(g, r.base[0] + fn * r.step[0], r.base[1] + fn * r.step[1],
-                      r.base[2] + fn * r.step[2], X[n], Y[n]);
+        project<Lens>(c, b0 + fn * s0, b1 + fn * s1, b2 + fn * s2, X[n], Y[n]);
     }
 }
 
 template <LensProjection Lens>
 void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+    const LensConstants c(g);
+    const float b0 = r.base[0], b1 = r.base[1], b2 = r.base[2];
+    const float s0 = r.alongSin[0], s1 = r.alongSin[1], s2 = r.alongSin[2];
+    const float c0 = r.alongCos[0], c1 = r.alongCos[1], c2 = r.alongCos[2];
+    const float lon0 = r.lon0, lonStep = r.lonStep;
     for (int32_t n = 0; n < count; ++n) {
-        const float lon = minOf(maxOf(r.lon0 + static_cast<float>(n) * r.lonStep, -kPi), kPi);
-        const float fromRight = kHalfPi - absOf(lon);                   // in [-pi/2, pi/2]
-        const float c = sinHalfTurn(fromRight);
-        const float sAbs = sinHalfTurn(kHalfPi - absOf(fromRight));
-        const float s = lon < 0.0f ? -sAbs : sAbs;
-        project<Lens>(g, r.base[0] + s * r.alongSin[0] + c * r.alongCos[0],
-                      r.base[1] + s * r.alongSin[1] + c * r.alongCos[1],
-                      r.base[2] + s * r.alongSin[2] + c * r.alongCos[2], X[n], Y[n]);
+        const float lon = minOf(maxOf(lon0 + static_cast<float>(n) * lonStep, -kPi), kPi);
+        const float fromSide = kHalfPi - absOf(lon);  // in [-pi/2, pi/2]
+        const float cosLon = sinHalfTurn(fromSide);
+        const float sinAbs = sinHalfTurn(kHalfPi - absOf(fromSide));
+        const float sinLon = choose(lon < 0.0f, -sinAbs, sinAbs);
+        project<Lens>(c, b0 + sinLon * s0 + cosLon * c0, b1 + sinLon * s1 + cosLon * c1,
+                      b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
     }
 }
 

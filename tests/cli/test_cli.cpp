@@ -132,6 +132,84 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{"view_angle_inward", 17, 640, 480, 640, 480, {"--tilt=40", "--pan=30"}, {320, 0}, {286, 284}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- camera views ---------------------------------------------------------------
+
+// A 640x640 source with its circle touching all sides (radius 320) and 90
+// degree views on a 640x640 output (f = 320): the centre pixel's ray, turned
+// by the options, lands where the lens model puts it. Equidistant: r = 320
+// (theta / 90 degrees); equisolid: r = 452.5 sin(theta / 2); a 240 degree
+// lens: r = 320 (theta / 120 degrees).
+struct ViewCase {
+    const char* name;
+    Args options;
+    Position expected;  // source of output pixel (320, 320)
+};
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
+
+class Views : public testing::TestWithParam<ViewCase> {};
+
+TEST_P(Views, AimTheCentreRay) {
+    const ViewCase& c = GetParam();
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(640, 640, Layout::I420)));
+    Args args{"correct", "in.y4m", "out.y4m"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const ToolRun run = runTool(dir, args);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const auto frames = parseY4m(readFile(dir + "/out.y4m"));
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(lumaSource(frames, 320, 320), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, Views,
+    testing::Values(
+        ViewCase{"flat_along_the_axis", {"--view", "flat"}, {320, 320}},
+        ViewCase{"flat_yaw_right", {"--view", "flat", "--yaw", "45"}, {480, 320}},
+        ViewCase{"flat_pitch_up", {"--view", "flat", "--pitch", "45"}, {320, 160}},
+        ViewCase{"equisolid_yaw_left", {"--view", "flat", "--lens", "equisolid", "--yaw", "-60"}, {94, 320}},
+        ViewCase{"wide_lens", {"--view", "flat", "--lens-fov", "240", "--yaw", "60"}, {480, 320}},
+        ViewCase{"circle_given", {"--view", "flat", "-c", "200,300", "-r", "100", "--yaw", "45"}, {250, 300}},
+        ViewCase{"equirect", {"--view", "equirect", "--fov", "180,180", "--pitch", "-45"}, {320, 480}},
+        ViewCase{"cylindrical", {"--view", "cylindrical", "--yaw", "80", "-i", "nearest"}, {604, 320}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Rays beyond the lens's field of view show the fill colour, in all planes.
+TEST(Views, FillBeyondTheLens) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 64, Layout::I420)));
+    const ToolRun run =
+        runTool(dir, {"correct", "in.y4m", "out.y4m", "--view", "flat", "--yaw", "180", "--fill", "7,8,9"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const YuvFrame& frame : parseY4m(readFile(dir + "/out.y4m"))) {
+        EXPECT_EQ(frame.planeY()[32 * 64 + 32], 7);
+        EXPECT_EQ(frame.u(16, 16), 8);
+        EXPECT_EQ(frame.v(16, 16), 9);
+    }
+}
+
+// Bands on any number of threads give the bytes of one thread, for a view
+// (maps built in bands too) and a mode.
+TEST(Threads, GiveTheBytesOfOneThread) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(321, 243, Layout::I420)));
+    const Args runs[] = {{"--view", "flat", "-i", "bilinear", "--yaw", "20", "-o", "300x202"},
+                         {"--view", "equirect", "--format", "nv12", "--fov", "200"},
+                         {"--mode", "view-angle-outward", "--tilt", "30"}};
+    for (const Args& options : runs) {
+        std::string one;
+        for (const char* threads : {"1", "2", "7", "256"}) {
+            Args args{"correct", "in.y4m", "out.y4m", "-j", threads};
+            args.insert(args.end(), options.begin(), options.end());
+            const ToolRun run = runTool(dir, args);
+            ASSERT_EQ(run.status, 0) << run.err;
+            const std::string out = readFile(dir + "/out.y4m");
+            if (one.empty()) one = out;
+            EXPECT_TRUE(out == one) << options[1] << " on " << threads << " threads";
+        }
+    }
+}
+
 // Every mode answers to the name `wrp modes` lists for it as to its number.
 TEST(ModeNames, SelectTheModeOfThatNumber) {
     const std::string dir = testDirectory();
@@ -327,7 +405,25 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"zoom_out_of_range", {kCorrect, "in.y4m", "keep.y4m", "--mode", "0", "--zoom", "5000"}, 2,
                   "--zoom: 5000 is out of range (0 to 1000)"},
         ErrorCase{"radius_zero", {kCorrect, "in.y4m", "keep.y4m", "--mode", "0", "--radius", "0"}, 2,
-                  "--radius: 0 is out of range"},
+                  "--radius: 0 is not above 0"},
+        ErrorCase{"radius_fraction_in_a_mode", {kCorrect, "in.y4m", "keep.y4m", "--mode", "0", "-r", "20.5"}, 2,
+                  "--radius: 20.5: the modes take whole pixels"},
+        ErrorCase{"mode_and_view", {kCorrect, "in.y4m", "keep.y4m", "--mode", "0", "--view", "flat"}, 2,
+                  "--mode and --view flat exclude each other"},
+        ErrorCase{"neither_mode_nor_view", {kCorrect, "in.y4m", "keep.y4m", "--yaw", "10"}, 2,
+                  "correct needs --mode N|NAME (0-17, see wrp modes) or --view flat|equirect|cylindrical"},
+        ErrorCase{"view_kind_unknown", {kCorrect, "in.y4m", "keep.y4m", "--view", "fisheye"}, 2,
+                  "--view: 'fisheye' is not flat, equirect or cylindrical"},
+        ErrorCase{"lens_unknown", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--lens", "pinhole"}, 2,
+                  "--lens: 'pinhole' is not equidistant, equisolid, orthographic, stereographic or kb"},
+        ErrorCase{"kb_three_coefficients", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--kb", "1,2,3"}, 2,
+                  "--kb: '1,2,3' is not K1,K2,K3,K4"},
+        ErrorCase{"fill_out_of_range", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--fill", "16,300,128"}, 2,
+                  "--fill: 300 is out of range (0 to 255)"},
+        ErrorCase{"mode_library_for_a_view", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--library", "wrp"},
+                  2, "--library wrp serves the modes only"},
+        ErrorCase{"library_refuses_the_lens", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--lens-fov", "360"},
+                  3, "the library refused the view: -11 WRPC_ERR_LENS_FIELD_OF_VIEW"},
         ErrorCase{"view_out_of_range", {kCorrect, "in.y4m", "keep.y4m", "--mode", "13", "--view", "120,50"}, 2,
                   "--view x: 120 is out of range (0 to 100)"},
         ErrorCase{"tilt_not_finite", {kCorrect, "in.y4m", "keep.y4m", "--mode", "15", "--tilt", "nan"}, 2,
@@ -364,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot write folder: it is a directory"},
         // Mode 13 refuses a view point this far out.
         ErrorCase{"library_refuses", {kCorrect, "in.y4m", "keep.y4m", "--mode", "13", "--view", "98,50"}, 3,
-                  "the library refused mode 13: -17 WRP_ERR_INVALID_VIEW"}),
+                  "the library refused mode 13: -15 WRPC_ERR_VIEW"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Notes, ParameterWithoutEffectIsNotedNotRefused) {
@@ -373,6 +469,9 @@ TEST(Notes, ParameterWithoutEffectIsNotedNotRefused) {
     const ToolRun run = runTool(dir, {"correct", "in.y4m", "out.y4m", "--mode", "0", "--tilt", "5"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "wrp: note: --tilt has no effect in mode 0 (used by modes 15-17)\n");
+    const ToolRun view = runTool(dir, {"correct", "in.y4m", "out.y4m", "--view", "flat", "--tilt", "5", "--yaw", "2"});
+    EXPECT_EQ(view.status, 0);
+    EXPECT_EQ(view.err, "wrp: note: --tilt has no effect in camera views (used by modes 15-17)\n");
     const ToolRun quiet = runTool(dir, {"correct", "in.y4m", "out.y4m", "--mode", "0", "--tilt", "5", "-q"});
     EXPECT_EQ(quiet.status, 0);
     EXPECT_EQ(quiet.err, "");
@@ -386,7 +485,7 @@ TEST(Text, HelpAndModesGoToStandardOutput) {
         const ToolRun run = runTool(dir, args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        EXPECT_NE(run.out.find("WRP_ERR_INVALID_VIEW"), std::string::npos);
+        EXPECT_NE(run.out.find("WRPC_ERR_VIEW_FIELD_OF_VIEW"), std::string::npos);
         EXPECT_NE(run.out.find("--radial-scale PCT"), std::string::npos);
         EXPECT_NE(run.out.find("17  "), std::string::npos);
         EXPECT_EQ(run.out.find(kFrameLine), std::string::npos);
@@ -394,6 +493,7 @@ TEST(Text, HelpAndModesGoToStandardOutput) {
 }
 
 TEST(Text, VersionAndTheHelpOfEachCommand) {
+    const char* kCorrectUsage = "Usage: wrp correct IN OUT --mode N|NAME | --view KIND [options]\n";
     const std::string dir = testDirectory();
     const ToolRun version = runTool(dir, {"--version"});
     EXPECT_EQ(version.status, 0);
@@ -405,9 +505,9 @@ TEST(Text, VersionAndTheHelpOfEachCommand) {
         const char* usage;
         bool listsOutSize;  // --out-size is correct's alone
     } cases[] = {
-        {{"correct", "--help"}, "Usage: wrp correct IN OUT --mode N|NAME [options]\n", true},
-        {{"correct", "in.y4m", "-h"}, "Usage: wrp correct IN OUT --mode N|NAME [options]\n", true},
-        {{"help", "correct"}, "Usage: wrp correct IN OUT --mode N|NAME [options]\n", true},
+        {{"correct", "--help"}, kCorrectUsage, true},
+        {{"correct", "in.y4m", "-h"}, kCorrectUsage, true},
+        {{"help", "correct"}, kCorrectUsage, true},
         {{"gallery", "--help"}, "Usage: wrp gallery IN OUTDIR [options]\n", false},
         {{"modes", "--help"}, "Usage: wrp modes\n", false},
     };

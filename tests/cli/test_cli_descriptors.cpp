@@ -1,6 +1,6 @@
 // End-to-end tests of the tool started with one of its standard descriptors
 // closed (POSIX builds: Windows offers no such start). Whichever is closed,
-// the data stays free of the library's line and of the tool's own messages.
+// the data stays free of a library's line and of the tool's own messages.
 #include <gtest/gtest.h>
 
 #include "cli_support.h"
@@ -64,6 +64,26 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"stderr_cut_file_to_file", 2, {"correct", "cut.y4m", "out.y4m", "-m", "6", "-o", "32x8"}, 1, 3,
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The one run through the four functions of wrp.h, whose frame correction
+// prints a line on standard output: with standard input closed at start
+// (where the descriptor parked for that line once landed on standard
+// output) the data holds the camera library's bytes and no line.
+TEST(ModeLibrary, SameBytesAndNoLineWithStandardInputClosed) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 48, Layout::I420)));
+    const std::vector<std::string> args{"correct", "in.y4m", "-", "-m", "view-angle-outward", "-t", "30", "-p", "20"};
+    std::vector<std::string> throughWrp = args;
+    throughWrp.insert(throughWrp.end(), {"--library", "wrp"});
+    const ToolRun camera = runToolPiped(dir, args, "");
+    const ToolRun wrp = runToolPiped(dir, throughWrp, "", StartState{0, -1});
+    ASSERT_EQ(camera.status, 0) << camera.err;
+    ASSERT_EQ(wrp.status, 0) << wrp.err;
+    EXPECT_EQ(wrp.err, "");
+    EXPECT_EQ(wrp.out.find(kFrameLine), std::string::npos) << "the library's line is in the data";
+    EXPECT_EQ(parseY4m(wrp.out).size(), 4u);
+    EXPECT_TRUE(wrp.out == camera.out) << "the two libraries' bytes differ";
+}
 
 }  // namespace
 }  // namespace wrp_cli_test

@@ -175,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"picture_to_missing_directory", {kCorrect, "in.png", "missing/out.png", "--mode", "0"}, 1,
                   "cannot create missing/out.png: No such file or directory"},
         ErrorCase{"gallery_with_mode", {"gallery", "in.png", "folder", "--mode", "3"}, 2,
-                  "--mode, --out-size and --out-type do not apply"}),
+                  "--mode, --view KIND, --out-size and --out-type do not apply"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- gallery ------------------------------------------------------------------

@@ -1,0 +1,95 @@
+// The camera geometry's cost beside a peer: source positions of a 1080p view
+// (1920 x 1080 luma plus 960 x 540 4:2:0 chroma positions, float32) for each
+// lens and view, and OpenCV's cv::fisheye::initUndistortRectifyMap building
+// float maps of the same two sizes for the same Kannala-Brandt lens. One
+// thread each.
+#include <benchmark/benchmark.h>
+#include <opencv2/calib3d.hpp>
+
+#include <vector>
+
+#include "lens/geometry.h"
+
+namespace {
+
+using namespace wrp::lens;
+
+constexpr int32_t kW = 1920, kH = 1080;
+
+// A 16:9 camera: the default centred circle, or the same lens as OpenCV's
+// fisheye model sees it.
+LensModel cameraLens(LensProjection projection) {
+    LensModel lens = defaultLensModel(kW, kH);
+    lens.projection = projection;
+    if (projection == LensProjection::KannalaBrandt) {
+        lens.fx = lens.fy = 345.0;
+        lens.cx = kW / 2.0 - 0.5;
+        lens.cy = kH / 2.0 - 0.5;
+        lens.k[0] = 0.02;
+        lens.k[1] = -0.005;
+    }
+    return lens;
+}
+
+void viewBuild(benchmark::State& state, LensProjection projection, ViewProjection viewKind) {
+    ViewModel view;
+    view.projection = viewKind;
+    view.yawDeg = 20.0;
+    view.pitchDeg = 10.0;
+    view.horizontalFovDeg = viewKind == ViewProjection::Flat ? 100.0 : 180.0;
+    Geometry g;
+    if (prepareGeometry(cameraLens(projection), view, kW, kH, kW, kH, g) != GeometryError::None) {
+        state.SkipWithError("geometry refused");
+        return;
+    }
+    std::vector<float> X(kW), Y(kW);
+    for (auto _ : state) {
+        for (int32_t y = 0; y < kH; ++y) {
+            sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data());
+            benchmark::DoNotOptimize(X.data());
+        }
+        for (int32_t j = 0; j < kH / 2; ++j) {
+            sourcePositionsOfRow(g, 2.0 * j + 1.0, 1.0, 2.0, kW / 2, X.data(), Y.data());
+            benchmark::DoNotOptimize(X.data());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * (kW * kH + kW * kH / 4));
+}
+
+void openCvFisheyeMaps(benchmark::State& state) {
+    const LensModel lens = cameraLens(LensProjection::KannalaBrandt);
+    const cv::Vec4d distortion(lens.k[0], lens.k[1], lens.k[2], lens.k[3]);
+    const cv::Matx33d K(lens.fx, 0, lens.cx, 0, lens.fy, lens.cy, 0, 0, 1);
+    // The output camera: a pinhole of the same 100 degree field.
+    const double f = kW / 2.0 / std::tan(50.0 * CV_PI / 180.0);
+    const cv::Matx33d P(f, 0, kW / 2.0, 0, f, kH / 2.0, 0, 0, 1);
+    const cv::Matx33d Pc(f / 2, 0, kW / 4.0, 0, f / 2, kH / 4.0, 0, 0, 1);
+    cv::Mat mapX, mapY, chromaX, chromaY;
+    for (auto _ : state) {
+        cv::fisheye::initUndistortRectifyMap(K, distortion, cv::Matx33d::eye(), P, cv::Size(kW, kH),
+                                             CV_32FC1, mapX, mapY);
+        cv::fisheye::initUndistortRectifyMap(K, distortion, cv::Matx33d::eye(), Pc,
+                                             cv::Size(kW / 2, kH / 2), CV_32FC1, chromaX, chromaY);
+        benchmark::DoNotOptimize(mapX.data);
+        benchmark::DoNotOptimize(chromaX.data);
+    }
+    state.SetItemsProcessed(state.iterations() * (kW * kH + kW * kH / 4));
+}
+
+}  // namespace
+
+BENCHMARK(openCvFisheyeMaps)->Name("Geometry1080p/opencv_fisheye_initUndistortRectifyMap")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, kannala_brandt_flat, LensProjection::KannalaBrandt, ViewProjection::Flat)
+    ->Name("Geometry1080p/kannala_brandt_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, equidistant_flat, LensProjection::Equidistant, ViewProjection::Flat)
+    ->Name("Geometry1080p/equidistant_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, equisolid_flat, LensProjection::Equisolid, ViewProjection::Flat)
+    ->Name("Geometry1080p/equisolid_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, orthographic_flat, LensProjection::Orthographic, ViewProjection::Flat)
+    ->Name("Geometry1080p/orthographic_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, stereographic_flat, LensProjection::Stereographic, ViewProjection::Flat)
+    ->Name("Geometry1080p/stereographic_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, equidistant_equirect, LensProjection::Equidistant, ViewProjection::Equirectangular)
+    ->Name("Geometry1080p/equidistant_equirect")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, equidistant_cylindrical, LensProjection::Equidistant, ViewProjection::Cylindrical)
+    ->Name("Geometry1080p/equidistant_cylindrical")->Unit(benchmark::kMillisecond);

@@ -1,0 +1,408 @@
+// The camera geometry against a double-precision model written out in the
+// test (lens/lens_reference.h), its refusals, its misses and its mounts.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lens/geometry.h"
+#include "lens/lens_reference.h"
+#include "lens/row_levels.h"
+
+namespace {
+
+using namespace wrp::lens;
+namespace ref = lens_reference;
+
+// A test name from a case's description: letters and digits only.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name;
+    for (const char* c = info.param.what; *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    return name;
+}
+
+struct Settings {
+    LensModel lens;
+    ViewModel view;
+    int srcW, srcH, dstW, dstH;
+};
+
+Geometry prepared(const Settings& s) {
+    Geometry g;
+    EXPECT_EQ(prepareGeometry(s.lens, s.view, s.srcW, s.srcH, s.dstW, s.dstH, g),
+              GeometryError::None);
+    return g;
+}
+
+// Random but valid settings: every lens, view and mount, off-centre circles,
+// circles larger than the frame, odd sizes, any angles.
+Settings randomSetup(std::mt19937& rng) {
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+    Settings s;
+    s.srcW = 64 + pick(1900);
+    s.srcH = 64 + pick(1100);
+    s.dstW = 16 + pick(700);
+    s.dstH = 16 + pick(500);
+    s.lens = defaultLensModel(s.srcW, s.srcH);
+    s.lens.projection = static_cast<LensProjection>(pick(5));
+    const double fields[] = {100.0, 180.0, 190.0, 220.0, 270.0};
+    s.lens.fieldOfViewDeg =
+        s.lens.projection == LensProjection::Orthographic ? uniform(60, 180) : fields[pick(5)];
+    s.lens.circleCentreX += uniform(-40, 40);
+    s.lens.circleCentreY += uniform(-40, 40);
+    s.lens.circleRadius *= uniform(0.6, 1.3);
+    if (s.lens.projection == LensProjection::KannalaBrandt) {
+        s.lens.fieldOfViewDeg = uniform(90, 200);
+        s.lens.fx = uniform(200, 700);
+        s.lens.fy = s.lens.fx * uniform(0.95, 1.05);
+        s.lens.cx = s.srcW / 2.0 + uniform(-30, 30);
+        s.lens.cy = s.srcH / 2.0 + uniform(-30, 30);
+        s.lens.skew = uniform(-0.01, 0.01);
+        const double k[4] = {uniform(-0.05, 0.05), uniform(-0.01, 0.01), uniform(-0.002, 0.002),
+                             uniform(-0.0005, 0.0005)};
+        std::memcpy(s.lens.k, k, sizeof k);
+    }
+    s.view.projection = static_cast<ViewProjection>(pick(3));
+    s.view.mount = static_cast<Mount>(pick(3));
+    s.view.yawDeg = uniform(-180, 180);
+    s.view.pitchDeg = uniform(-90, 90);
+    s.view.rollDeg = uniform(-180, 180);
+    const bool flat = s.view.projection == ViewProjection::Flat;
+    s.view.horizontalFovDeg = flat ? uniform(20, 170) : uniform(30, 360);
+    s.view.verticalFovFromAspect = pick(2) == 0;
+    s.view.verticalFovDeg = flat ? uniform(20, 170) : uniform(20, 179);
+    if (!flat && s.view.verticalFovFromAspect && ref::verticalField(s.view, s.dstW, s.dstH) > 179)
+        s.view.verticalFovFromAspect = false;
+    return s;
+}
+
+// Near the edge of the field or of the frame the float and double models may
+// decide a miss differently; such samples are not compared.
+bool nearEdge(const Settings& s, const ref::Position& p) {
+    const double margin = 1e-4;
+    return std::fabs(p.theta - ref::radians(s.lens.fieldOfViewDeg) / 2.0) < margin ||
+           std::fabs(p.X) < 0.01 || std::fabs(p.X - s.srcW) < 0.01 || std::fabs(p.Y) < 0.01 ||
+           std::fabs(p.Y - s.srcH) < 0.01;
+}
+
+struct Grid {
+    const char* name;
+    double first, step;  // first sample centre and spacing, output luma units
+    int divisor;         // samples per row = dstWidth / divisor
+};
+
+const Grid kGrids[] = {{"luma", 0.5, 1.0, 1}, {"4:2:0 chroma", 1.0, 2.0, 2}};
+
+TEST(LensGeometry, MatchesTheDoubleModelOnRandomSettings) {
+    std::mt19937 rng(20261223);
+    double worst = 0.0;
+    long compared = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const Settings s = randomSetup(rng);
+        const Geometry g = prepared(s);
+        for (const Grid& grid : kGrids) {
+            const int count = s.dstW / grid.divisor;
+            std::vector<float> X(count), Y(count);
+            for (int row : {0, s.dstH / grid.divisor / 3, s.dstH / grid.divisor - 1}) {
+                const double centreY = grid.first + row * grid.step;
+                sourcePositionsOfRow(g, centreY, grid.first, grid.step, count, X.data(), Y.data());
+                for (int i = 0; i < count; ++i) {
+                    const double centreX = grid.first + i * grid.step;
+                    const ref::Position p = ref::sourcePosition(
+                        s.lens, s.srcW, s.srcH,
+                        ref::lensRay(s.view, s.dstW, s.dstH, centreX, centreY));
+                    if (nearEdge(s, p)) continue;
+                    ASSERT_EQ(p.hit, !std::isnan(X[i]))
+                        << "trial " << trial << " " << grid.name << " sample " << i << " row "
+                        << row << ": reference " << p.X << ", " << p.Y << " theta " << p.theta;
+                    ASSERT_EQ(std::isnan(X[i]), std::isnan(Y[i]));
+                    if (!p.hit) continue;
+                    const double error = std::hypot(X[i] - p.X, Y[i] - p.Y);
+                    ASSERT_LT(error, 0.01) << "trial " << trial << " " << grid.name << " sample "
+                                           << i << " row " << row;
+                    worst = std::max(worst, error);
+                    ++compared;
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 100000);
+    std::printf("largest distance to the double model: %.5f px over %ld samples\n", worst,
+                compared);
+}
+
+TEST(LensGeometry, EveryInstructionSetGivesTheSameBits) {
+    std::mt19937 rng(7);
+    for (int trial = 0; trial < 100; ++trial) {
+        const Settings s = randomSetup(rng);
+        const Geometry g = prepared(s);
+        const int count = s.dstW;
+        std::vector<float> baseX(count), baseY(count), X(count), Y(count);
+        sourcePositionsOfRowAt(RowLevel::Baseline, g, 0.5 + trial % s.dstH, 0.5, 1.0, count,
+                               baseX.data(), baseY.data());
+        for (RowLevel level : {RowLevel::Avx2}) {
+            if (!rowLevelAvailable(level)) continue;
+            sourcePositionsOfRowAt(level, g, 0.5 + trial % s.dstH, 0.5, 1.0, count, X.data(),
+                                   Y.data());
+            ASSERT_EQ(std::memcmp(baseX.data(), X.data(), count * sizeof(float)), 0) << trial;
+            ASSERT_EQ(std::memcmp(baseY.data(), Y.data(), count * sizeof(float)), 0) << trial;
+        }
+    }
+}
+
+// Where the centre of a one-pixel view lands, for views aimed by angle.
+struct Aim {
+    const char* what;
+    LensProjection lens;
+    double lensField;
+    Mount mount;
+    double yaw, pitch;
+    double expectX, expectY;  // NaN: a miss
+};
+
+class LensAim : public ::testing::TestWithParam<Aim> {};
+
+TEST_P(LensAim, CentreRayLandsWhereTheAnglesSay) {
+    const Aim& a = GetParam();
+    const int size = 1001;  // circle centre 500.5, radius 500.5
+    LensModel lens = defaultLensModel(size, size);
+    lens.projection = a.lens;
+    lens.fieldOfViewDeg = a.lensField;
+    ViewModel view;
+    view.mount = a.mount;
+    view.yawDeg = a.yaw;
+    view.pitchDeg = a.pitch;
+    Geometry g;
+    ASSERT_EQ(prepareGeometry(lens, view, size, size, 1, 1, g), GeometryError::None);
+    float X, Y;
+    sourcePositionsOfRow(g, 0.5, 0.5, 1.0, 1, &X, &Y);
+    if (std::isnan(a.expectX)) {
+        EXPECT_TRUE(std::isnan(X) && std::isnan(Y)) << a.what << ": got " << X << ", " << Y;
+    } else {
+        EXPECT_NEAR(X, a.expectX, 0.01) << a.what;
+        EXPECT_NEAR(Y, a.expectY, 0.01) << a.what;
+    }
+}
+
+constexpr double kMiss = NAN;
+constexpr double kC = 500.5;  // circle centre
+constexpr double kR = 500.5;  // circle radius
+constexpr auto kEquidistant = LensProjection::Equidistant;
+
+INSTANTIATE_TEST_SUITE_P(
+    Angles, LensAim,
+    ::testing::Values(
+        Aim{"straight ahead", kEquidistant, 180, Mount::Forward, 0, 0, kC, kC},
+        Aim{"yaw right 45", kEquidistant, 180, Mount::Forward, 45, 0, kC + kR / 2, kC},
+        Aim{"pitch up 45", kEquidistant, 180, Mount::Forward, 0, 45, kC, kC - kR / 2},
+        Aim{"yaw left 80", kEquidistant, 180, Mount::Forward, -80, 0, kC - kR * 80 / 90, kC},
+        Aim{"100 degrees off axis, 180 lens", kEquidistant, 180, Mount::Forward, 100, 0, kMiss,
+            kMiss},
+        Aim{"100 degrees off axis, 220 lens", kEquidistant, 220, Mount::Forward, 100, 0,
+            kC + kR * 100 / 110, kC},
+        Aim{"behind a 220 lens", kEquidistant, 220, Mount::Forward, 180, 0, kMiss, kMiss},
+        Aim{"90 degrees down, 190 stereographic", LensProjection::Stereographic, 190,
+            Mount::Forward, 0, -90, kC, kC + kR * std::tan(M_PI / 4) / std::tan(M_PI * 47.5 / 180)},
+        Aim{"ceiling: ahead is the top of the picture", kEquidistant, 180, Mount::Ceiling, 0,
+            -10, kC, kC - kR * 80 / 90},
+        Aim{"ceiling: looking down is the centre", kEquidistant, 180, Mount::Ceiling, 0, -90, kC,
+            kC},
+        Aim{"ceiling: 30 below the horizon, turned right", kEquidistant, 180, Mount::Ceiling, 90,
+            -30, kC + kR * 60 / 90, kC},
+        Aim{"ceiling: above the horizon misses a 180 lens", kEquidistant, 180, Mount::Ceiling, 0,
+            10, kMiss, kMiss},
+        Aim{"ceiling: 10 above the horizon, 220 lens", kEquidistant, 220, Mount::Ceiling, 0, 10,
+            kC, kC - kR * 100 / 110},
+        Aim{"floor: ahead is the bottom of the picture", kEquidistant, 180, Mount::Floor, 0, 10,
+            kC, kC + kR * 80 / 90},
+        Aim{"floor: looking up is the centre", kEquidistant, 180, Mount::Floor, 0, 90, kC, kC}),
+    caseName<Aim>);
+
+TEST(LensGeometry, DefaultLensIsTheCentredCircleTouchingTheShorterSides) {
+    for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1080, 1920}, std::pair{1001, 1001}}) {
+        const LensModel lens = defaultLensModel(w, h);
+        EXPECT_EQ(lens.projection, LensProjection::Equidistant);
+        EXPECT_EQ(lens.fieldOfViewDeg, 180.0);
+        EXPECT_EQ(lens.circleCentreX, w / 2.0);
+        EXPECT_EQ(lens.circleCentreY, h / 2.0);
+        EXPECT_EQ(lens.circleRadius, std::min(w, h) / 2.0);
+    }
+}
+
+TEST(LensGeometry, SourcePositionsOutsideTheFrameMiss) {
+    // A circle wider than a 16:9 frame: the rays that would land above or
+    // below the frame miss, the ones inside it do not.
+    LensModel lens = defaultLensModel(1920, 1080);
+    lens.circleRadius = 960;
+    ViewModel view;
+    view.projection = ViewProjection::Equirectangular;
+    view.horizontalFovDeg = 180;
+    view.verticalFovFromAspect = false;
+    view.verticalFovDeg = 180;
+    Geometry g;
+    ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, 181, 181, g), GeometryError::None);
+    std::vector<float> X(181), Y(181);
+    sourcePositionsOfRow(g, 0.5, 0.5, 1.0, 181, X.data(), Y.data());  // straight up
+    for (int i = 0; i < 181; ++i) EXPECT_TRUE(std::isnan(X[i])) << i;
+    sourcePositionsOfRow(g, 90.5, 0.5, 1.0, 181, X.data(), Y.data());  // the horizon
+    for (int i = 0; i < 181; ++i) {
+        ASSERT_FALSE(std::isnan(X[i])) << i;
+        EXPECT_GE(X[i], 0.0f);
+        EXPECT_LT(X[i], 1920.0f);
+    }
+}
+
+// Refusals: each setting alone, the error it gets, the geometry untouched.
+struct Refusal {
+    const char* what;
+    void (*spoil)(LensModel&, ViewModel&, int& dstW);
+    GeometryError expected;
+};
+
+class LensRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(LensRefusal, IsNamedAndLeavesTheGeometryUnchanged) {
+    const Refusal& r = GetParam();
+    LensModel lens = defaultLensModel(1920, 1080);
+    ViewModel view;
+    int dstW = 640;
+    r.spoil(lens, view, dstW);
+    Geometry g;
+    g.dstWidth = 12345;  // a marker: must survive the refusal
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, dstW, 480, g), r.expected) << r.what;
+    EXPECT_EQ(g.dstWidth, 12345) << r.what;
+}
+
+using L = LensModel;
+using V = ViewModel;
+constexpr double kInf = INFINITY;
+
+void kannalaBrandt(L& l) {
+    l.projection = LensProjection::KannalaBrandt;
+    l.fx = l.fy = 500;
+    l.cx = 960;
+    l.cy = 540;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LensRefusal,
+    ::testing::Values(
+        Refusal{"NaN yaw", [](L&, V& v, int&) { v.yawDeg = NAN; }, GeometryError::NotFinite},
+        Refusal{"infinite pitch", [](L&, V& v, int&) { v.pitchDeg = kInf; },
+                GeometryError::NotFinite},
+        Refusal{"NaN roll", [](L&, V& v, int&) { v.rollDeg = NAN; }, GeometryError::NotFinite},
+        Refusal{"NaN view field", [](L&, V& v, int&) { v.horizontalFovDeg = NAN; },
+                GeometryError::NotFinite},
+        Refusal{"NaN lens field", [](L& l, V&, int&) { l.fieldOfViewDeg = NAN; },
+                GeometryError::NotFinite},
+        Refusal{"infinite circle centre", [](L& l, V&, int&) { l.circleCentreX = -kInf; },
+                GeometryError::NotFinite},
+        Refusal{"NaN distortion", [](L& l, V&, int&) { kannalaBrandt(l), l.k[2] = NAN; },
+                GeometryError::NotFinite},
+        Refusal{"zero output width", [](L&, V&, int& w) { w = 0; },
+                GeometryError::SizeNotPositive},
+        Refusal{"lens projection out of range",
+                [](L& l, V&, int&) { l.projection = static_cast<LensProjection>(5); },
+                GeometryError::UnknownProjection},
+        Refusal{"view projection out of range",
+                [](L&, V& v, int&) { v.projection = static_cast<ViewProjection>(-1); },
+                GeometryError::UnknownProjection},
+        Refusal{"mount out of range", [](L&, V& v, int&) { v.mount = static_cast<Mount>(3); },
+                GeometryError::UnknownProjection},
+        Refusal{"lens field 0", [](L& l, V&, int&) { l.fieldOfViewDeg = 0; },
+                GeometryError::LensFieldOfView},
+        Refusal{"lens field 360", [](L& l, V&, int&) { l.fieldOfViewDeg = 360; },
+                GeometryError::LensFieldOfView},
+        Refusal{"orthographic beyond 180",
+                [](L& l, V&, int&) {
+                    l.projection = LensProjection::Orthographic;
+                    l.fieldOfViewDeg = 181;
+                },
+                GeometryError::LensFieldOfView},
+        Refusal{"flat field 180", [](L&, V& v, int&) { v.horizontalFovDeg = 180; },
+                GeometryError::ViewFieldOfView},
+        Refusal{"flat field negative", [](L&, V& v, int&) { v.horizontalFovDeg = -10; },
+                GeometryError::ViewFieldOfView},
+        Refusal{"flat vertical field 180",
+                [](L&, V& v, int&) {
+                    v.verticalFovFromAspect = false;
+                    v.verticalFovDeg = 180;
+                },
+                GeometryError::ViewFieldOfView},
+        Refusal{"equirectangular beyond 360",
+                [](L&, V& v, int&) {
+                    v.projection = ViewProjection::Equirectangular;
+                    v.horizontalFovDeg = 361;
+                },
+                GeometryError::ViewFieldOfView},
+        Refusal{"equirectangular vertical from a tall output beyond 180",
+                [](L&, V& v, int& w) {
+                    v.projection = ViewProjection::Equirectangular;
+                    v.horizontalFovDeg = 360;
+                    w = 480;  // 480 x 480 at 360 across would need 360 down
+                },
+                GeometryError::ViewFieldOfView},
+        Refusal{"cylindrical vertical 180",
+                [](L&, V& v, int&) {
+                    v.projection = ViewProjection::Cylindrical;
+                    v.verticalFovFromAspect = false;
+                    v.verticalFovDeg = 180;
+                },
+                GeometryError::ViewFieldOfView},
+        Refusal{"radius 0", [](L& l, V&, int&) { l.circleRadius = 0; },
+                GeometryError::RadiusNotPositive},
+        Refusal{"radius negative", [](L& l, V&, int&) { l.circleRadius = -5; },
+                GeometryError::RadiusNotPositive},
+        Refusal{"fx 0", [](L& l, V&, int&) { kannalaBrandt(l), l.fx = 0; },
+                GeometryError::FocalLengthNotPositive},
+        Refusal{"fy negative", [](L& l, V&, int&) { kannalaBrandt(l), l.fy = -500; },
+                GeometryError::FocalLengthNotPositive},
+        // 1 + 3 k1 theta^2 < 0 from theta = 0.82 rad on: inside a 180 field.
+        Refusal{"theta_d turning back inside the field",
+                [](L& l, V&, int&) { kannalaBrandt(l), l.k[0] = -0.5; },
+                GeometryError::DistortionNotMonotonic},
+        Refusal{"theta_d turning back only near the edge of a 220 field",
+                [](L& l, V&, int&) {
+                    kannalaBrandt(l);
+                    l.fieldOfViewDeg = 220;
+                    l.k[1] = -0.03;  // slope 1 + 5 k2 theta^4 < 0 beyond 1.61 rad (92 deg)
+                },
+                GeometryError::DistortionNotMonotonic}),
+    caseName<Refusal>);
+
+TEST(LensGeometry, AcceptsTheEdgesOfTheRanges) {
+    LensModel lens = defaultLensModel(1920, 1080);
+    ViewModel view;
+    Geometry g;
+    lens.fieldOfViewDeg = 359.5;
+    view.horizontalFovDeg = 179.5;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+    lens.projection = LensProjection::Orthographic;
+    lens.fieldOfViewDeg = 180;
+    view.projection = ViewProjection::Equirectangular;
+    view.horizontalFovDeg = 360;
+    view.verticalFovFromAspect = false;
+    view.verticalFovDeg = 180;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+    // Monotonic up to 180 but not beyond: accepted at 180.
+    kannalaBrandt(lens);
+    lens.fieldOfViewDeg = 180;
+    lens.k[1] = -0.03;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+}
+
+TEST(LensGeometry, ErrorsHaveNames) {
+    for (int e = 0; e <= static_cast<int>(GeometryError::DistortionNotMonotonic); ++e)
+        EXPECT_STRNE(geometryErrorName(static_cast<GeometryError>(e)), "unknown error") << e;
+}
+
+}  // namespace
