@@ -46,7 +46,7 @@ inline float choose(bool c, float a, float b) {
 }
 inline float minOf(float a, float b) { return choose(b < a, b, a); }
 inline float maxOf(float a, float b) { return choose(a < b, b, a); }
-inline float absOf(float a) { return choose(a < 0.0f, -a, a); }
+inline float absOf(float a) { return __builtin_fabsf(a); }
 
 // atan(a) / a of a^2 = t for a in [0, 1]: a near-minimax polynomial, error of
 // atan below 2e-7 rad. Estrin's scheme: a shorter chain of dependent
@@ -166,7 +166,7 @@ void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
         const float fromSide = kHalfPi - absOf(lon);  // in [-pi/2, pi/2]
         const float cosLon = sinHalfTurn(fromSide);
         const float sinAbs = sinHalfTurn(kHalfPi - absOf(fromSide));
-        const float sinLon = choose(lon < 0.0f, -sinAbs, sinAbs);
+        const float sinLon = __builtin_copysignf(sinAbs, lon);
         project<Lens, Narrow>(c, b0 + sinLon * s0 + cosLon * c0, b1 + sinLon * s1 + cosLon * c1,
                       b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
     }
