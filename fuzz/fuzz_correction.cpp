@@ -3,25 +3,27 @@
 //
 // Input: [plane bytes ...][parameter block]. The parameter block is the last
 // kParameterBytes bytes (a shorter input is the start of a block whose other
-// bytes read as zeros); the rest
-// fills the source planes, repeated as needed. The block holds the capacity
-// and three initialisation records (mode, formats, sizes, strides, the ten
-// parameters with a mask of those set to -1, and one change to the frame).
+// bytes read as zeros); the rest fills the source planes, repeated as
+// needed. The block holds the capacity and three initialisation records
+// (mode, formats, sizes, strides, the ten parameters with a mask of those
+// set to -1 and one of those replaced by NaN or an infinity, one change to
+// the frame and the planes it passes as null).
 //
-// Every plane is mapped exactly as large as the library may touch (see
-// planeFootprint) and ends at a PROT_NONE page; each frame is corrected twice,
-// once with every plane flush against a guard page after its last byte and
-// once flush against one before its first byte, so an access out of the
-// plane on either side faults. Source planes are read-only; planes the
-// library must not touch at all (the V planes of format 3, empty output
-// planes, every plane of a frame that must be refused) point at a PROT_NONE
-// page.
+// Every plane covers exactly the whole pages the library may touch (see
+// sourceFootprint and outputFootprint), with an inaccessible page on either
+// side; each frame is corrected twice, once with every plane flush against
+// the guard after its last byte and once flush against the one before its
+// first byte, so an access out of the plane on either side faults. Source
+// planes are read-only; planes the library must not touch at all (the V
+// planes of format 3, empty output planes, every plane of a frame that must
+// be refused) point at a PROT_NONE page. The planes' address ranges are
+// reserved once and reused by every input (see PlaneSlot).
 //
 // Checked for every call: the status is the one the records call for (an
-// independent table of the refusals), nothing is printed unless a frame is
-// corrected, a refused frame touches no plane, and a refused initialisation
-// loses nothing: the previous geometry still corrects frames to the same
-// bytes as before.
+// independent table of the refusals, in which every mode 0-17 builds maps),
+// nothing is printed unless a frame is corrected, a refused frame touches no
+// plane, and a refused initialisation loses nothing: the previous geometry
+// still corrects frames to the same bytes as before.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -37,7 +39,6 @@
 #include <cstring>
 #include <limits>
 #include <optional>
-#include <vector>
 
 #include "wrp.h"
 
@@ -122,9 +123,17 @@ int32_t bounded(int16_t raw, int32_t lo, int32_t hi) {
 }
 
 // Capacity and sizes stay small so that runs are fast; strides do not.
+// Seven sizes in eight are at most kSmallSize, which keeps most frames to a
+// few hundred pixels; the eighth spans the whole range.
 constexpr int32_t kMaxCapacity = 200;
 constexpr int32_t kMaxOutput = 200;
 constexpr int32_t kMaxSource = 400;
+constexpr int32_t kSmallSize = 40;
+
+int32_t decodedSize(int16_t raw, int32_t hi) {
+    const int16_t rest = static_cast<int16_t>(raw >> 3);
+    return (raw & 7) == 0 ? bounded(rest, -2, hi) : bounded(rest, -2, kSmallSize);
+}
 
 bool isSemiPlanar(int32_t format) { return format == WRP_FORMAT_SEMI_PLANAR; }
 bool isKnownFormat(int32_t format) { return format >= 1 && format <= 3; }
@@ -184,10 +193,10 @@ Record readRecord(BlockReader& r) {
     const auto srcFormat = r.read<uint8_t>();
     info.dst.format = r.read<uint8_t>() % 6;
     info.src.format = srcFormat == 0 ? info.dst.format : srcFormat % 6;
-    info.src.width = bounded(r.read<int16_t>(), -2, kMaxSource);
-    info.src.height = bounded(r.read<int16_t>(), -2, kMaxSource);
-    info.dst.width = bounded(r.read<int16_t>(), -2, kMaxOutput);
-    info.dst.height = bounded(r.read<int16_t>(), -2, kMaxOutput);
+    info.src.width = decodedSize(r.read<int16_t>(), kMaxSource);
+    info.src.height = decodedSize(r.read<int16_t>(), kMaxSource);
+    info.dst.width = decodedSize(r.read<int16_t>(), kMaxOutput);
+    info.dst.height = decodedSize(r.read<int16_t>(), kMaxOutput);
     const bool semi = isSemiPlanar(info.dst.format);
     const int32_t srcW = info.src.width > 0 ? info.src.width : 0;
     const int32_t dstW = info.dst.width > 0 ? info.dst.width : 0;
@@ -329,36 +338,43 @@ struct Plane {
     }
 };
 
-// The address range that one plane of every frame lives in, reserved once.
-// Only the whole pages holding the current plane are accessible, flush
-// against one end of the range; everything else is PROT_NONE. So the plane
-// ends exactly at an inaccessible page (AfterLastByte) or starts exactly
-// after one (BeforeFirstByte), and the page before its first byte, or after
-// its last, is inaccessible too. A new plane moves the boundary with one
-// mprotect, or none when it needs as many pages as the last one, which keeps
-// system calls and page faults out of most frames.
+// The address ranges that one plane of every frame lives in, reserved once.
+// A plane sits flush against an inaccessible page: it ends exactly before
+// one (AfterLastByte) or starts exactly after one (BeforeFirstByte), and
+// the page next to the whole pages holding it on its other side is
+// inaccessible too. Mappings, pages and guards outlive the input, which
+// keeps system calls and page faults out of most frames:
+// - a plane of up to kExactPages pages gets a region of exactly its number
+//   of pages, each between two guard pages, so it needs no system call;
+// - a larger one (rows far apart) shares one range with a fixed guard of
+//   kMargin bytes at each end, and a guard page on its other side that two
+//   one-page mprotects move when the number of pages changes.
 //
 // A read-only slot is a memory file mapped twice: the library's view is
-// readable where the plane is, the harness fills the rows through a second,
-// writable view, so no protection changes between filling and correcting.
+// readable, the harness fills the rows through a second, writable view, so
+// no protection changes between filling and correcting.
 class PlaneSlot {
 public:
     enum class Access { ReadOnly, ReadWrite };
 
     PlaneSlot(size_t capacity, Flush flush, Access access)
-        : capacity_(wholePages(capacity)), length_(capacity_ + 2 * kPage), flush_(flush),
-          prot_(access == Access::ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE) {
+        : capacity_(wholePages(capacity)), length_(exactRegion(kExactPages + 1) + capacity_ + 2 * kMargin),
+          flush_(flush), prot_(access == Access::ReadOnly ? PROT_READ : PROT_READ | PROT_WRITE) {
         if (access == Access::ReadOnly) {
             file_ = memfd_create("fuzz_correction plane", MFD_CLOEXEC);
             if (file_ < 0 || ftruncate(file_, static_cast<off_t>(length_)) != 0) fail("cannot create a plane file");
         }
-        start_ = reserve(PROT_NONE) + kPage;
-        writable_ = file_ < 0 ? start_ : reserve(PROT_READ | PROT_WRITE) + kPage;
+        base_ = reserve(PROT_NONE);
+        for (size_t pages = 1; pages <= kExactPages; ++pages)
+            protect(base_ + exactRegion(pages), pages * kPage, prot_);
+        start_ = base_ + exactRegion(kExactPages + 1) + kMargin;
+        protect(start_, capacity_, prot_);
+        writable_ = file_ < 0 ? base_ : reserve(PROT_READ | PROT_WRITE);
     }
     ~PlaneSlot() {
-        munmap(start_ - kPage, length_);
+        munmap(base_, length_);
         if (file_ >= 0) {
-            munmap(writable_ - kPage, length_);
+            munmap(writable_, length_);
             close(file_);
         }
     }
@@ -371,30 +387,46 @@ public:
         if (f.empty()) return {f, gForbidden, 0};
         const size_t bytes = static_cast<size_t>(f.hi - f.lo);
         const size_t span = wholePages(bytes);
-        if (span > capacity_) fail("a plane of %zu bytes exceeds its slot", bytes);
-        // Rows far apart each bring their own pages; once the planes placed
-        // since the last release may hold more than kKeptPages, give all of
-        // them back rather than keep those of every stride ever seen.
-        const size_t pages = std::min(span, static_cast<size_t>(f.rows) * (wholePages(f.rowBytes) + kPage)) / kPage;
-        if (touchedPages_ + pages > kKeptPages) {
-            release();
-            touchedPages_ = 0;
+        uint8_t* region;
+        if (span <= kExactPages * kPage) {
+            region = base_ + exactRegion(span / kPage);
+        } else {
+            if (span > capacity_) fail("a plane of %zu bytes exceeds its slot", bytes);
+            // Rows far apart each bring their own pages; once the planes placed
+            // since the last release may hold more than kKeptPages, give all
+            // of them back rather than keep those of every stride ever seen.
+            const size_t pages = std::min(span, static_cast<size_t>(f.rows) * (wholePages(f.rowBytes) + kPage)) / kPage;
+            if (touchedPages_ + pages > kKeptPages) {
+                release();
+                touchedPages_ = 0;
+            }
+            touchedPages_ += pages;
+            moveGuard(span);
+            region = flush_ == Flush::AfterLastByte ? start_ + capacity_ - span : start_;
         }
-        touchedPages_ += pages;
-        if (span < span_) {
-            uint8_t* leaving = flush_ == Flush::AfterLastByte ? window(span_) : window(span) + span;
-            protect(leaving, span_ - span, PROT_NONE);
-        } else if (span > span_) {
-            protect(window(span), span, prot_);
-        }
-        span_ = span;
-        uint8_t* first = flush_ == Flush::AfterLastByte ? start_ + capacity_ - bytes : start_;
-        return {f, first - f.lo, writable_ - start_};
+        uint8_t* first = flush_ == Flush::AfterLastByte ? region + span - bytes : region;
+        return {f, first - f.lo, writable_ - base_};
     }
 
 private:
+    static constexpr size_t kExactPages = 64;
     static constexpr size_t kKeptPages = 4096;
+    static constexpr size_t kMargin = size_t{1} << 20;
 
+    // Offset of the region of `pages` pages: after a guard page, each
+    // region of fewer pages, and a guard page after each.
+    static size_t exactRegion(size_t pages) { return (1 + (pages - 1) * pages / 2 + (pages - 1)) * kPage; }
+
+    // Puts the movable guard next to the `span` bytes of pages at the flush
+    // end; a plane that fills the range has the fixed margin there instead.
+    void moveGuard(size_t span) {
+        uint8_t* guard = nullptr;
+        if (span < capacity_) guard = flush_ == Flush::AfterLastByte ? start_ + capacity_ - span - kPage : start_ + span;
+        if (guard == guard_) return;
+        if (guard_ != nullptr) protect(guard_, kPage, prot_);
+        if (guard != nullptr) protect(guard, kPage, PROT_NONE);
+        guard_ = guard;
+    }
     uint8_t* reserve(int prot) const {
         const int flags = file_ < 0 ? MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE : MAP_SHARED | MAP_NORESERVE;
         void* map = mmap(nullptr, length_, prot, flags, file_, 0);
@@ -403,17 +435,14 @@ private:
         madvise(map, length_, MADV_NOHUGEPAGE);
         return static_cast<uint8_t*>(map);
     }
-    // The first of the pages that a plane of `span` bytes of pages occupies.
-    uint8_t* window(size_t span) const {
-        return flush_ == Flush::AfterLastByte ? start_ + capacity_ - span : start_;
-    }
     static void protect(uint8_t* at, size_t bytes, int prot) {
         if (mprotect(at, bytes, prot) != 0) fail("mprotect failed");
     }
     void release() const {
         if (file_ < 0) {
             madvise(start_, capacity_, MADV_DONTNEED);
-        } else if (fallocate(file_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length_)) != 0) {
+        } else if (fallocate(file_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, start_ - base_,
+                             static_cast<off_t>(capacity_)) != 0) {
             fail("cannot release a plane's pages");
         }
     }
@@ -422,10 +451,11 @@ private:
     Flush flush_;
     int prot_;
     int file_ = -1;
-    uint8_t* start_ = nullptr;     // the library's view, after its leading page
+    uint8_t* base_ = nullptr;      // the library's view: the exact regions, then the shared range
+    uint8_t* start_ = nullptr;     // the shared range, after its leading margin
     uint8_t* writable_ = nullptr;  // the harness's view of the same bytes
-    size_t span_ = 0;              // bytes of pages accessible from start_'s view
-    size_t touchedPages_ = 0;      // at most this many pages hold bytes
+    uint8_t* guard_ = nullptr;     // the shared range's movable guard page, if any
+    size_t touchedPages_ = 0;      // at most this many pages of the shared range hold bytes
 };
 
 // Where the six planes of a frame live (source Y U V, output Y U V), one set
@@ -490,11 +520,15 @@ private:
     Footprint filled_[2][3] = {};
 };
 
-std::vector<uint8_t> outputBytes(const std::array<Plane, 6>& planes) {
-    std::vector<uint8_t> out;
+// A 64-bit FNV-1a digest of the bytes of every output row, in row order:
+// outputs are compared by digest, which spares copying them.
+uint64_t outputDigest(const std::array<Plane, 6>& planes) {
+    uint64_t digest = 14695981039346656037ull;
     for (int k = 3; k < 6; ++k)
-        planes[k].forEachRow([&](uint8_t* row, size_t bytes, int64_t) { out.insert(out.end(), row, row + bytes); });
-    return out;
+        planes[k].forEachRow([&](uint8_t* row, size_t bytes, int64_t) {
+            for (size_t i = 0; i < bytes; ++i) digest = (digest ^ row[i]) * 1099511628211ull;
+        });
+    return digest;
 }
 
 // ---- The refusals, independently of the library ---------------------------
@@ -600,10 +634,10 @@ public:
         : handle_(handle), data_(data), size_(size) {}
 
     // Corrects src -> dst with planes flush against guards on either side,
-    // passing null for the planes in nullPlanes. Returns the output bytes
-    // of an accepted frame, or nothing. A frame that must be refused gets
+    // passing null for the planes in nullPlanes. Returns the digest of the
+    // output of an accepted frame, or nothing. A frame that must be refused gets
     // planes that fault on any access: a refusal reads and writes nothing.
-    std::optional<std::vector<uint8_t>> correct(WRPImage src, WRPImage dst, int32_t expected,
+    std::optional<uint64_t> correct(WRPImage src, WRPImage dst, int32_t expected,
                                                 uint8_t nullPlanes = 0) {
         if (expected != WRP_OK) {
             src.planeY = src.planeU = src.planeV = gForbidden;
@@ -614,7 +648,7 @@ public:
             expectPrintedFrames("WRP_ProcessCorrection", 0);
             return std::nullopt;
         }
-        std::optional<std::vector<uint8_t>> result;
+        std::optional<uint64_t> result;
         for (Flush flush : {Flush::AfterLastByte, Flush::BeforeFirstByte}) {
             const auto& planes = gArena->map(src, dst, flush, gInputCount, data_, size_);
             setNullPlanes(src, dst, nullPlanes);
@@ -622,9 +656,9 @@ public:
             expectStatus("WRP_ProcessCorrection",
                          WRP_ProcessCorrection(handle_, gForbidden, &src, &dst), WRP_OK);
             expectPrintedFrames("WRP_ProcessCorrection", 1);
-            std::vector<uint8_t> out = outputBytes(planes);
+            const uint64_t out = outputDigest(planes);
             if (result && *result != out) fail("the same frame gave two different outputs");
-            result = std::move(out);
+            result = out;
         }
         return result;
     }
@@ -637,7 +671,7 @@ public:
 
     // Correction of a frame of the record's geometry. Initialisation ignores
     // the source's format, so the frame takes the output's.
-    std::optional<std::vector<uint8_t>> correctFrameOf(const Record& r) {
+    std::optional<uint64_t> correctFrameOf(const Record& r) {
         WRPImage src = r.info.src;
         src.format = r.info.dst.format;
         return correct(src, r.info.dst, WRP_OK);
@@ -709,7 +743,7 @@ private:
     const uint8_t* data_;
     size_t size_;
     const Record* committed_ = nullptr;
-    std::optional<std::vector<uint8_t>> lastOutput_;
+    std::optional<uint64_t> lastOutput_;
 };
 
 }  // namespace
@@ -728,8 +762,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t planeBytes = size > kParameterBytes ? size - kParameterBytes : 0;
     BlockReader reader(data + planeBytes, size - planeBytes);
     WRPCreateParam capacity;
-    capacity.width = bounded(reader.read<int16_t>(), -2, kMaxCapacity);
-    capacity.height = bounded(reader.read<int16_t>(), -2, kMaxCapacity);
+    capacity.width = decodedSize(reader.read<int16_t>(), kMaxCapacity);
+    capacity.height = decodedSize(reader.read<int16_t>(), kMaxCapacity);
     Record records[kRecords];
     for (Record& r : records) r = readRecord(reader);
 

@@ -17,16 +17,17 @@ SRC_Y, SRC_U, SRC_V, DST_Y, DST_U, DST_V = (1 << k for k in range(6))
 PARAMETERS_DEFAULT = 0x3FF  # all ten at -1
 
 
-def bounded(value, lo):
-    assert value >= lo
-    return struct.pack("<h", value - lo)
+def size(value):
+    """A size or capacity from the whole range: the low three bits clear."""
+    assert value >= -2
+    return struct.pack("<h", (value + 2) << 3)
 
 
 def record(mode=0, fmt=1, src=(160, 120), dst=(128, 64), stride_y=(NATURAL, 0),
            stride_uv=(NATURAL, 0), dst_pad=(0, 0), ints=(0,) * 6, floats=(0.0,) * 4,
            defaults=PARAMETERS_DEFAULT, change=0, delta=1, src_format=0, replaced=0, nulls=None):
     out = struct.pack("<bBB", mode, src_format, fmt)
-    out += bounded(src[0], -2) + bounded(src[1], -2) + bounded(dst[0], -2) + bounded(dst[1], -2)
+    out += size(src[0]) + size(src[1]) + size(dst[0]) + size(dst[1])
     for kind, raw in (stride_y, stride_uv):
         out += struct.pack("<Bi", kind, raw)
     for pad in dst_pad:  # natural + pad; a negative pad: bottom-up, natural + |pad|
@@ -41,7 +42,7 @@ def record(mode=0, fmt=1, src=(160, 120), dst=(128, 64), stride_y=(NATURAL, 0),
 
 def seed(capacity, records, plane_bytes):
     assert len(records) == 3
-    return plane_bytes + bounded(capacity[0], -2) + bounded(capacity[1], -2) + b"".join(records)
+    return plane_bytes + size(capacity[0]) + size(capacity[1]) + b"".join(records)
 
 
 def main():
@@ -106,6 +107,13 @@ def main():
         record(mode=1, dst=(0, 9), nulls=0x3F),
         record(mode=16, fmt=3, dst=(9, 0), nulls=0x3F),
         record(mode=4, dst=(1, 1), nulls=DST_U | DST_V | SRC_U | SRC_V),
+    ], planes)
+    # A one-column output has no chroma sample but chroma rows: with null
+    # chroma planes and a chroma stride, no row pointer may be formed.
+    seeds["null-chroma-one-column"] = seed((64, 64), [
+        record(mode=4, dst=(1, 51), dst_pad=(0, 18), nulls=SRC_U | SRC_V | DST_U | DST_V),
+        record(mode=10, fmt=3, dst=(1, 40), dst_pad=(0, -30), nulls=SRC_U | DST_U),
+        record(mode=14, dst=(60, 1), dst_pad=(0, 40), nulls=DST_U | DST_V),
     ], planes)
     seeds["empty"] = seed((0, 0), [
         record(src=(0, 0), dst=(0, 0)),

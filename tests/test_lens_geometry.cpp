@@ -169,6 +169,10 @@ struct Aim {
     double expectX, expectY;  // NaN: a miss
 };
 
+// gtest prints a parameter it has no printer for byte by byte, padding
+// included, which memcheck reports as uninitialised.
+void PrintTo(const Aim& a, std::ostream* out) { *out << a.what; }
+
 class LensAim : public ::testing::TestWithParam<Aim> {};
 
 TEST_P(LensAim, CentreRayLandsWhereTheAnglesSay) {
@@ -267,6 +271,8 @@ struct Refusal {
     void (*spoil)(LensModel&, ViewModel&, int& dstW);
     GeometryError expected;
 };
+
+void PrintTo(const Refusal& r, std::ostream* out) { *out << r.what; }
 
 class LensRefusal : public ::testing::TestWithParam<Refusal> {};
 

@@ -8,6 +8,7 @@ namespace wrp_cli {
 int runCorrect(const Options& options);
 int runGallery(const Options& options);
 int runModes(const Options& options);
+int runMaps(const Options& options);
 // The tool's help, or that of one command ("correct").
 int runHelp(const std::string& command);
 int runVersion();
@@ -19,6 +20,9 @@ void note(const Options& options, const std::string& text);
 void noteUnusedParameters(const Options& options, const Target& target);
 // Refuses, before any work, an output larger than the tool reads back.
 void requireReadableSize(Size size, const std::string& what);
+// The output size of a target without --out-size: the mode's own, or the
+// source's for a view.
+Size defaultOutputSize(const Target& target, Size source);
 // Refuses the positional arguments unless there are exactly `count`.
 void expectArguments(const Options& options, size_t count, const char* syntax);
 

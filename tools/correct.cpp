@@ -66,15 +66,10 @@ void requireReadableSize(Size size, const std::string& what) {
                   " pixels a side this tool reads; give a smaller --out-size");
 }
 
-namespace {
-
-// The modes' sizes suit their families; a view gets the source's size.
 Size defaultOutputSize(const Target& target, Size source) {
     if (target.mode) return defaultOutputSize(*target.mode, source);
     return {std::max(2, source.width & ~1), std::max(2, source.height & ~1)};
 }
-
-}  // namespace
 
 int runCorrect(const Options& options) {
     expectArguments(options, 2, "IN OUT --mode N|NAME [options]");

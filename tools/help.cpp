@@ -27,6 +27,11 @@ constexpr const char* kGalleryText =
     "Writes mode-NN-NAME.png for every mode, source.png and contact-sheet.png into OUTDIR (created if\n"
     "needed), all at once when every file is complete; prints the contact sheet's path.\n";
 
+constexpr const char* kMapsText =
+    "Output pixel (x, y) shows source pixel (xmap, ymap); 65535 marks a ray that misses the picture.\n"
+    "The source size is IN's, or --size WxH. Then, for any input of that size:\n"
+    "  ffmpeg -i IN -i X.pgm -i Y.pgm -lavfi remap=fill=black OUT\n";
+
 struct CommandHelp {
     const char* name;
     unsigned options;     // the CommandSet bit of its options, 0 for none
@@ -40,6 +45,8 @@ const CommandHelp kCommands[] = {
      "correct one picture or every frame of a stream", kFilesText},
     {"gallery", kForGallery, "gallery IN OUTDIR [options]",
      "every mode on the first frame of IN, plus a contact sheet", kGalleryText},
+    {"maps", kForMaps, "maps [IN] --xmap X.pgm --ymap Y.pgm --mode N|NAME | --view KIND [options]",
+     "the correction as 16-bit PGM maps for FFmpeg's remap filter", kMapsText},
     {"modes", 0, "modes", "the modes with their names, parameters and status codes", ""},
 };
 
@@ -127,7 +134,7 @@ int runHelp(const std::string& commandName) {
     std::FILE* out = toolStdout();
     if (commandName.empty()) return printToolHelp(out);
     const CommandHelp* command = findCommand(commandName);
-    if (!command) failUsage("no help for '" + commandName + "' (commands: correct, gallery, modes)");
+    if (!command) failUsage("no help for '" + commandName + "' (commands: correct, gallery, maps, modes)");
     std::fprintf(out, "Usage: wrp %s\n  %s.\n\n%s", command->usage, command->summary, command->details);
     if (command->options) {
         std::fputs("\n", out);

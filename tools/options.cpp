@@ -165,17 +165,18 @@ struct OptionRule {
     Apply apply;
 };
 
-constexpr unsigned kForCorrections = kForCorrect | kForGallery;
+constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps;
+constexpr unsigned kForTargets = kForCorrect | kForMaps;  // a mode or a view
 
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
         {{"--mode", "-m", "N|NAME", "correction mode, 0-17 or its name (see wrp modes); correct needs it or --view KIND",
-          kForCorrect},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) { o.mode = parseMode(n, v); }},
         {{"--out-size", "-o", "WxH", "output size, even, 2-16384 a side; default suits the mode's family "
                                      "(panoramas 2S x S/2, double panoramas 3S/2 x 3S/4 with S the source's "
                                      "shorter side, other modes the source's size)",
-          kForCorrect},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) { o.outSize = parseSize(n, v, 2, true); }},
         {{"--view", "", "KIND|XPCT,YPCT", "a camera view, flat, equirect or cylindrical (instead of --mode); or "
                                           "the view point of modes 12-14, percent of the width from the left and "
@@ -199,17 +200,17 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {{"--lens", "-l", "NAME", "the lens's projection: equidistant (default), equisolid, orthographic, "
                                   "stereographic or kb (OpenCV's fisheye model: --kb, --focal); views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) { o.params.lens = parseName(n, v, kLenses); }},
         {{"--lens-fov", "", "DEG", "field of view the image circle covers, degrees, above 0 below 360; default "
                                    "180; views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.lensFovDegrees = parseNumber(n, v, 0, 360);
          }},
         {{"--kb", "", "K1,K2,K3,K4", "Kannala-Brandt coefficients of --lens kb, as cv::fisheye gives them; "
                                      "default 0,0,0,0",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 4, "K1,K2,K3,K4");
              std::array<double, 4> k{};
@@ -218,7 +219,7 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {{"--focal", "", "FX[,FY]", "focal lengths of --lens kb, pixels; default: the edge of --lens-fov on "
                                     "the circle. (Its principal point is --center: OpenCV's cx,cy plus 0.5.)",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 1, "FX or FX,FY", 2);
              o.params.fx = parseNumber(n, parts[0], 0, 1e6);
@@ -226,37 +227,37 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {{"--mount", "", "NAME", "how the lens is mounted: forward (default; angles from the lens axis), ceiling "
                                  "or floor (pitch 0 is the horizon); views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) { o.params.mount = parseName(n, v, kMounts); }},
         {{"--yaw", "", "DEG", "turn of the view to the right, degrees, -360 to 360; default 0; views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.yawDegrees = parseNumber(n, v, -360, 360);
          }},
-        {{"--pitch", "", "DEG", "turn of the view up, degrees, -360 to 360; default 0; views", kForCorrections},
+        {{"--pitch", "", "DEG", "turn of the view up, degrees, -360 to 360; default 0; views", kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.pitchDegrees = parseNumber(n, v, -360, 360);
          }},
         {{"--roll", "", "DEG", "clockwise turn of the picture, degrees, -360 to 360; default 0; views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.rollDegrees = parseNumber(n, v, -360, 360);
          }},
         {{"--fov", "-f", "H[,V]", "the view's field of view, degrees, horizontal and vertical; default 90, and "
                                   "V from the output's aspect; views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 1, "H or H,V", 2);
              o.params.hfovDegrees = parseNumber(n, parts[0], 0, 360);
              if (parts.size() == 2) o.params.vfovDegrees = parseNumber(n, parts[1], 0, 360);
          }},
-        {{"--interp", "-i", "NAME", "sampling: nearest (default) or bilinear; views", kForCorrections},
+        {{"--interp", "-i", "NAME", "sampling: nearest (default) or bilinear; views", kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.interpolation = parseName(n, v, kInterpolations);
          }},
         {{"--fill", "", "Y,U,V", "colour of rays that miss the picture, 0-255 each; default 16,128,128 (video "
                                  "black); views",
-          kForCorrections},
+          kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 3, "Y,U,V");
              o.params.fill = {parseInt(n, parts[0], 0, 255), parseInt(n, parts[1], 0, 255),
@@ -292,7 +293,8 @@ const std::vector<OptionRule>& optionRules() {
                                          "raw input (ffmpeg's yuv420p), full for pictures",
           kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.range = parseRange(n, v); }},
-        {{"--size", "-s", "WxH", "size of raw input frames, 1-16384 a side; required for raw input",
+        {{"--size", "-s", "WxH", "size of raw input frames, 1-16384 a side; required for raw input (maps "
+                                 "without IN: the source's size)",
           kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.rawSize = parseSize(n, v, 1, false); }},
         {{"--in-type", "", "TYPE", "input type png|jpeg|y4m|i420|nv12, instead of the name's extension",
@@ -313,6 +315,10 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string& n, const std::string& v) {
              o.modeLibrary = parseName(n, v, {"wrp_camera", "wrp"}) == 1;
          }},
+        {{"--xmap", "", "FILE", "maps: the 16-bit PGM of source columns for FFmpeg's remap filter", kForMaps},
+         [](Options& o, const std::string&, const std::string& v) { o.xmapPath = v; }},
+        {{"--ymap", "", "FILE", "maps: the 16-bit PGM of source rows", kForMaps},
+         [](Options& o, const std::string&, const std::string& v) { o.ymapPath = v; }},
         {{"--quiet", "-q", "", "no progress line and no notes, only errors", kForCorrections},
          [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
         {{"--help", "-h", "", "this help (after a command: that command's)", kForEvery},

@@ -32,6 +32,7 @@ struct Options {
     std::optional<int32_t> viewKind;     // --view flat|equirect|cylindrical (WRPC_VIEW_*)
     int threads = 0;                     // --threads; 0: one per core
     bool modeLibrary = false;            // --library wrp: a mode through wrp.h
+    std::optional<std::string> xmapPath, ymapPath;  // maps: --xmap, --ymap
     std::optional<Size> outSize;
     std::optional<Size> rawSize;         // --size, for raw input
     std::optional<FileType> inType, outType;
@@ -58,7 +59,7 @@ void checkParamsAgainstSource(const CorrectionParams& params, Size source, const
 namespace wrp_cli {
 
 // The commands an option applies to, for the help of each command.
-enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForEvery = 255 };
+enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForMaps = 4, kForEvery = 255 };
 
 // One option of the command line, also the source of the help text.
 struct OptionHelp {

@@ -29,13 +29,16 @@ float centreOffset(int32_t i, float half) { return static_cast<float>(i) - half;
 
 // The index whose offset from the centre is exactly the negation of i's, or
 // -1. Mirrored pixels have bitwise equal squares of their offsets, so their
-// whole distance chain (rd, a, theta, rs) is the same; only the direction
-// part differs and is computed for each pixel on its own.
+// whole distance chain (rd, a, theta, rs) is the same.
 int32_t mirrorPartner(int32_t i, int32_t size, float half) {
     const int32_t j = size % 2 == 0 ? size - i : size - 1 - i;
     if (j < 0 || j >= size || j == i) return -1;
     return centreOffset(j, half) == -centreOffset(i, half) ? j : -1;
 }
+
+struct Direction {
+    float cosPhi, sinPhi;  // rounded to float32
+};
 
 struct RadialGeometry {
     float radius, cx, cy, zoom;
@@ -55,13 +58,22 @@ struct RadialGeometry {
         return static_cast<float>(std::sin(theta * radialScaleWide) * radiusWide);
     }
 
-    // Turns rs into the direction of (dx, dy) and stores the sample.
-    template <ChromaLayout Layout>
-    void store(const MapWriter& m, int32_t x, int32_t y, float dx, float dy, float rs) const {
+    // The cosine and sine of phi, the direction of (dx, dy). The addend
+    // leaves every non-zero offset as it is (offsets are whole or half
+    // pixels), so (-dx, -dy) divides to the very same quotient as (dx, dy),
+    // and (-dx, dy) to the same as (dx, -dy): those pairs share phi whatever
+    // the C library's atan does with a negated argument.
+    Direction direction(float dx, float dy) const {
         const float q = dy / (dx + kSmallestNormalFloat);
         const double phi = std::atan(static_cast<double>(q));
-        float ox = static_cast<float>(std::cos(phi)) * rs;
-        float oy = static_cast<float>(std::sin(phi)) * rs;
+        return Direction{static_cast<float>(std::cos(phi)), static_cast<float>(std::sin(phi))};
+    }
+
+    // Turns rs into the direction of (dx, dy) and stores the sample.
+    template <ChromaLayout Layout>
+    void store(const MapWriter& m, int32_t x, int32_t y, float dx, float dy, Direction d, float rs) const {
+        float ox = d.cosPhi * rs;
+        float oy = d.sinPhi * rs;
         // cos(phi) >= 0 and sin(phi) has the sign of q: turn each offset
         // toward the side of the centre on which the pixel lies.
         if ((dx < 0.0f && ox > 0.0f) || (dx > 0.0f && ox < 0.0f)) ox = 0.0f - ox;
@@ -73,10 +85,11 @@ struct RadialGeometry {
 }  // namespace
 
 // Each pixel with a mirror partner across the output's centre lines is
-// visited once for its quarter of up to four pixels, which share rs.
+// visited once for its quarter of up to four pixels, which share rs; the
+// pixels opposite each other through the centre share the direction too.
 template <ChromaLayout Layout>
-void buildRadialMaps(const CorrectionContext& ctx) {
-    const MapWriter m(ctx);
+void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
+    const MapWriter m(ctx, level);
     const RadialGeometry g(ctx);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
     const float halfWidth = static_cast<float>(W) * 0.5f;
@@ -94,17 +107,23 @@ void buildRadialMaps(const CorrectionContext& ctx) {
             const float dx = centreOffset(x, halfWidth);
             const float dxMirror = -dx;
             const float rs = g.sourceDistance(dx, dySquared);
-            g.store<Layout>(m, x, y, dx, dy, rs);
-            if (xMirror >= 0) g.store<Layout>(m, xMirror, y, dxMirror, dy, rs);
-            if (yMirror >= 0) {
-                g.store<Layout>(m, x, yMirror, dx, dyMirror, rs);
-                if (xMirror >= 0) g.store<Layout>(m, xMirror, yMirror, dxMirror, dyMirror, rs);
+            const Direction d = g.direction(dx, dy);
+            g.store<Layout>(m, x, y, dx, dy, d, rs);
+            if (xMirror >= 0) {
+                const Direction dMirrored = g.direction(dxMirror, dy);
+                g.store<Layout>(m, xMirror, y, dxMirror, dy, dMirrored, rs);
+                if (yMirror >= 0) {
+                    g.store<Layout>(m, x, yMirror, dx, dyMirror, dMirrored, rs);
+                    g.store<Layout>(m, xMirror, yMirror, dxMirror, dyMirror, d, rs);
+                }
+            } else if (yMirror >= 0) {
+                g.store<Layout>(m, x, yMirror, dx, dyMirror, g.direction(dx, dyMirror), rs);
             }
         }
     }
 }
 
-template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
 
 }  // namespace wrp

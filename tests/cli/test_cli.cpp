@@ -210,6 +210,42 @@ TEST(Threads, GiveTheBytesOfOneThread) {
     }
 }
 
+// The maps hold, for every output pixel, the source pixel the correction
+// shows there, and 65535 where it shows the fill.
+TEST(Maps, HoldTheSourcePositionsOfTheCorrection) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(200, 150, Layout::I420)));
+    const Args view{"--view", "flat", "--yaw", "50", "--fov", "100", "-o", "120x90"};
+    Args correct{"correct", "in.y4m", "out.y4m"}, maps{"maps", "--size", "200x150", "--xmap", "x.pgm", "--ymap", "y.pgm"};
+    correct.insert(correct.end(), view.begin(), view.end());
+    maps.insert(maps.end(), view.begin(), view.end());
+    const ToolRun correctRun = runTool(dir, correct), mapsRun = runTool(dir, maps);
+    ASSERT_EQ(correctRun.status, 0) << correctRun.err;
+    ASSERT_EQ(mapsRun.status, 0) << mapsRun.err;
+    const auto frames = parseY4m(readFile(dir + "/out.y4m"));
+    ASSERT_EQ(frames.size(), 4u);
+    const std::string header = "P5\n120 90\n65535\n";
+    const std::string x = readFile(dir + "/x.pgm"), y = readFile(dir + "/y.pgm");
+    ASSERT_EQ(x.size(), header.size() + 2 * 120 * 90);
+    ASSERT_EQ(y.rfind(header, 0), 0u);
+    const auto sample = [&](const std::string& pgm, size_t i) {
+        return static_cast<uint8_t>(pgm[header.size() + 2 * i]) << 8 | static_cast<uint8_t>(pgm[header.size() + 2 * i + 1]);
+    };
+    int filled = 0;
+    for (int32_t j = 0; j < 90; ++j)
+        for (int32_t i = 0; i < 120; ++i) {
+            const size_t at = static_cast<size_t>(j) * 120 + static_cast<size_t>(i);
+            const Position mapped{sample(x, at), sample(y, at)};
+            if (mapped == Position{65535, 65535}) {
+                ++filled;
+                for (const YuvFrame& f : frames) ASSERT_EQ(f.planeY()[at], 16) << i << "," << j;
+                continue;
+            }
+            ASSERT_EQ(mapped, lumaSource(frames, i, j)) << "output pixel " << i << "," << j;
+        }
+    EXPECT_GT(filled, 0) << "the view was meant to show some fill";
+}
+
 // Every mode answers to the name `wrp modes` lists for it as to its number.
 TEST(ModeNames, SelectTheModeOfThatNumber) {
     const std::string dir = testDirectory();
@@ -422,6 +458,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "--fill: 300 is out of range (0 to 255)"},
         ErrorCase{"mode_library_for_a_view", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--library", "wrp"},
                   2, "--library wrp serves the modes only"},
+        ErrorCase{"maps_without_xmap", {"maps", "in.y4m", "--ymap", "y.pgm", "-m", "0"}, 2,
+                  "maps needs --xmap X.pgm and --ymap Y.pgm"},
+        ErrorCase{"maps_without_source", {"maps", "--xmap", "x.pgm", "--ymap", "y.pgm", "-m", "0"}, 2,
+                  "maps needs the source: IN, or its size as --size WxH"},
+        ErrorCase{"maps_bilinear", {"maps", "in.y4m", "--xmap", "x.pgm", "--ymap", "y.pgm", "--view", "flat", "-i",
+                                    "bilinear"},
+                  2, "--interp bilinear: remap takes one source pixel per output pixel"},
         ErrorCase{"library_refuses_the_lens", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--lens-fov", "360"},
                   3, "the library refused the view: -11 WRPC_ERR_LENS_FIELD_OF_VIEW"},
         ErrorCase{"view_out_of_range", {kCorrect, "in.y4m", "keep.y4m", "--mode", "13", "--view", "120,50"}, 2,
