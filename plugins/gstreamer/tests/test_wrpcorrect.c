@@ -630,8 +630,12 @@ run_to_end (GstElement * pipeline)
 
 GST_START_TEST (test_300_buffers_in_each_format)
 {
-  static const char *const views[] = { "", "view=equirect fov=180 "
-        "interp=bilinear", "mode=panorama", "view=cylindrical yaw=45 threads=3" };
+  static const char *const views[] = {
+    "",
+    "view=equirect fov=180 interp=bilinear",
+    "mode=panorama",
+    "view=cylindrical yaw=45 threads=3",
+  };
   for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
     gint count = 0;
     GstElement *pipeline = pipeline_new (kFormats[f], views[f], 300, &count);
