@@ -532,6 +532,29 @@ GST_START_TEST (test_caps_change_rebuilds)
 
 GST_END_TEST;
 
+/* A new geometry while playing renegotiates its default output size. */
+GST_START_TEST (test_mode_change_renegotiates_default_size)
+{
+  GstHarness *h = harness_new ("", "I420", 0, 0);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  g_object_set (h->element, "mode", 0, NULL);
+  for (gint i = 0; i < 2; i++)
+    gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_I420);
+  GstVideoInfo info;
+  negotiated_output (h, &info);
+  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), 120);
+  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info), 30);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_I420, 120, 30, NULL,
+      0);
+  assert_shows_frame (h, actual, expected, "panorama after the camera view");
+  gst_buffer_unref (expected);
+  gst_buffer_unref (actual);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
 /* Every property the element documents, with a range, controllable. */
 GST_START_TEST (test_properties_are_controllable)
 {
@@ -607,8 +630,12 @@ run_to_end (GstElement * pipeline)
 
 GST_START_TEST (test_300_buffers_in_each_format)
 {
-  static const char *const views[] = { "", "view=equirect fov=180 "
-        "interp=bilinear", "mode=panorama", "view=cylindrical yaw=45 threads=3" };
+  static const char *const views[] = {
+    "",
+    "view=equirect fov=180 interp=bilinear",
+    "mode=panorama",
+    "view=cylindrical yaw=45 threads=3",
+  };
   for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
     gint count = 0;
     GstElement *pipeline = pipeline_new (kFormats[f], views[f], 300, &count);
@@ -620,19 +647,38 @@ GST_START_TEST (test_300_buffers_in_each_format)
 
 GST_END_TEST;
 
-/* PLAYING -> NULL -> PLAYING with re-aims in between; the leak check is the
- * leaks tracer (GST_TRACERS=leaks) and valgrind running this test. */
+/* Another thread re-aims and resizes the pool all the while. */
+typedef struct {
+  GstElement *element;
+  gint stop;
+} Aimer;
+
+static gpointer
+keep_re_aiming (gpointer data)
+{
+  Aimer *aimer = data;
+  for (gint i = 0; !g_atomic_int_get (&aimer->stop); i++) {
+    g_object_set (aimer->element, "yaw", (i % 90) - 45.0, "threads", 1 + i % 4,
+        "lens", i % 3, NULL);
+    g_usleep (500);
+  }
+  return NULL;
+}
+
+/* PLAYING -> READY or NULL -> PLAYING, with flushing seeks and re-aims from
+ * another thread; the leak check is the leaks tracer (GST_TRACERS=leaks) and
+ * valgrind running this check. */
 GST_START_TEST (test_state_cycles)
 {
   gint count = 0;
   GstElement *pipeline = pipeline_new ("I420", "", -1, &count);
-  GstElement *dewarp = gst_bin_get_by_name (GST_BIN (pipeline), "dewarp");
+  Aimer aimer = { gst_bin_get_by_name (GST_BIN (pipeline), "dewarp"), 0 };
+  GThread *thread = g_thread_new ("aimer", keep_re_aiming, &aimer);
   for (gint cycle = 0; cycle < 8; cycle++) {
     const gint before = g_atomic_int_get (&count);
     fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
         GST_STATE_CHANGE_FAILURE);
-    g_object_set (dewarp, "yaw", cycle * 10.0, "threads", 1 + cycle % 3, NULL);
-    while (g_atomic_int_get (&count) < before + 3)
+    while (g_atomic_int_get (&count) < before + 20)
       g_usleep (1000);
     if (cycle % 2)
       fail_unless (gst_element_seek_simple (pipeline, GST_FORMAT_TIME,
@@ -640,7 +686,9 @@ GST_START_TEST (test_state_cycles)
     gst_element_set_state (pipeline, cycle % 2 ? GST_STATE_NULL :
         GST_STATE_READY);
   }
-  gst_object_unref (dewarp);
+  g_atomic_int_set (&aimer.stop, 1);
+  g_thread_join (thread);
+  gst_object_unref (aimer.element);
   gst_object_unref (pipeline);
 }
 
@@ -660,6 +708,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_refused_view_names_the_status);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_caps_change_rebuilds);
+  tcase_add_test (tc, test_mode_change_renegotiates_default_size);
   tcase_add_test (tc, test_properties_are_controllable);
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);
