@@ -46,6 +46,35 @@ pattern_buffer (GstVideoFormat format, gint width, gint height)
   return buffer;
 }
 
+/* The pattern in rows `padding` bytes longer than the caps' layout, as a
+ * buffer whose video meta says so. */
+static GstBuffer *
+padded_pattern_buffer (GstVideoFormat format, gint padding)
+{
+  GstVideoInfo info;
+  gst_video_info_set_format (&info, format, SRC_WIDTH, SRC_HEIGHT);
+  gsize offset = 0;
+  for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES (&info); p++) {
+    const gint rows = p == 0 ? SRC_HEIGHT : (SRC_HEIGHT + 1) / 2;
+    GST_VIDEO_INFO_PLANE_STRIDE (&info, p) += padding;
+    GST_VIDEO_INFO_PLANE_OFFSET (&info, p) = offset;
+    offset += (gsize) GST_VIDEO_INFO_PLANE_STRIDE (&info, p) * rows;
+  }
+  GST_VIDEO_INFO_SIZE (&info) = offset;
+  GstBuffer *buffer = gst_buffer_new_allocate (NULL, offset, NULL);
+  gst_buffer_add_video_meta_full (buffer, GST_VIDEO_FRAME_FLAG_NONE, format,
+      SRC_WIDTH, SRC_HEIGHT, GST_VIDEO_INFO_N_PLANES (&info), info.offset,
+      info.stride);
+  GstVideoFrame frame;
+  fail_unless (gst_video_frame_map (&frame, &info, buffer, GST_MAP_WRITE));
+  for (guint c = 0; c < 3; c++)
+    for (gint y = 0; y < GST_VIDEO_FRAME_COMP_HEIGHT (&frame, c); y++)
+      for (gint x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH (&frame, c); x++)
+        *sample_at (&frame, c, x, y) = (guint8) (x * 7 + y * 13 + c * 85);
+  gst_video_frame_unmap (&frame);
+  return buffer;
+}
+
 static WRPCImage
 library_image (GstVideoFrame * frame)
 {
@@ -381,6 +410,14 @@ GST_END_TEST;
 /* ---- Live re-aim ------------------------------------------------------------ */
 
 static void
+equisolid_yaw_20 (WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_EQUISOLID;
+  view->yawDegrees = 20;
+}
+
+static void
 yaw_40 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
     G_GNUC_UNUSED WRPCSampling * sampling)
 {
@@ -528,6 +565,32 @@ GST_START_TEST (test_caps_change_rebuilds)
   gst_buffer_unref (expected);
   gst_buffer_unref (actual);
   gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* Buffers whose video meta gives strides of their own are read with those,
+ * and the caps' strides again afterwards. */
+GST_START_TEST (test_strides_from_video_meta)
+{
+  for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
+    const GstVideoFormat format = gst_video_format_from_string (kFormats[f]);
+    GstHarness *h = harness_new ("lens=equisolid yaw=20", kFormats[f], 64, 48);
+    GstBuffer *expected = direct_correction (format, 64, 48, equisolid_yaw_20,
+        -1);
+    for (gint i = 0; i < 3; i++) {
+      GstBuffer *in = i == 1 ? pattern_buffer (format, SRC_WIDTH, SRC_HEIGHT)
+          : padded_pattern_buffer (format, 24 + 8 * i);
+      fail_unless_equals_int (gst_harness_push (h, in), GST_FLOW_OK);
+      GstBuffer *actual = gst_harness_pull (h);
+      gchar *what = g_strdup_printf ("%s, buffer %d", kFormats[f], i);
+      assert_shows_frame (h, actual, expected, what);
+      g_free (what);
+      gst_buffer_unref (actual);
+    }
+    gst_buffer_unref (expected);
+    gst_harness_teardown (h);
+  }
 }
 
 GST_END_TEST;
@@ -709,6 +772,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_caps_change_rebuilds);
   tcase_add_test (tc, test_mode_change_renegotiates_default_size);
+  tcase_add_test (tc, test_strides_from_video_meta);
   tcase_add_test (tc, test_properties_are_controllable);
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);
