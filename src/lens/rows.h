@@ -1,6 +1,7 @@
 // The row loops behind sourcePositionsOfRow(): one per row kind (flat or
-// angular), lens projection and, for theta-based lenses, field width; float32 and written so that the compiler vectorises them
-// (selects instead of branches, no calls). Included by the translation units
+// angular), lens projection and, for theta-based lenses, field width; float32
+// and written so that the compiler vectorises them (selects instead of
+// branches, no calls). Included by the translation units
 // that build them for each instruction set; everything here has internal
 // linkage so that no out-of-line copy built for one instruction set can be
 // picked by the linker for another.
