@@ -6,6 +6,7 @@
 // distance is scaled by R in double before its one rounding to float32.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "generators.h"
@@ -39,6 +40,22 @@ int32_t mirrorPartner(int32_t i, int32_t size, float half) {
 struct Direction {
     float cosPhi, sinPhi;  // rounded to float32
 };
+
+// 0 - v when v and the pixel's offset d lie on opposite sides of 0 (both
+// non-zero numbers), v otherwise. Written on the bits, where 0 - v of a
+// non-zero number is v with its sign flipped: integer selects vectorise,
+// while comparisons of floats would be kept as branches (they may raise a
+// floating-point exception).
+inline float towardSideOf(float d, float v) {
+    uint32_t dBits, vBits;
+    std::memcpy(&dBits, &d, sizeof d);
+    std::memcpy(&vBits, &v, sizeof v);
+    auto nonZeroNumber = [](uint32_t bits) { return (bits & 0x7fffffffu) - 1u < 0x7f800000u; };
+    const bool opposite = nonZeroNumber(dBits) & nonZeroNumber(vBits) & (((dBits ^ vBits) >> 31) != 0);
+    vBits ^= opposite ? 0x80000000u : 0u;
+    std::memcpy(&v, &vBits, sizeof v);
+    return v;
+}
 
 // A source position in source pixels.
 struct Position {
@@ -87,9 +104,7 @@ struct RadialGeometry {
         float oy = sinPhi * rs;
         // cos(phi) >= 0 and sin(phi) has the sign of q: turn each offset
         // toward the side of the centre on which the pixel lies.
-        ox = (dx < 0.0f && ox > 0.0f) || (dx > 0.0f && ox < 0.0f) ? 0.0f - ox : ox;
-        oy = (dy < 0.0f && oy > 0.0f) || (dy > 0.0f && oy < 0.0f) ? 0.0f - oy : oy;
-        return Position{ox + cx, oy + cy};
+        return Position{towardSideOf(dx, ox) + cx, towardSideOf(dy, oy) + cy};
     }
 };
 
@@ -142,11 +157,18 @@ void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowP
     const int32_t mirrorStart = mirrorSum - (x0 + count - 1);
     float X[kRun] = {}, Y[kRun] = {};  // zeroed only to quiet a may-be-unset warning
     auto fill = [&](int32_t y, float dy, bool mirroredColumns, const float* c, const float* s) {
-        for (int32_t i = 0; i < count; ++i) {
-            const int32_t k = mirroredColumns ? count - 1 - i : i;
-            const Position p = g.position(mirroredColumns ? -dx[i] : dx[i], dy, c[i], s[i], rs[i]);
-            X[k] = p.X;
-            Y[k] = p.Y;
+        if (mirroredColumns) {
+            for (int32_t i = 0; i < count; ++i) {
+                const Position p = g.position(-dx[i], dy, c[i], s[i], rs[i]);
+                X[count - 1 - i] = p.X;
+                Y[count - 1 - i] = p.Y;
+            }
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                const Position p = g.position(dx[i], dy, c[i], s[i], rs[i]);
+                X[i] = p.X;
+                Y[i] = p.Y;
+            }
         }
         storePositionRun<Layout>(m, y, mirroredColumns ? mirrorStart : x0, count, X, Y);
     };
@@ -188,8 +210,10 @@ void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
             }
             const int32_t mirrorSum = x + xMirror;
             int32_t count = 1;
+            // The run goes on while the next column's mirror column is its
+            // partner too (the offsets negate exactly), up to the middle.
             while (count < kRun && x + count < mirrorSum - (x + count) &&
-                   mirrorPartner(x + count, W, halfWidth) == mirrorSum - (x + count))
+                   centreOffset(mirrorSum - (x + count), halfWidth) == -centreOffset(x + count, halfWidth))
                 ++count;
             fillMirroredColumns<Layout>(m, g, r, x, count, mirrorSum, halfWidth);
             x += count;
