@@ -265,7 +265,9 @@ TEST(CameraSampling, NearestRowEntriesFollowTheMapEntryRule) {
         X.push_back(any(rng));
         Y.push_back(any(rng));
     }
-    for (const wrp::PlaneLayout plane : {wrp::PlaneLayout{100, 100, 128, 1}, wrp::PlaneLayout{100, 50, -256, 2}})
+    // Strides that fit 16 bits (the vector form) and one that does not.
+    for (const wrp::PlaneLayout plane : {wrp::PlaneLayout{100, 100, 128, 1}, wrp::PlaneLayout{100, 50, -256, 2},
+                                         wrp::PlaneLayout{100, 100, -32768, 1}, wrp::PlaneLayout{100, 100, 40000, 2}})
         for (float scale : {1.0f, 0.5f}) {
             std::vector<int32_t> row(X.size());
             wrp::nearestEntriesOfRow(plane, X.data(), Y.data(), scale, static_cast<int32_t>(X.size()),
