@@ -404,12 +404,17 @@ gst_wrp_correct_set_property (GObject * object, guint prop_id,
 {
   GstWrpCorrect *self = GST_WRP_CORRECT (object);
   GST_OBJECT_LOCK (self);
+  const gint geometry = self->settings.geometry;
   const gboolean known = wrp_settings_set (&self->settings, prop_id, value);
   if (wrp_settings_shape_maps (prop_id))
     self->generation++;
+  const gboolean new_geometry = self->settings.geometry != geometry;
   GST_OBJECT_UNLOCK (self);
   if (!known)
     G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);
+  /* Another geometry may have another default output size. */
+  if (new_geometry)
+    gst_base_transform_reconfigure_src (GST_BASE_TRANSFORM (self));
 }
 
 static void

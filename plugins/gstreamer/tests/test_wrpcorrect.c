@@ -46,6 +46,35 @@ pattern_buffer (GstVideoFormat format, gint width, gint height)
   return buffer;
 }
 
+/* The pattern in rows `padding` bytes longer than the caps' layout, as a
+ * buffer whose video meta says so. */
+static GstBuffer *
+padded_pattern_buffer (GstVideoFormat format, gint padding)
+{
+  GstVideoInfo info;
+  gst_video_info_set_format (&info, format, SRC_WIDTH, SRC_HEIGHT);
+  gsize offset = 0;
+  for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES (&info); p++) {
+    const gint rows = p == 0 ? SRC_HEIGHT : (SRC_HEIGHT + 1) / 2;
+    GST_VIDEO_INFO_PLANE_STRIDE (&info, p) += padding;
+    GST_VIDEO_INFO_PLANE_OFFSET (&info, p) = offset;
+    offset += (gsize) GST_VIDEO_INFO_PLANE_STRIDE (&info, p) * rows;
+  }
+  GST_VIDEO_INFO_SIZE (&info) = offset;
+  GstBuffer *buffer = gst_buffer_new_allocate (NULL, offset, NULL);
+  gst_buffer_add_video_meta_full (buffer, GST_VIDEO_FRAME_FLAG_NONE, format,
+      SRC_WIDTH, SRC_HEIGHT, GST_VIDEO_INFO_N_PLANES (&info), info.offset,
+      info.stride);
+  GstVideoFrame frame;
+  fail_unless (gst_video_frame_map (&frame, &info, buffer, GST_MAP_WRITE));
+  for (guint c = 0; c < 3; c++)
+    for (gint y = 0; y < GST_VIDEO_FRAME_COMP_HEIGHT (&frame, c); y++)
+      for (gint x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH (&frame, c); x++)
+        *sample_at (&frame, c, x, y) = (guint8) (x * 7 + y * 13 + c * 85);
+  gst_video_frame_unmap (&frame);
+  return buffer;
+}
+
 static WRPCImage
 library_image (GstVideoFrame * frame)
 {
@@ -381,6 +410,14 @@ GST_END_TEST;
 /* ---- Live re-aim ------------------------------------------------------------ */
 
 static void
+equisolid_yaw_20 (WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_EQUISOLID;
+  view->yawDegrees = 20;
+}
+
+static void
 yaw_40 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
     G_GNUC_UNUSED WRPCSampling * sampling)
 {
@@ -532,6 +569,55 @@ GST_START_TEST (test_caps_change_rebuilds)
 
 GST_END_TEST;
 
+/* Buffers whose video meta gives strides of their own are read with those,
+ * and the caps' strides again afterwards. */
+GST_START_TEST (test_strides_from_video_meta)
+{
+  for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
+    const GstVideoFormat format = gst_video_format_from_string (kFormats[f]);
+    GstHarness *h = harness_new ("lens=equisolid yaw=20", kFormats[f], 64, 48);
+    GstBuffer *expected = direct_correction (format, 64, 48, equisolid_yaw_20,
+        -1);
+    for (gint i = 0; i < 3; i++) {
+      GstBuffer *in = i == 1 ? pattern_buffer (format, SRC_WIDTH, SRC_HEIGHT)
+          : padded_pattern_buffer (format, 24 + 8 * i);
+      fail_unless_equals_int (gst_harness_push (h, in), GST_FLOW_OK);
+      GstBuffer *actual = gst_harness_pull (h);
+      gchar *what = g_strdup_printf ("%s, buffer %d", kFormats[f], i);
+      assert_shows_frame (h, actual, expected, what);
+      g_free (what);
+      gst_buffer_unref (actual);
+    }
+    gst_buffer_unref (expected);
+    gst_harness_teardown (h);
+  }
+}
+
+GST_END_TEST;
+
+/* A new geometry while playing renegotiates its default output size. */
+GST_START_TEST (test_mode_change_renegotiates_default_size)
+{
+  GstHarness *h = harness_new ("", "I420", 0, 0);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  g_object_set (h->element, "mode", 0, NULL);
+  for (gint i = 0; i < 2; i++)
+    gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_I420);
+  GstVideoInfo info;
+  negotiated_output (h, &info);
+  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), 120);
+  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info), 30);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_I420, 120, 30, NULL,
+      0);
+  assert_shows_frame (h, actual, expected, "panorama after the camera view");
+  gst_buffer_unref (expected);
+  gst_buffer_unref (actual);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
 /* Every property the element documents, with a range, controllable. */
 GST_START_TEST (test_properties_are_controllable)
 {
@@ -607,8 +693,12 @@ run_to_end (GstElement * pipeline)
 
 GST_START_TEST (test_300_buffers_in_each_format)
 {
-  static const char *const views[] = { "", "view=equirect fov=180 "
-        "interp=bilinear", "mode=panorama", "view=cylindrical yaw=45 threads=3" };
+  static const char *const views[] = {
+    "",
+    "view=equirect fov=180 interp=bilinear",
+    "mode=panorama",
+    "view=cylindrical yaw=45 threads=3",
+  };
   for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
     gint count = 0;
     GstElement *pipeline = pipeline_new (kFormats[f], views[f], 300, &count);
@@ -620,19 +710,38 @@ GST_START_TEST (test_300_buffers_in_each_format)
 
 GST_END_TEST;
 
-/* PLAYING -> NULL -> PLAYING with re-aims in between; the leak check is the
- * leaks tracer (GST_TRACERS=leaks) and valgrind running this test. */
+/* Another thread re-aims and resizes the pool all the while. */
+typedef struct {
+  GstElement *element;
+  gint stop;
+} Aimer;
+
+static gpointer
+keep_re_aiming (gpointer data)
+{
+  Aimer *aimer = data;
+  for (gint i = 0; !g_atomic_int_get (&aimer->stop); i++) {
+    g_object_set (aimer->element, "yaw", (i % 90) - 45.0, "threads", 1 + i % 4,
+        "lens", i % 3, NULL);
+    g_usleep (500);
+  }
+  return NULL;
+}
+
+/* PLAYING -> READY or NULL -> PLAYING, with flushing seeks and re-aims from
+ * another thread; the leak check is the leaks tracer (GST_TRACERS=leaks) and
+ * valgrind running this check. */
 GST_START_TEST (test_state_cycles)
 {
   gint count = 0;
   GstElement *pipeline = pipeline_new ("I420", "", -1, &count);
-  GstElement *dewarp = gst_bin_get_by_name (GST_BIN (pipeline), "dewarp");
+  Aimer aimer = { gst_bin_get_by_name (GST_BIN (pipeline), "dewarp"), 0 };
+  GThread *thread = g_thread_new ("aimer", keep_re_aiming, &aimer);
   for (gint cycle = 0; cycle < 8; cycle++) {
     const gint before = g_atomic_int_get (&count);
     fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
         GST_STATE_CHANGE_FAILURE);
-    g_object_set (dewarp, "yaw", cycle * 10.0, "threads", 1 + cycle % 3, NULL);
-    while (g_atomic_int_get (&count) < before + 3)
+    while (g_atomic_int_get (&count) < before + 20)
       g_usleep (1000);
     if (cycle % 2)
       fail_unless (gst_element_seek_simple (pipeline, GST_FORMAT_TIME,
@@ -640,7 +749,9 @@ GST_START_TEST (test_state_cycles)
     gst_element_set_state (pipeline, cycle % 2 ? GST_STATE_NULL :
         GST_STATE_READY);
   }
-  gst_object_unref (dewarp);
+  g_atomic_int_set (&aimer.stop, 1);
+  g_thread_join (thread);
+  gst_object_unref (aimer.element);
   gst_object_unref (pipeline);
 }
 
@@ -660,6 +771,8 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_refused_view_names_the_status);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_caps_change_rebuilds);
+  tcase_add_test (tc, test_mode_change_renegotiates_default_size);
+  tcase_add_test (tc, test_strides_from_video_meta);
   tcase_add_test (tc, test_properties_are_controllable);
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);
