@@ -551,16 +551,19 @@ GST_START_TEST (test_unsupported_caps_refused_at_negotiation)
 
 GST_END_TEST;
 
-/* A caps change mid-stream rebuilds the maps for the new geometry. */
+/* A caps change mid-stream, while a re-aim is being built, rebuilds the maps
+ * for the new geometry and the newest settings. */
 GST_START_TEST (test_caps_change_rebuilds)
 {
   GstHarness *h = harness_new ("", "I420", 64, 48);
   gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  g_object_set (h->element, "yaw", 40.0, NULL);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
   gst_harness_set_sink_caps_str (h, "video/x-raw,format=NV12,width=40,height=30");
   set_source_caps (h, "NV12");
   GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_NV12);
-  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30, NULL,
-      -1);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30,
+      yaw_40, -1);
   assert_shows_frame (h, actual, expected, "after a caps change");
   gst_buffer_unref (expected);
   gst_buffer_unref (actual);
