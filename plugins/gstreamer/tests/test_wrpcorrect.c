@@ -465,6 +465,19 @@ GST_START_TEST (test_property_change_shows_within_two_buffers)
 
 GST_END_TEST;
 
+/* The element posted an error whose text names `status`. */
+static void
+assert_error_names (GstBus * bus, const char *status)
+{
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL, "no error posted");
+  GError *error = NULL;
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (strstr (error->message, status) != NULL, "%s", error->message);
+  g_error_free (error);
+  gst_message_unref (message);
+}
+
 static void
 zoom_70 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
     G_GNUC_UNUSED WRPCSampling * sampling)
@@ -496,14 +509,7 @@ GST_START_TEST (test_fixed_mode_re_aim)
   gst_buffer_unref (push_pull (h, format));
   fail_unless_equals_int (gst_harness_push (h, pattern_buffer (format,
               SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
-  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
-  fail_unless (message != NULL);
-  GError *error = NULL;
-  gst_message_parse_error (message, &error, NULL);
-  fail_unless (strstr (error->message, "WRPC_ERR_SAMPLING") != NULL, "%s",
-      error->message);
-  g_error_free (error);
-  gst_message_unref (message);
+  assert_error_names (bus, "WRPC_ERR_SAMPLING");
   gst_element_set_bus (h->element, NULL);
   gst_object_unref (bus);
   for (GstBuffer ** b = (GstBuffer *[]) { first, second, third, before, after,
@@ -563,14 +569,7 @@ GST_START_TEST (test_refused_view_names_the_status)
   g_object_set (h->element, "fov", 200.0, NULL);
   fail_unless_equals_int (gst_harness_push (h, pattern_buffer
           (GST_VIDEO_FORMAT_I420, SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
-  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
-  fail_unless (message != NULL);
-  GError *error = NULL;
-  gst_message_parse_error (message, &error, NULL);
-  fail_unless (strstr (error->message, "WRPC_ERR_VIEW_FIELD_OF_VIEW") != NULL,
-      "%s", error->message);
-  g_error_free (error);
-  gst_message_unref (message);
+  assert_error_names (bus, "WRPC_ERR_VIEW_FIELD_OF_VIEW");
   gst_element_set_bus (h->element, NULL);
   gst_object_unref (bus);
   gst_harness_teardown (h);
