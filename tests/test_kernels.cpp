@@ -2,6 +2,8 @@
 // random maps over planes and outputs that end flush against an
 // inaccessible page: widths around the 8-sample and 4-pair blocks, padded
 // output strides, entries that reach the last byte (or pair) of the plane.
+// Entries that jump across the plane are copied in tiles, entries that walk
+// along it row after row: both orders, with partial tiles at the edges.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,6 +20,7 @@ using wrp_test::PageEndBuffer;
 
 struct Shape {
     int32_t width, rows, outPadding;
+    bool along;  // entries walk along the plane instead of jumping across it
 };
 
 // Output bytes of `rows` rows of `rowBytes`, `stride` apart, the last row
@@ -28,16 +31,24 @@ size_t outputBytes(const Shape& s, int32_t rowBytes) {
 
 std::vector<Shape> shapes() {
     std::vector<Shape> list;
-    for (int32_t width = 1; width <= 19; ++width) list.push_back({width, 3, width % 3});
-    for (const int32_t width : {31, 32, 33, 63, 64, 65, 257}) list.push_back({width, 4, 7});
+    for (const bool along : {false, true}) {
+        for (int32_t width = 1; width <= 19; ++width) list.push_back({width, 3, width % 3, along});
+        for (const int32_t width : {31, 32, 33, 63, 64, 65, 257}) list.push_back({width, 4, 7, along});
+        list.push_back({300, 70, 5, along});  // tiles of 32 x 128 and partial ones
+    }
     return list;
 }
 
-// Entries over [0, planeBytes), the last byte among them.
+// Entries over [0, planeBytes), the last byte among them: anywhere, or a
+// walk of short steps along the plane.
 std::vector<int32_t> randomEntries(const Shape& s, int32_t planeBytes, std::mt19937& rng) {
     std::vector<int32_t> entries(static_cast<size_t>(s.width) * s.rows);
     std::uniform_int_distribution<int32_t> anywhere(0, planeBytes - 1);
-    for (auto& e : entries) e = anywhere(rng);
+    int32_t walk = anywhere(rng);
+    for (auto& e : entries) {
+        walk = (walk + static_cast<int32_t>(rng() % 3)) % planeBytes;
+        e = s.along ? walk : anywhere(rng);
+    }
     entries[rng() % entries.size()] = planeBytes - 1;
     return entries;
 }
@@ -99,7 +110,7 @@ TEST(CopyKernels, PairsEqualThePlainLoop) {
         // Odd entries too: each is rounded down to its pair's even start.
         const std::vector<int32_t> entries = randomEntries(s, kPlaneBytes, rng);
         const std::ptrdiff_t stride = 2 * s.width + s.outPadding;
-        Shape pairs = s;
+        Shape pairs = s;  // the output rows of pairs
         pairs.outPadding = static_cast<int32_t>(stride) - 2 * s.width;
         PageEndBuffer out(outputBytes(pairs, 2 * s.width));
         fillRandom(out, rng);

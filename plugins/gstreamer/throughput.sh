@@ -43,8 +43,10 @@ seconds() {  # best execution time of a pipeline over $runs runs
 cores=$(nproc)
 echo "$(lscpu | sed -n 's/^Model name: *//p'), $cores cores, load $(cut -d' ' -f1 /proc/loadavg), $(date -u +%Y-%m-%d)"
 echo
-printf '| %-68s | %14s | %14s |\n' "pipeline (I420 in and out)" "1080p fps" "4K fps"
-printf '|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..70})" "$(printf -- '-%.0s' {1..16})" "$(printf -- '-%.0s' {1..16})"
+# Ratios are to the first row, dewarp's bilinear panorama.
+printf '| %-60s | %9s | %9s | %9s | %9s |\n' "pipeline (I420 in and out)" "1080p fps" "× dewarp" "4K fps" "× dewarp"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..62})" "----------:" "----------:" "----------:" "----------:"
+base=()
 for variant in \
   "dewarp|videoconvert ! dewarp interpolation-method=bilinear ! videoconvert" \
   "dewarp|videoconvert ! dewarp interpolation-method=nearest ! videoconvert" \
@@ -67,9 +69,11 @@ for variant in \
       element="$chain ! video/x-raw,format=I420,width=$pano_w,height=$radius"
     fi
     t=$(seconds "$(source_of $height $frames) ! $element ! fakesink sync=false")
-    row+=("$(awk -v n=$frames -v t="$t" 'BEGIN { printf "%.0f", n / t }')")
+    fps=$(awk -v n=$frames -v t="$t" 'BEGIN { printf "%.0f", n / t }')
+    [ ${#base[@]} -lt 2 ] && base+=("$fps")
+    row+=("$fps" "$(awk -v a="$fps" -v b="${base[${#row[@]} / 2]}" 'BEGIN { printf "%.1f", a / b }')")
   done
   label=$chain
   [ "$kind" = wrp ] && [[ "$chain" != *threads=* ]] && label="$chain (threads=$cores)"
-  printf '| %-68s | %14s | %14s |\n' "\`$label\`" "${row[0]}" "${row[1]}"
+  printf '| %-60s | %9s | %9s | %9s | %9s |\n' "\`$label\`" "${row[@]}"
 done
