@@ -80,7 +80,8 @@ extern "C" {
                                                   or a frame's format differs from the configured one */
 #define WRPC_ERR_STRIDE                  (-5)  /* a stride shorter than its row, source U and V strides
                                                   differ, or an odd NV12/NV21 source chroma stride */
-#define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive */
+#define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive
+                                                  (a bilinear source: below 3) */
 #define WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY (-7)  /* output width or height beyond the capacity */
 #define WRPC_ERR_OFFSET_RANGE            (-8)  /* a source offset does not fit int32 (or is INT32_MIN) */
 #define WRPC_ERR_LENS                    (-9)  /* unknown lens projection */
