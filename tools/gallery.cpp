@@ -192,7 +192,7 @@ std::vector<Shot> modeShots(Size source) {
         case 12: p.viewXPercent = 50.0f, p.viewYPercent = 24.0f; break;                   // the exit, upright
         case 13: p.viewXPercent = 91.0f, p.viewYPercent = 50.0f, p.zoomPercent = 85; break;  // the window
         case 14: p.viewXPercent = 36.0f, p.viewYPercent = 64.0f, p.zoomPercent = 70; break;  // the pallet
-        case 15: p.tiltDegrees = -25.0f, p.panDegrees = -30.0f, p.zoomPercent = 70; break;
+        case 15: p.tiltDegrees = -25.0f, p.panDegrees = -30.0f, p.zoomPercent = 70; break;  // the north-west floor
         case 16: p.tiltDegrees = 52.0f, p.zoomPercent = 85; break;  // the exit door
         case 17: p.tiltDegrees = 45.0f, p.zoomPercent = 70; break;  // the shelves, from above
         default: break;
