@@ -8,7 +8,9 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -44,8 +46,8 @@ struct Camera {
     WRPCSampling sampling{};
 
     Camera(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH, int32_t interpolation,
-           double pitchDegrees = 0.0)
-        : src(WRPC_FORMAT_I420, srcW, srcH), dst(WRPC_FORMAT_I420, dstW, dstH) {
+           double pitchDegrees = 0.0, int32_t format = WRPC_FORMAT_I420)
+        : src(format, srcW, srcH), dst(format, dstW, dstH) {
         WRPC_Create(dstW, dstH, &handle);
         WRPC_DefaultLens(&lens, srcW, srcH);
         WRPC_DefaultView(&view);
@@ -108,10 +110,11 @@ void CameraModeView(benchmark::State& state) {
 BENCHMARK(CameraModeView)->Unit(benchmark::kMillisecond);
 
 void CameraBilinear(benchmark::State& state) {
-    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR, 0.0, static_cast<int32_t>(state.range(0)));
     correctLoop(state, c);
 }
-BENCHMARK(CameraBilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(CameraBilinear)->ArgName("format")->Arg(WRPC_FORMAT_I420)->Arg(WRPC_FORMAT_NV12)
+    ->Unit(benchmark::kMillisecond);
 
 // OpenCV's bilinear remap of the three planes over the same positions:
 // float maps from the geometry, converted to its fast fixed-point form.
@@ -148,21 +151,52 @@ void OpenCVRemapLinear(benchmark::State& state) {
 }
 BENCHMARK(OpenCVRemapLinear)->Unit(benchmark::kMillisecond);
 
+// Threads that each correct one band of every frame: started once, woken
+// per frame through a frame counter, the caller's thread taking band 0.
+class BandWorkers {
+public:
+    BandWorkers(int32_t threads, std::function<void(int32_t)> band) : band_(std::move(band)) {
+        for (int32_t b = 1; b < threads; ++b) workers_.emplace_back([this, b] { run(b); });
+    }
+    ~BandWorkers() {
+        stop_ = true;
+        frame_.fetch_add(1);
+        for (std::thread& t : workers_) t.join();
+    }
+    void correctFrame() {
+        pending_.store(static_cast<int32_t>(workers_.size()));
+        frame_.fetch_add(1);
+        band_(0);
+        while (pending_.load() != 0) std::this_thread::yield();
+    }
+
+private:
+    void run(int32_t b) {
+        for (int64_t seen = 0;;) {
+            while (frame_.load() == seen) std::this_thread::yield();
+            seen = frame_.load();
+            if (stop_) return;
+            band_(b);
+            pending_.fetch_sub(1);
+        }
+    }
+    std::function<void(int32_t)> band_;
+    std::vector<std::thread> workers_;
+    std::atomic<int64_t> frame_{0};
+    std::atomic<int32_t> pending_{0};
+    std::atomic<bool> stop_{false};
+};
+
 // A 4K view in `threads` bands, one thread each (1: the caller's thread).
 void Camera4KBands(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(0));
     Camera c(3840, 2160, 3840, 2160, static_cast<int32_t>(state.range(1)));
-    const auto band = [&c, threads](int32_t b) {
+    BandWorkers workers(threads, [&c, threads](int32_t b) {
         int32_t first, count;
         WRPC_BandRows(2160, threads, b, &first, &count);
         WRPC_CorrectRows(c.handle, &c.src.image, &c.dst.image, first, count);
-    };
-    for (auto _ : state) {
-        std::vector<std::thread> workers;
-        for (int32_t b = 1; b < threads; ++b) workers.emplace_back(band, b);
-        band(0);
-        for (std::thread& t : workers) t.join();
-    }
+    });
+    for (auto _ : state) workers.correctFrame();
 }
 BENCHMARK(Camera4KBands)
     ->ArgNames({"threads", "bilinear"})

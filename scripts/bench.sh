@@ -1,15 +1,23 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in build-bench/ (Release) and runs them: map building
-# per mode and frame correction per format, then frame correction against
-# OpenCV's remap. Extra arguments go to Google Benchmark
-# (e.g. --benchmark_filter=BuildMaps).
+# Builds the benchmarks in build-bench/ (Release), runs them on one thread
+# (pin them with taskset for figures), times FFmpeg's v360 beside them and
+# prints one table of ratios (bench/bench_table.py); the camera library's and
+# the lens geometry's benchmarks go to their own reports in build-bench/.
+# Extra arguments go to Google Benchmark (e.g. --benchmark_filter=maps/);
+# WRP_V360_FRAMES sets the frames of the v360 timing (0 leaves it out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-packages.sh
-need_packages cmake g++ ninja-build libbenchmark-dev libopencv-imgproc-dev libopencv-calib3d-dev
+need_packages cmake g++ ninja-build libbenchmark-dev libopencv-imgproc-dev libopencv-calib3d-dev \
+  ffmpeg python3
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_BENCHMARKS=ON \
   -DWRP_BUILD_TESTS=OFF -DWRP_BUILD_TOOLS=OFF >/dev/null
-cmake --build build-bench --target wrp_bench wrp_bench_opencv wrp_bench_lens
-build-bench/bench/wrp_bench "$@"
-build-bench/bench/wrp_bench_opencv "$@"
-build-bench/bench/wrp_bench_lens "$@"
+others=(wrp_bench_camera wrp_bench_lens)
+cmake --build build-bench --target wrp_bench "${others[@]}" >&2
+build-bench/bench/wrp_bench --benchmark_out=build-bench/bench.json --benchmark_out_format=json "$@" \
+  > build-bench/bench.txt 2>&1
+/usr/bin/python3 bench/bench_table.py build-bench/bench.json --v360-frames "${WRP_V360_FRAMES:-50}"
+for other in "${others[@]}"; do
+  build-bench/bench/"$other" "$@" > build-bench/"$other".txt 2>&1
+  echo "$other: build-bench/$other.txt"
+done

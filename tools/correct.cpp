@@ -1,5 +1,6 @@
 // wrp correct IN OUT --mode N: every frame of IN through one handle into OUT.
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 
@@ -94,8 +95,11 @@ int runCorrect(const Options& options) {
         modeLibrary = std::make_unique<ModeLibraryCorrector>(outSize);
         modeLibrary->configureOrFail(*target.mode, options.params, source->size(), outSize, options.layout);
     } else {
+        // The fill's default is black in the frames' own levels.
+        CorrectionParams params = options.params;
+        if (!params.fill && source->range() == Range::Full) params.fill = std::array<int32_t, 3>{0, 128, 128};
         camera = std::make_unique<Corrector>(outSize, threadCount(options));
-        camera->configureOrFail(target, options.params, source->size(), outSize, options.layout);
+        camera->configureOrFail(target, params, source->size(), outSize, options.layout);
     }
     const auto correctFrame = [&](YuvFrame& in, YuvFrame& out) {
         if (camera)

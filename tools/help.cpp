@@ -1,5 +1,6 @@
 // wrp --help, wrp COMMAND --help, wrp --version and wrp modes.
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
 #include "corrector.h"
@@ -111,8 +112,12 @@ void printYuvOnlyNote(std::FILE* out) {
 
 int printToolHelp(std::FILE* out) {
     std::fputs("wrp: fisheye correction of pictures and video through the wrp library\n\nUsage:\n", out);
-    for (const CommandHelp& command : kCommands)
-        std::fprintf(out, "  wrp %-38s %s\n", command.usage, command.summary);
+    for (const CommandHelp& command : kCommands) {
+        if (std::strlen(command.usage) > 38)  // the summary on a line of its own
+            std::fprintf(out, "  wrp %s\n  %-42s %s\n", command.usage, "", command.summary);
+        else
+            std::fprintf(out, "  wrp %-38s %s\n", command.usage, command.summary);
+    }
     std::fprintf(out, "  wrp %-38s %s\n  wrp %-38s %s\n\n", "COMMAND --help", "the help of one command", "--version",
                  "the tool's version");
     std::fputs(kFilesText, out);

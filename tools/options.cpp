@@ -255,8 +255,8 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.interpolation = parseName(n, v, kInterpolations);
          }},
-        {{"--fill", "", "Y,U,V", "colour of rays that miss the picture, 0-255 each; default 16,128,128 (video "
-                                 "black); views",
+        {{"--fill", "", "Y,U,V", "colour of rays that miss the picture, 0-255 each; default black in the "
+                                 "frames' levels (16,128,128 limited, 0,128,128 full); views",
           kForTargets},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 3, "Y,U,V");

@@ -76,6 +76,14 @@ bool exists(const std::string& path) {
     return _stat64(path.c_str(), &info) == 0;
 }
 
+bool isSpecialFile(const std::string& path) {
+    struct _stat64 info {};
+    return _stat64(path.c_str(), &info) == 0 && (info.st_mode & _S_IFMT) != _S_IFREG &&
+           (info.st_mode & _S_IFMT) != _S_IFDIR;
+}
+
+int openForWriting(const std::string& path) { return _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT); }
+
 // _read and _write take an unsigned int count.
 constexpr size_t kMaxTransfer = size_t{1} << 30;
 
@@ -220,6 +228,13 @@ bool exists(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0;
 }
+
+bool isSpecialFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+int openForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY | O_CLOEXEC); }
 
 long long readSome(int fd, void* out, size_t n) { return ::read(fd, out, std::min<size_t>(n, SSIZE_MAX)); }
 

@@ -32,6 +32,10 @@ std::FILE* openTextStream(int fd);
 int openForReading(const std::string& path);
 bool isDirectory(const std::string& path);
 bool exists(const std::string& path);
+// An existing file that is neither a regular file nor a directory: a device,
+// a pipe, a socket.
+bool isSpecialFile(const std::string& path);
+int openForWriting(const std::string& path);  // an existing file, in place
 // At most n bytes: the count, 0 at the end of the data, or -1 (errno EINTR
 // when a signal cut a blocked read short, which happens on POSIX only).
 long long readSome(int fd, void* out, size_t n);

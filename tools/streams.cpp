@@ -131,6 +131,14 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     const std::string base = path.substr(directory.size());
     if (base.empty()) failInput("cannot write " + path + ": the name is a directory");
     if (platform::isDirectory(path)) failInput("cannot write " + path + ": it is a directory");
+    if (platform::isSpecialFile(path)) {
+        // A device or a pipe (/dev/null, a FIFO) cannot be replaced, and a
+        // rename would put a plain file in its place: written in place.
+        fd_ = platform::openForWriting(path);
+        if (fd_ < 0) failInput("cannot write " + path + ": " + systemError());
+        ownsFd_ = true;
+        return;
+    }
     fd_ = platform::createTemporary(directory + "." + base + ".wrp-", temporary_);
     if (fd_ < 0) {
         temporary_.clear();
@@ -140,6 +148,7 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
 }
 
 OutputFile::~OutputFile() {
+    if (ownsFd_) platform::closeFile(fd_);
     if (temporary_.empty()) return;
     platform::closeFile(fd_);
     std::remove(temporary_.c_str());
@@ -157,6 +166,11 @@ void OutputFile::write(const uint8_t* bytes, size_t n) {
 }
 
 void OutputFile::commit() {
+    if (ownsFd_) {
+        ownsFd_ = false;
+        if (platform::closeFile(fd_) != 0) failInput("cannot write " + name_ + ": " + systemError());
+        return;
+    }
     if (temporary_.empty()) return;  // standard output, or already committed
     const int fd = fd_;
     fd_ = -1;

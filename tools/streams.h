@@ -53,7 +53,8 @@ private:
 
 // An output file written beside its destination under a temporary name and
 // renamed over it by commit(), so that a failing run leaves any existing file
-// untouched. "-" writes straight to the data stream.
+// untouched. "-" writes straight to the data stream, and an existing device
+// or pipe (/dev/null, a FIFO) is written in place.
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);
@@ -68,6 +69,7 @@ public:
 private:
     std::string path_, name_, temporary_;
     int fd_ = -1;
+    bool ownsFd_ = false;  // a device or pipe opened in place
     int signalSlot_ = -1;  // the temporary file's, for a second signal
 };
 

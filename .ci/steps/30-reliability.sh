@@ -16,13 +16,15 @@ TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 build-tsan/tests/wrp_tests --gtest
 TSAN_OPTIONS=halt_on_error=1:abort_on_error=1 build-tsan/tests/camera/wrp_camera_tests \
   --gtest_filter='CameraBands.TwoThreads*'
 
-echo "-- valgrind memcheck: create/destroy cycles, every creation failure path, refusals"
+echo "-- valgrind memcheck: create/destroy cycles, every creation failure path, refusals (both libraries)"
 cmake --preset release >/dev/null
-cmake --build --preset release --target wrp_tests wrp_heap_tests
+cmake --build --preset release --target wrp_tests wrp_heap_tests wrp_camera_tests
 memcheck=(valgrind --tool=memcheck -q --error-exitcode=1 --leak-check=full
           --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible)
 "${memcheck[@]}" build/tests/wrp_tests --gtest_filter='Leaks.*:Handle.*:Refusals.*:Concurrency.*'
 "${memcheck[@]}" build/tests/heap/wrp_heap_tests
+"${memcheck[@]}" build/tests/camera/wrp_camera_tests \
+  --gtest_filter='CameraRefusals.*:CameraBands.*:CameraRecords.*'
 
 echo "-- libFuzzer: the seeds of fuzz/corpus, then ${fuzz_seconds} s of fuzzing"
 cmake --preset fuzz >/dev/null

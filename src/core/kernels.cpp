@@ -1,37 +1,175 @@
 #include "kernels.h"
 
+#include <cstring>
+
 namespace wrp {
 
-// The copies read every size and pointer into locals first: the byte stores
-// may alias anything, and would otherwise force a reload per sample.
+namespace {
+
+// Eight gathered bytes leave in one 64-bit store, four pairs likewise: the
+// loads are independent, so they overlap, and the store port sees an eighth
+// of the traffic of byte stores. Bytes are assembled in memory order (the
+// lowest address in the lowest byte) on little-endian machines; elsewhere
+// they are stored one by one.
+constexpr bool kLittleEndian =
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    false;
+#else
+    true;
+#endif
+
+constexpr int32_t kBlock = 8;  // samples per 64-bit store
+
+inline void store64(uint8_t* out, uint64_t bytes) {
+    if (kLittleEndian) {
+        std::memcpy(out, &bytes, sizeof bytes);
+    } else {
+        for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(bytes >> (8 * i));
+    }
+}
+
+// Bytes in[e[0]] .. in[e[7]], the first in the lowest byte.
+inline uint64_t gather8(const uint8_t* in, const int32_t* e) {
+    return uint64_t{in[e[0]]} | uint64_t{in[e[1]]} << 8 | uint64_t{in[e[2]]} << 16 |
+           uint64_t{in[e[3]]} << 24 | uint64_t{in[e[4]]} << 32 | uint64_t{in[e[5]]} << 40 |
+           uint64_t{in[e[6]]} << 48 | uint64_t{in[e[7]]} << 56;
+}
+
+// The pair an entry addresses, as one 16-bit value in memory order.
+inline uint64_t pairAt(const uint8_t* in, int32_t entry) {
+    const uint8_t* pair = in + (static_cast<std::ptrdiff_t>(entry) & ~std::ptrdiff_t{1});
+    if (kLittleEndian) {
+        uint16_t bytes;
+        std::memcpy(&bytes, pair, sizeof bytes);
+        return bytes;
+    }
+    return uint64_t{pair[0]} | uint64_t{pair[1]} << 8;
+}
+
+inline uint64_t gather4Pairs(const uint8_t* in, const int32_t* e) {
+    return pairAt(in, e[0]) | pairAt(in, e[1]) << 16 | pairAt(in, e[2]) << 32 | pairAt(in, e[3]) << 48;
+}
+
+// Rows of a band, or a tile of it: `width` entries of each of `rows` rows,
+// `entryStride` apart, written to rows `outStride` apart.
+struct Tile {
+    const int32_t* entries;
+    std::ptrdiff_t entryStride;
+    int32_t width, rows;
+};
+
+// Whether the band's rows sweep across the source instead of along it (a
+// panorama's rows are circles around the fisheye centre): then most steps
+// between neighbouring entries of a row leave the cache line, and a row
+// order would touch every source row once per output row. Probes the
+// middle row at a few places.
+bool rowsCrossTheSource(const MapRows& map) {
+    constexpr int32_t kProbes = 32, kCacheLine = 64;
+    if (map.width < 2 * kProbes || map.rows < 2) return false;
+    const int32_t* row = map.entries + static_cast<std::ptrdiff_t>(map.rows / 2) * map.width;
+    int32_t far = 0;
+    for (int32_t i = 0; i < kProbes; ++i) {
+        const int32_t x = i * (map.width - 2) / (kProbes - 1);
+        const int64_t step = int64_t{row[x + 1]} - row[x];
+        far += step > kCacheLine || step < -kCacheLine;
+    }
+    return 4 * far > kProbes;
+}
+
+// Runs copyTile(tile, output row offset, output column) over the band: row
+// after row, or, for rows that cross the source, in tiles of 32 rows by 128
+// columns, whose source samples lie close together (a 7680 x 4320 panorama
+// copies 2.8 times faster so; views, whose rows run along the source, lose
+// 10-30% in tiles and keep the row order). Either order writes the same
+// bytes.
+template <typename CopyTile>
+void traverse(const MapRows& map, std::ptrdiff_t outStride, CopyTile copyTile) {
+    if (!rowsCrossTheSource(map)) {
+        copyTile(Tile{map.entries, map.width, map.width, map.rows}, std::ptrdiff_t{0}, int32_t{0});
+        return;
+    }
+    constexpr int32_t kTileRows = 32, kTileColumns = 128;
+    for (int32_t y0 = 0; y0 < map.rows; y0 += kTileRows) {
+        const int32_t rows = map.rows - y0 < kTileRows ? map.rows - y0 : kTileRows;
+        for (int32_t x0 = 0; x0 < map.width; x0 += kTileColumns) {
+            const int32_t width = map.width - x0 < kTileColumns ? map.width - x0 : kTileColumns;
+            const int32_t* entries = map.entries + static_cast<std::ptrdiff_t>(y0) * map.width + x0;
+            copyTile(Tile{entries, map.width, width, rows}, y0 * outStride, x0);
+        }
+    }
+}
+
+// The copies read every size and pointer into locals first: the stores may
+// alias anything, and would otherwise force a reload per sample.
+
+void copyPlaneTile(const Tile& t, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
+    const int32_t width = t.width, rows = t.rows;
+    const int32_t blocked = width - width % kBlock;
+    const int32_t* entry = t.entries;
+    for (int32_t y = 0; y < rows; ++y, out += outStride, entry += t.entryStride) {
+        int32_t x = 0;
+        for (; x < blocked; x += kBlock) store64(out + x, gather8(in, entry + x));
+        for (; x < width; ++x) out[x] = in[entry[x]];
+    }
+}
+
+void copyPlanePairTile(const Tile& t, const uint8_t* inU, const uint8_t* inV, uint8_t* outU, uint8_t* outV,
+                       std::ptrdiff_t outStride) {
+    const int32_t width = t.width, rows = t.rows;
+    const int32_t blocked = width - width % kBlock;
+    const int32_t* entry = t.entries;
+    for (int32_t y = 0; y < rows; ++y, outU += outStride, outV += outStride, entry += t.entryStride) {
+        int32_t x = 0;
+        for (; x < blocked; x += kBlock) {
+            // One load of each entry serves both planes.
+            int32_t e[kBlock];
+            std::memcpy(e, entry + x, sizeof e);
+            store64(outU + x, gather8(inU, e));
+            store64(outV + x, gather8(inV, e));
+        }
+        for (; x < width; ++x) {
+            const int32_t e = entry[x];
+            outU[x] = inU[e];
+            outV[x] = inV[e];
+        }
+    }
+}
+
+void copyPairsTile(const Tile& t, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
+    const int32_t width = t.width, rows = t.rows;
+    constexpr int32_t kPairs = 4;  // pairs per 64-bit store
+    const int32_t blocked = width - width % kPairs;
+    const int32_t* entry = t.entries;
+    for (int32_t y = 0; y < rows; ++y, out += outStride, entry += t.entryStride) {
+        int32_t x = 0;
+        for (; x < blocked; x += kPairs) store64(out + 2 * x, gather4Pairs(in, entry + x));
+        for (; x < width; ++x) {
+            const uint64_t pair = pairAt(in, entry[x]);
+            out[2 * x] = static_cast<uint8_t>(pair);
+            out[2 * x + 1] = static_cast<uint8_t>(pair >> 8);
+        }
+    }
+}
+
+}  // namespace
 
 void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
-    const int32_t width = map.width, rows = map.rows;
-    const int32_t* entry = map.entries;
-    for (int32_t y = 0; y < rows; ++y, out += outStride, entry += width)
-        for (int32_t x = 0; x < width; ++x) out[x] = in[entry[x]];
+    traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
+        copyPlaneTile(t, in, out + row + column, outStride);
+    });
 }
 
 void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
                           uint8_t* outV, std::ptrdiff_t outStride) {
-    const int32_t width = map.width, rows = map.rows;
-    const int32_t* entry = map.entries;
-    for (int32_t y = 0; y < rows; ++y, outU += outStride, outV += outStride, entry += width)
-        for (int32_t x = 0; x < width; ++x) {
-            outU[x] = inU[entry[x]];
-            outV[x] = inV[entry[x]];
-        }
+    traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
+        copyPlanePairTile(t, inU, inV, outU + row + column, outV + row + column, outStride);
+    });
 }
 
 void copyPairsNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
-    const int32_t width = map.width, rows = map.rows;
-    const int32_t* entry = map.entries;
-    for (int32_t y = 0; y < rows; ++y, out += outStride, entry += width)
-        for (int32_t x = 0; x < width; ++x) {
-            const uint8_t* pair = in + (static_cast<std::ptrdiff_t>(entry[x]) & ~std::ptrdiff_t{1});
-            out[2 * x] = pair[0];
-            out[2 * x + 1] = pair[1];
-        }
+    traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
+        copyPairsTile(t, in, out + row + 2 * column, outStride);
+    });
 }
 
 }  // namespace wrp

@@ -10,9 +10,10 @@ RowSpan spanOfRow(const int32_t* entries, int32_t width) {
     int32_t begin = 0, end = width;
     while (begin < end && entries[begin] == kFillEntry) ++begin;
     while (end > begin && entries[end - 1] == kFillEntry) --end;
-    int32_t dense = 1;
-    for (int32_t x = begin; x < end && dense; ++x) dense = entries[x] != kFillEntry;
-    return {begin, end, dense};
+    // A count rather than an early exit: the loop vectorises.
+    int32_t samples = 0;
+    for (int32_t x = begin; x < end; ++x) samples += entries[x] != kFillEntry;
+    return {begin, end, samples == end - begin ? 1 : 0};
 }
 
 namespace {

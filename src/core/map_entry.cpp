@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "map_entry_simd.h"
+
 namespace wrp {
 
 namespace {
@@ -15,6 +17,32 @@ bool cornersFitInt32(int64_t aMax, int64_t bMax, int64_t stride) {
 }
 
 }  // namespace
+
+template <ChromaLayout Layout>
+void storePositionRun(const MapWriter& m, int32_t y, int32_t x0, int32_t count, const float* X,
+                      const float* Y) {
+    // The vectors take chroma from fixed lanes: they start at an even column.
+    int32_t done = 0;
+    if ((x0 & 1) != 0 && count > 0) {
+        storePosition<Layout>(m, x0, y, X[0], Y[0]);
+        done = 1;
+    }
+    const int32_t x = x0 + done, rest = count - done;
+    switch (m.level) {
+#if defined(__x86_64__) || defined(_M_X64)
+        case SimdLevel::Avx2: done += avx2::storePositionRunVectors(m, Layout, y, x, rest, X + done, Y + done); break;
+        case SimdLevel::Sse41: done += sse41::storePositionRunVectors(m, Layout, y, x, rest, X + done, Y + done); break;
+        case SimdLevel::Sse2: done += sse2::storePositionRunVectors(m, Layout, y, x, rest, X + done, Y + done); break;
+#endif
+        default: break;
+    }
+    for (int32_t i = done; i < count; ++i) storePosition<Layout>(m, x0 + i, y, X[i], Y[i]);
+}
+
+template void storePositionRun<ChromaLayout::Planar>(const MapWriter&, int32_t, int32_t, int32_t, const float*,
+                                                     const float*);
+template void storePositionRun<ChromaLayout::SemiPlanar>(const MapWriter&, int32_t, int32_t, int32_t,
+                                                         const float*, const float*);
 
 bool sourceOffsetsFitInt32(const CorrectionContext& ctx, ChromaLayout layout) {
     // Nothing passes the range test of an empty source: every entry is 0.

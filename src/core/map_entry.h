@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/context.h"
+#include "core/cpu.h"
 
 namespace wrp {
 
@@ -25,7 +26,8 @@ inline int32_t floorToInt32(float position) {
     return static_cast<int32_t>(floored);
 }
 
-// The part of the context the rule needs, gathered once per generator run.
+// The part of the context the rule needs, gathered once per generator run,
+// and the instruction set its runs are stored with.
 struct MapWriter {
     int32_t* lumaMap;
     int32_t* chromaMap;
@@ -33,11 +35,12 @@ struct MapWriter {
     int32_t chromaWidth;  // dstWidth / 2 entries per chroma row
     int32_t srcWidth, srcHeight;
     int32_t srcStrideY, srcStrideUV;
+    SimdLevel level;
 
-    explicit MapWriter(const CorrectionContext& ctx)
+    MapWriter(const CorrectionContext& ctx, SimdLevel simd)
         : lumaMap(ctx.lumaMap), chromaMap(ctx.chromaMap), dstWidth(ctx.dstWidth),
           chromaWidth(ctx.dstWidth / 2), srcWidth(ctx.srcWidth), srcHeight(ctx.srcHeight),
-          srcStrideY(ctx.srcStrideY), srcStrideUV(ctx.srcStrideUV) {}
+          srcStrideY(ctx.srcStrideY), srcStrideUV(ctx.srcStrideUV), level(simd) {}
 };
 
 // Chroma entry of a source sample that passed the range test (sx, sy >= 0,
@@ -71,6 +74,13 @@ template <ChromaLayout Layout>
 inline void storePosition(const MapWriter& m, int32_t x, int32_t y, float X, float Y) {
     storeSample<Layout>(m, x, y, floorToInt32(X), floorToInt32(Y));
 }
+
+// Stores the real source positions (X[i], Y[i]) of output pixels (x0 + i, y),
+// 0 <= i < count, each exactly as storePosition does, whole vectors at a time
+// at the writer's level.
+template <ChromaLayout Layout>
+void storePositionRun(const MapWriter& m, int32_t y, int32_t x0, int32_t count, const float* X,
+                      const float* Y);
 
 // True when every luma offset sx + sy*srcStrideY and every chroma offset of
 // `layout` with 0 <= sx < srcWidth, 0 <= sy < srcHeight fits int32.

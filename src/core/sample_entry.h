@@ -6,6 +6,10 @@
 
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/kernels_bilinear.h"
 #include "core/map_entry.h"
 
@@ -31,8 +35,8 @@ inline int32_t nearestEntry(const PlaneLayout& plane, float X, float Y) {
 // chroma), in a form the compiler vectorises: a position that passes the
 // range test is not negative, so its floor is its truncation. A test proves
 // the entries equal nearestEntry's.
-inline void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y,
-                                float scale, int32_t count, int32_t* entries) {
+inline void nearestEntriesOfRowPlain(const PlaneLayout& plane, const float* X, const float* Y,
+                                     float scale, int32_t count, int32_t* entries) {
     const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
     const int32_t bytes = plane.bytesPerSample, stride = plane.stride;
     for (int32_t n = 0; n < count; ++n) {
@@ -44,6 +48,37 @@ inline void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const 
         const int32_t offset = sx * bytes + sy * stride;
         entries[n] = inside ? offset : kFillEntry;
     }
+}
+
+// The same four at a time with SSE2: where sample numbers and stride fit
+// 16 bits, one multiply-add gives sx * bytes + sy * stride.
+inline void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y,
+                                float scale, int32_t count, int32_t* entries) {
+    int32_t done = 0;
+#if defined(__SSE2__)
+    if (plane.width <= 32767 && plane.height <= 32767 && plane.stride >= -32768 &&
+        plane.stride <= 32767) {
+        const __m128 s = _mm_set1_ps(scale), zero = _mm_setzero_ps();
+        const __m128 width = _mm_set1_ps(static_cast<float>(plane.width));
+        const __m128 height = _mm_set1_ps(static_cast<float>(plane.height));
+        const __m128i factors = _mm_set1_epi32(static_cast<int32_t>(
+            static_cast<uint32_t>(plane.bytesPerSample) | (static_cast<uint32_t>(plane.stride) << 16)));
+        const __m128i fill = _mm_set1_epi32(kFillEntry);
+        for (; done + 4 <= count; done += 4) {
+            const __m128 x = _mm_mul_ps(_mm_loadu_ps(X + done), s);
+            const __m128 y = _mm_mul_ps(_mm_loadu_ps(Y + done), s);
+            const __m128 inside = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, zero), _mm_cmplt_ps(x, width)),
+                                             _mm_and_ps(_mm_cmpge_ps(y, zero), _mm_cmplt_ps(y, height)));
+            const __m128i sx = _mm_cvttps_epi32(_mm_and_ps(x, inside));
+            const __m128i sy = _mm_cvttps_epi32(_mm_and_ps(y, inside));
+            const __m128i offset = _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), factors);
+            const __m128i mask = _mm_castps_si128(inside);
+            const __m128i entry = _mm_or_si128(_mm_and_si128(mask, offset), _mm_andnot_si128(mask, fill));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + done), entry);
+        }
+    }
+#endif
+    nearestEntriesOfRowPlain(plane, X + done, Y + done, scale, count - done, entries + done);
 }
 
 // One axis of a bilinear neighbourhood: the position rounded to 1/1024 of

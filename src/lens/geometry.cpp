@@ -248,6 +248,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
     }
     g.cosHalfField = static_cast<float>(std::cos(halfField));
+    g.narrowField = lens.fieldOfViewDeg <= 180.0;
     g.srcWidthF = static_cast<float>(srcWidth);
     g.srcHeightF = static_cast<float>(srcHeight);
     geometry = g;

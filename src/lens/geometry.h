@@ -139,6 +139,7 @@ struct Geometry {
     float skew = 0.0f;
     float k[4] = {};
     float cosHalfField = 0.0f;  // rays with z < cosHalfField * |ray| miss
+    bool narrowField = false;   // lens field <= 180 degrees: no hit lies behind the lens plane
     float srcWidthF = 0.0f;
     float srcHeightF = 0.0f;
 };

@@ -1,6 +1,7 @@
-// The row loops behind sourcePositionsOfRow(): one per (row kind, lens
-// projection), float32 and written so that the compiler vectorises them
-// (selects instead of branches, no calls). Included by the translation units
+// The row loops behind sourcePositionsOfRow(): one per row kind (flat or
+// angular), lens projection and, for theta-based lenses, field width; float32
+// and written so that the compiler vectorises them (selects instead of
+// branches, no calls). Included by the translation units
 // that build them for each instruction set; everything here has internal
 // linkage so that no out-of-line copy built for one instruction set can be
 // picked by the linker for another.
@@ -46,7 +47,7 @@ inline float choose(bool c, float a, float b) {
 }
 inline float minOf(float a, float b) { return choose(b < a, b, a); }
 inline float maxOf(float a, float b) { return choose(a < b, b, a); }
-inline float absOf(float a) { return choose(a < 0.0f, -a, a); }
+inline float absOf(float a) { return __builtin_fabsf(a); }
 
 // atan(a) / a of a^2 = t for a in [0, 1]: a near-minimax polynomial, error of
 // atan below 2e-7 rad. Estrin's scheme: a shorter chain of dependent
@@ -80,6 +81,13 @@ inline float thetaOverH(float h2, float d) {
     return 4.0f * atanOverArg(h2 * inv * inv) * inv;
 }
 
+// The same for fields up to 180 degrees: tan(theta / 2) = h / d is in [0, 1]
+// for every ray that can hit, and needs no second square root.
+inline float thetaOverHNarrow(float h2, float d) {
+    const float inv = 1.0f / maxOf(d, 1e-30f);
+    return 2.0f * atanOverArg(h2 * inv * inv) * inv;
+}
+
 // The constants of the lens and the source frame, copied out of the Geometry
 // so that the compiler knows the output rows cannot change them.
 struct LensConstants {
@@ -98,15 +106,16 @@ inline float missTerm(bool hit) {
     return out;
 }
 
-// Source position of the lens ray (x, y, z); NaN for a miss.
-template <LensProjection Lens>
+// Source position of the lens ray (x, y, z); NaN for a miss. Narrow: the lens
+// field is at most 180 degrees.
+template <LensProjection Lens, bool Narrow>
 inline void project(const LensConstants& c, float x, float y, float z, float& X, float& Y) {
     const float h2 = x * x + y * y;
     const float n = __builtin_sqrtf(h2 + z * z);
     const float d = n + z;
     float s;  // source radius per unit of h, before the focal length
     if constexpr (Lens == LensProjection::Equidistant || Lens == LensProjection::KannalaBrandt) {
-        s = thetaOverH(h2, d);
+        s = Narrow ? thetaOverHNarrow(h2, d) : thetaOverH(h2, d);
         if constexpr (Lens == LensProjection::KannalaBrandt) {
             const float t2 = s * s * h2;  // theta^2
             s = s * (1.0f + t2 * (c.k0 + t2 * (c.k1 + t2 * (c.k2 + t2 * c.k3))));
@@ -135,18 +144,18 @@ inline void project(const LensConstants& c, float x, float y, float z, float& X,
     Y = py + miss;
 }
 
-template <LensProjection Lens>
+template <LensProjection Lens, bool Narrow>
 void flatRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     const LensConstants c(g);
     const float b0 = r.base[0], b1 = r.base[1], b2 = r.base[2];
     const float s0 = r.step[0], s1 = r.step[1], s2 = r.step[2];
     for (int32_t n = 0; n < count; ++n) {
         const float fn = static_cast<float>(n);
-        project<Lens>(c, b0 + fn * s0, b1 + fn * s1, b2 + fn * s2, X[n], Y[n]);
+        project<Lens, Narrow>(c, b0 + fn * s0, b1 + fn * s1, b2 + fn * s2, X[n], Y[n]);
     }
 }
 
-template <LensProjection Lens>
+template <LensProjection Lens, bool Narrow>
 void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     const LensConstants c(g);
     const float b0 = r.base[0], b1 = r.base[1], b2 = r.base[2];
@@ -158,33 +167,42 @@ void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
         const float fromSide = kHalfPi - absOf(lon);  // in [-pi/2, pi/2]
         const float cosLon = sinHalfTurn(fromSide);
         const float sinAbs = sinHalfTurn(kHalfPi - absOf(fromSide));
-        const float sinLon = choose(lon < 0.0f, -sinAbs, sinAbs);
-        project<Lens>(c, b0 + sinLon * s0 + cosLon * c0, b1 + sinLon * s1 + cosLon * c1,
-                      b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
+        const float sinLon = __builtin_copysignf(sinAbs, lon);
+        project<Lens, Narrow>(c, b0 + sinLon * s0 + cosLon * c0, b1 + sinLon * s1 + cosLon * c1,
+                              b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
     }
 }
 
-template <LensProjection Lens>
+template <LensProjection Lens, bool Narrow = false>
 void rowOfLens(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     if (g.view == ViewProjection::Flat)
-        flatRow<Lens>(g, r, count, X, Y);
+        flatRow<Lens, Narrow>(g, r, count, X, Y);
     else
-        angularRow<Lens>(g, r, count, X, Y);
+        angularRow<Lens, Narrow>(g, r, count, X, Y);
+}
+
+// The projections that take theta itself have a cheaper form for narrow fields.
+template <LensProjection Lens>
+void rowOfAngularLens(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+    if (g.narrowField)
+        rowOfLens<Lens, true>(g, r, count, X, Y);
+    else
+        rowOfLens<Lens, false>(g, r, count, X, Y);
 }
 
 inline void rowOfGeometry(const Geometry& g, const RowSetup& r, int32_t count, float* X,
                           float* Y) {
     switch (g.lens) {
         case LensProjection::Equidistant:
-            rowOfLens<LensProjection::Equidistant>(g, r, count, X, Y); break;
+            rowOfAngularLens<LensProjection::Equidistant>(g, r, count, X, Y); break;
+        case LensProjection::KannalaBrandt:
+            rowOfAngularLens<LensProjection::KannalaBrandt>(g, r, count, X, Y); break;
         case LensProjection::Equisolid:
             rowOfLens<LensProjection::Equisolid>(g, r, count, X, Y); break;
         case LensProjection::Orthographic:
             rowOfLens<LensProjection::Orthographic>(g, r, count, X, Y); break;
         case LensProjection::Stereographic:
             rowOfLens<LensProjection::Stereographic>(g, r, count, X, Y); break;
-        case LensProjection::KannalaBrandt:
-            rowOfLens<LensProjection::KannalaBrandt>(g, r, count, X, Y); break;
     }
 }
 

@@ -14,48 +14,48 @@ bool outputFitsCapacity(const CorrectionContext& ctx) {
 }
 
 template <ChromaLayout Layout>
-int32_t viewPoint(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
-    return buildPerspectiveViewPointMaps<Layout>(ctx, geometry) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+int32_t viewPoint(const CorrectionContext& ctx, PerspectiveGeometry geometry, SimdLevel level) {
+    return buildPerspectiveViewPointMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
 }
 
 template <ChromaLayout Layout>
-int32_t viewAngle(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
-    return buildPerspectiveViewAngleMaps<Layout>(ctx, geometry) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+int32_t viewAngle(const CorrectionContext& ctx, PerspectiveGeometry geometry, SimdLevel level) {
+    return buildPerspectiveViewAngleMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
 }
 
 template <ChromaLayout Layout>
-int32_t runGenerator(const CorrectionContext& ctx, int32_t mode) {
+int32_t runGenerator(const CorrectionContext& ctx, int32_t mode, SimdLevel level) {
     switch (mode) {
         case 0:
-        case 1: buildPanoramaMaps<Layout>(ctx); break;
-        case 2: buildReversedPanoramaMaps<Layout>(ctx); break;
+        case 1: buildPanoramaMaps<Layout>(ctx, level); break;
+        case 2: buildReversedPanoramaMaps<Layout>(ctx, level); break;
 
         case 3:
-        case 4: buildDoublePanoramaMaps<Layout>(ctx); break;
-        case 5: buildReversedDoublePanoramaMaps<Layout>(ctx); break;
+        case 4: buildDoublePanoramaMaps<Layout>(ctx, level); break;
+        case 5: buildReversedDoublePanoramaMaps<Layout>(ctx, level); break;
 
         case 6:
         case 7:
-        case 8: buildRowChordMaps<Layout>(ctx); break;
+        case 8: buildRowChordMaps<Layout>(ctx, level); break;
 
         case 9:
         case 10:
-        case 11: buildRadialMaps<Layout>(ctx); break;
+        case 11: buildRadialMaps<Layout>(ctx, level); break;
 
-        case 12: return viewPoint<Layout>(ctx, PerspectiveGeometry::PanTilt);
-        case 13: return viewPoint<Layout>(ctx, PerspectiveGeometry::Outward);
-        case 14: return viewPoint<Layout>(ctx, PerspectiveGeometry::Inward);
+        case 12: return viewPoint<Layout>(ctx, PerspectiveGeometry::PanTilt, level);
+        case 13: return viewPoint<Layout>(ctx, PerspectiveGeometry::Outward, level);
+        case 14: return viewPoint<Layout>(ctx, PerspectiveGeometry::Inward, level);
 
-        case 15: return viewAngle<Layout>(ctx, PerspectiveGeometry::PanTilt);
-        case 16: return viewAngle<Layout>(ctx, PerspectiveGeometry::Outward);
-        case 17: return viewAngle<Layout>(ctx, PerspectiveGeometry::Inward);
+        case 15: return viewAngle<Layout>(ctx, PerspectiveGeometry::PanTilt, level);
+        case 16: return viewAngle<Layout>(ctx, PerspectiveGeometry::Outward, level);
+        case 17: return viewAngle<Layout>(ctx, PerspectiveGeometry::Inward, level);
     }
     return WRP_OK;
 }
 
 }  // namespace
 
-int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat) {
+int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat, SimdLevel level) {
     if (mode < 0 || mode >= WRP_MODE_COUNT) return WRP_ERR_MODE;
     const ChromaLayout layout = chromaLayoutOfFormat(dstFormat);
     if (layout == ChromaLayout::None) return WRP_ERR_FORMAT;
@@ -67,10 +67,14 @@ int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstForm
     if (!sourceOffsetsFitInt32(ctx, layout)) return WRP_ERR_OFFSET_RANGE;
 
     const int32_t status = layout == ChromaLayout::Planar
-                               ? runGenerator<ChromaLayout::Planar>(ctx, mode)
-                               : runGenerator<ChromaLayout::SemiPlanar>(ctx, mode);
+                               ? runGenerator<ChromaLayout::Planar>(ctx, mode, level)
+                               : runGenerator<ChromaLayout::SemiPlanar>(ctx, mode, level);
     if (status == WRP_OK) ctx.layout = layout;
     return status;
+}
+
+int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat) {
+    return dispatchCorrection(ctx, mode, dstFormat, detectSimdLevel());
 }
 
 }  // namespace wrp

@@ -16,7 +16,7 @@ namespace wrp {
 namespace {
 
 template <ChromaLayout Layout, typename TopRowTerm, typename BottomRowTerm>
-void buildHalfTurns(const CorrectionContext& ctx, TopRowTerm topRowTerm,
+void buildHalfTurns(const CorrectionContext& ctx, SimdLevel level, TopRowTerm topRowTerm,
                     BottomRowTerm bottomRowTerm) {
     const int32_t W = ctx.dstWidth;
     const int32_t H = ctx.dstHeight;
@@ -37,9 +37,9 @@ void buildHalfTurns(const CorrectionContext& ctx, TopRowTerm topRowTerm,
         if (x < c) return columnAngle(x, step, rotation) + 1.5707964f;
         return columnAngle(x - c, step, rotation);
     };
-    fillPolarBand<Layout>(ctx, 0, h, topAngle,
+    fillPolarBand<Layout>(ctx, level, 0, h, topAngle,
                           [=](int32_t y) { return rowRadius(radius, topRowTerm(y), rowDensity); });
-    fillPolarBand<Layout>(ctx, h, H, bottomAngle, [=](int32_t y) {
+    fillPolarBand<Layout>(ctx, level, h, H, bottomAngle, [=](int32_t y) {
         return rowRadius(radius, bottomRowTerm(y), rowDensity);
     });
 }
@@ -47,23 +47,23 @@ void buildHalfTurns(const CorrectionContext& ctx, TopRowTerm topRowTerm,
 }  // namespace
 
 template <ChromaLayout Layout>
-void buildDoublePanoramaMaps(const CorrectionContext& ctx) {
+void buildDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
     const int32_t h = ctx.dstHeight / 2;
-    buildHalfTurns<Layout>(ctx, [](int32_t y) { return y - 1; },
+    buildHalfTurns<Layout>(ctx, level, [](int32_t y) { return y - 1; },
                            [h](int32_t y) { return y - h - 1; });
 }
 
 template <ChromaLayout Layout>
-void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx) {
+void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
     const int32_t H = ctx.dstHeight;
     const int32_t h = H / 2;
-    buildHalfTurns<Layout>(ctx, [h](int32_t y) { return h - y; },
+    buildHalfTurns<Layout>(ctx, level, [h](int32_t y) { return h - y; },
                            [H](int32_t y) { return H - y; });
 }
 
-template void buildDoublePanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
-template void buildReversedDoublePanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildReversedDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+template void buildDoublePanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
+template void buildReversedDoublePanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildReversedDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
 
 }  // namespace wrp

@@ -15,7 +15,7 @@ namespace wrp {
 namespace {
 
 template <ChromaLayout Layout, typename RowTerm>
-void buildFullTurn(const CorrectionContext& ctx, RowTerm rowTerm) {
+void buildFullTurn(const CorrectionContext& ctx, SimdLevel level, RowTerm rowTerm) {
     const int32_t W = ctx.dstWidth;
     const int32_t H = ctx.dstHeight;
     if (W <= 0 || H <= 0) return;
@@ -35,25 +35,25 @@ void buildFullTurn(const CorrectionContext& ctx, RowTerm rowTerm) {
         return columnAngle(x - q3, step, rotation);
     };
     auto radiusOfRow = [=](int32_t y) { return rowRadius(radius, rowTerm(y), rowDensity); };
-    fillPolarBand<Layout>(ctx, 0, H, angleOfColumn, radiusOfRow);
+    fillPolarBand<Layout>(ctx, level, 0, H, angleOfColumn, radiusOfRow);
 }
 
 }  // namespace
 
 template <ChromaLayout Layout>
-void buildPanoramaMaps(const CorrectionContext& ctx) {
-    buildFullTurn<Layout>(ctx, [](int32_t y) { return y - 1; });
+void buildPanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
+    buildFullTurn<Layout>(ctx, level, [](int32_t y) { return y - 1; });
 }
 
 template <ChromaLayout Layout>
-void buildReversedPanoramaMaps(const CorrectionContext& ctx) {
+void buildReversedPanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
     const int32_t H = ctx.dstHeight;
-    buildFullTurn<Layout>(ctx, [H](int32_t y) { return H - y; });
+    buildFullTurn<Layout>(ctx, level, [H](int32_t y) { return H - y; });
 }
 
-template void buildPanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildPanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
-template void buildReversedPanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildReversedPanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+template void buildPanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildPanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
+template void buildReversedPanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildReversedPanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
 
 }  // namespace wrp

@@ -73,6 +73,26 @@ struct Position {
     float X, Y;
 };
 
+// The source positions of pixels x0 .. x0+count-1 of a row. The loop is
+// vectorised at the instruction set of the function it is inlined into:
+// its operations (float32 and double arithmetic, square roots, divisions,
+// conversions) round the same in every lane width.
+template <typename Terms, typename PositionOf>
+WRP_ALWAYS_INLINE inline void formPositions(const Terms& terms, PositionOf positionOf, int32_t x0,
+                                            int32_t count, float width, float* X, float* Y) {
+    for (int32_t i = 0; i < count; ++i) {
+        const Position p = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
+        X[i] = p.X;
+        Y[i] = p.Y;
+    }
+}
+
+template <typename Terms, typename PositionOf>
+WRP_TARGET_AVX2 void formPositionsAvx2(const Terms& terms, PositionOf positionOf, int32_t x0, int32_t count,
+                                       float width, float* X, float* Y) {
+    formPositions(terms, positionOf, x0, count, width, X, Y);
+}
+
 // Walks the output row by row. rowTerms(tilted ray) forms what a geometry
 // needs once per row; positionOf(those terms, u) gives the source position of
 // each pixel from them and its column offset u. kUpward runs the row offset
@@ -83,27 +103,29 @@ struct Position {
 // instead of waiting behind the branches of the map-entry rule. Each entry
 // is the same as forming and storing it pixel by pixel.
 template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
-void fillRows(const CorrectionContext& ctx, const PerspectiveOrientation& o, RowTerms rowTerms,
-              PositionOf positionOf) {
+void fillRows(const CorrectionContext& ctx, SimdLevel level, const PerspectiveOrientation& o,
+              RowTerms rowTerms, PositionOf positionOf) {
     // Locals, not context fields: the map stores could alias the context.
-    const MapWriter m(ctx);
+    const MapWriter m(ctx, level);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
     const float width = static_cast<float>(W);
     const float height = static_cast<float>(H);
     const float z = ctx.zoom;
     const float cosTilt = o.cosTilt, sinTilt = o.sinTilt;
     constexpr int32_t kRun = 64;
-    Position positions[kRun];
+    float X[kRun];
+    float Y[kRun];
     for (int32_t y = 0; y < H; ++y) {
         const float f = static_cast<float>(y) / height;
         const float v = kUpward ? 0.5f - f : f - 0.5f;
         const auto terms = rowTerms(TiltedRow{v * cosTilt + z * sinTilt, z * cosTilt - v * sinTilt});
         for (int32_t x0 = 0; x0 < W; x0 += kRun) {
             const int32_t count = W - x0 < kRun ? W - x0 : kRun;
-            for (int32_t i = 0; i < count; ++i)
-                positions[i] = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
-            for (int32_t i = 0; i < count; ++i)
-                storePosition<Layout>(m, x0 + i, y, positions[i].X, positions[i].Y);
+            if (level == SimdLevel::Avx2)
+                formPositionsAvx2(terms, positionOf, x0, count, width, X, Y);
+            else
+                formPositions(terms, positionOf, x0, count, width, X, Y);
+            storePositionRun<Layout>(m, y, x0, count, X, Y);
         }
     }
 }
@@ -111,13 +133,13 @@ void fillRows(const CorrectionContext& ctx, const PerspectiveOrientation& o, Row
 // Outward and Inward: project the tilted ray, then turn the image point by
 // the pan. Outward runs v and the output's Y upward, Inward downward.
 template <ChromaLayout Layout, bool kUpward>
-void fillProjectThenPan(const CorrectionContext& ctx, PerspectiveOrientation o) {
+void fillProjectThenPan(const CorrectionContext& ctx, SimdLevel level, PerspectiveOrientation o) {
     struct Row {
         float ry2, rz2, halfRy;
     };
     const double width = ctx.dstWidth, height = ctx.dstHeight;
     fillRows<Layout, kUpward>(
-        ctx, o, [](TiltedRow r) { return Row{r.ry * r.ry, r.rz * r.rz, 0.5f * r.ry}; },
+        ctx, level, o, [](TiltedRow r) { return Row{r.ry * r.ry, r.rz * r.rz, 0.5f * r.ry}; },
         [=](const Row& r, float u) {
             const float length = roundedSqrt((r.ry2 + u * u) + r.rz2);
             const float a = (0.5f * u) / length;
@@ -131,14 +153,14 @@ void fillProjectThenPan(const CorrectionContext& ctx, PerspectiveOrientation o) 
 
 // PanTilt: pan the tilted ray about the frame's vertical axis, then project.
 template <ChromaLayout Layout>
-void fillPanThenProject(const CorrectionContext& ctx, PerspectiveOrientation o) {
+void fillPanThenProject(const CorrectionContext& ctx, SimdLevel level, PerspectiveOrientation o) {
     struct Row {
         float ry2, rzSinPan, rzCosPan;
         double ry;
     };
     const double width = ctx.dstWidth, height = ctx.dstHeight;
     fillRows<Layout, false>(
-        ctx, o,
+        ctx, level, o,
         [=](TiltedRow r) { return Row{r.ry * r.ry, r.rz * o.sinPan, r.rz * o.cosPan, r.ry}; },
         [=](const Row& r, float u) {
             const float rx = r.rzSinPan + u * o.cosPan;
@@ -151,12 +173,12 @@ void fillPanThenProject(const CorrectionContext& ctx, PerspectiveOrientation o) 
 }
 
 template <ChromaLayout Layout>
-void fillPerspectiveMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+void fillPerspectiveMaps(const CorrectionContext& ctx, SimdLevel level, PerspectiveGeometry geometry,
                          const PerspectiveOrientation& o) {
     switch (geometry) {
-        case PerspectiveGeometry::PanTilt: fillPanThenProject<Layout>(ctx, o); break;
-        case PerspectiveGeometry::Outward: fillProjectThenPan<Layout, true>(ctx, o); break;
-        case PerspectiveGeometry::Inward: fillProjectThenPan<Layout, false>(ctx, o); break;
+        case PerspectiveGeometry::PanTilt: fillPanThenProject<Layout>(ctx, level, o); break;
+        case PerspectiveGeometry::Outward: fillProjectThenPan<Layout, true>(ctx, level, o); break;
+        case PerspectiveGeometry::Inward: fillProjectThenPan<Layout, false>(ctx, level, o); break;
     }
 }
 
@@ -170,31 +192,33 @@ std::optional<PerspectiveOrientation> orientationOfViewPoint(float viewX, float 
 }
 
 template <ChromaLayout Layout>
-bool buildPerspectiveViewPointMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+bool buildPerspectiveViewPointMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+                                   SimdLevel level) {
     const std::optional<PerspectiveOrientation> orientation =
         orientationOfViewPoint(ctx.viewX, ctx.viewY, geometry);
     if (!orientation) return false;
-    fillPerspectiveMaps<Layout>(ctx, geometry, *orientation);
+    fillPerspectiveMaps<Layout>(ctx, level, geometry, *orientation);
     return true;
 }
 
 template <ChromaLayout Layout>
-bool buildPerspectiveViewAngleMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry) {
+bool buildPerspectiveViewAngleMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+                                   SimdLevel level) {
     // No orientation has a NaN or infinite angle.
     if (!std::isfinite(ctx.tilt) || !std::isfinite(ctx.pan)) return false;
     const PerspectiveOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan),
                                              roundedCos(ctx.tilt), roundedSin(ctx.tilt)};
-    fillPerspectiveMaps<Layout>(ctx, geometry, orientation);
+    fillPerspectiveMaps<Layout>(ctx, level, geometry, orientation);
     return true;
 }
 
 template bool buildPerspectiveViewPointMaps<ChromaLayout::Planar>(const CorrectionContext&,
-                                                                  PerspectiveGeometry);
+                                                                  PerspectiveGeometry, SimdLevel);
 template bool buildPerspectiveViewPointMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
-                                                                      PerspectiveGeometry);
+                                                                      PerspectiveGeometry, SimdLevel);
 template bool buildPerspectiveViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&,
-                                                                  PerspectiveGeometry);
+                                                                  PerspectiveGeometry, SimdLevel);
 template bool buildPerspectiveViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
-                                                                      PerspectiveGeometry);
+                                                                      PerspectiveGeometry, SimdLevel);
 
 }  // namespace wrp

@@ -30,25 +30,17 @@ inline float columnAngle(int32_t k, float step, float rotation) {
     return (1.5707964f - static_cast<float>(k) * step) + rotation;
 }
 
-// The polar sample of output pixel (x, y) for an angle whose sine and cosine
-// have already been rounded to float32.
-template <ChromaLayout Layout>
-inline void storePolarSample(const MapWriter& m, int32_t x, int32_t y, float sinTheta,
-                             float cosTheta, float r, float cx, float cy) {
-    const float Y = cy - sinTheta * r;
-    const float X = cosTheta * r + cx;
-    storePosition<Layout>(m, x, y, X, Y);
-}
-
 template <ChromaLayout Layout, typename AngleOfColumn, typename RadiusOfRow>
-void fillPolarBand(const CorrectionContext& ctx, int32_t yBegin, int32_t yEnd,
+void fillPolarBand(const CorrectionContext& ctx, SimdLevel level, int32_t yBegin, int32_t yEnd,
                    AngleOfColumn angleOfColumn, RadiusOfRow radiusOfRow) {
-    const MapWriter m(ctx);
+    const MapWriter m(ctx, level);
     const float cx = static_cast<float>(ctx.centerX);
     const float cy = static_cast<float>(ctx.centerY);
     constexpr int32_t kChunk = 256;
     float sinTheta[kChunk];
     float cosTheta[kChunk];
+    float X[kChunk];
+    float Y[kChunk];
     for (int32_t x0 = 0; x0 < ctx.dstWidth; x0 += kChunk) {
         const int32_t count = ctx.dstWidth - x0 < kChunk ? ctx.dstWidth - x0 : kChunk;
         for (int32_t i = 0; i < count; ++i) {
@@ -58,8 +50,12 @@ void fillPolarBand(const CorrectionContext& ctx, int32_t yBegin, int32_t yEnd,
         }
         for (int32_t y = yBegin; y < yEnd; ++y) {
             const float r = radiusOfRow(y);
-            for (int32_t i = 0; i < count; ++i)
-                storePolarSample<Layout>(m, x0 + i, y, sinTheta[i], cosTheta[i], r, cx, cy);
+            // The polar sample of each pixel, from the rounded sine and cosine.
+            for (int32_t i = 0; i < count; ++i) {
+                Y[i] = cy - sinTheta[i] * r;
+                X[i] = cosTheta[i] * r + cx;
+            }
+            storePositionRun<Layout>(m, y, x0, count, X, Y);
         }
     }
 }

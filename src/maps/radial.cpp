@@ -6,6 +6,7 @@
 // distance is scaled by R in double before its one rounding to float32.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "generators.h"
@@ -29,14 +30,40 @@ float centreOffset(int32_t i, float half) { return static_cast<float>(i) - half;
 
 // The index whose offset from the centre is exactly the negation of i's, or
 // -1. Mirrored pixels have bitwise equal squares of their offsets, so their
-// whole distance chain (rd, a, theta, rs) is the same; only the direction
-// part differs and is computed for each pixel on its own.
+// whole distance chain (rd, a, theta, rs) is the same.
 int32_t mirrorPartner(int32_t i, int32_t size, float half) {
     const int32_t j = size % 2 == 0 ? size - i : size - 1 - i;
     if (j < 0 || j >= size || j == i) return -1;
     return centreOffset(j, half) == -centreOffset(i, half) ? j : -1;
 }
 
+struct Direction {
+    float cosPhi, sinPhi;  // rounded to float32
+};
+
+// 0 - v when v and the pixel's offset d lie on opposite sides of 0 (both
+// non-zero numbers), v otherwise. Written on the bits, where 0 - v of a
+// non-zero number is v with its sign flipped: integer selects vectorise,
+// while comparisons of floats would be kept as branches (they may raise a
+// floating-point exception).
+inline float towardSideOf(float d, float v) {
+    uint32_t dBits, vBits;
+    std::memcpy(&dBits, &d, sizeof d);
+    std::memcpy(&vBits, &v, sizeof v);
+    auto nonZeroNumber = [](uint32_t bits) { return (bits & 0x7fffffffu) - 1u < 0x7f800000u; };
+    const bool opposite = nonZeroNumber(dBits) & nonZeroNumber(vBits) & (((dBits ^ vBits) >> 31) != 0);
+    vBits ^= opposite ? 0x80000000u : 0u;
+    std::memcpy(&v, &vBits, sizeof v);
+    return v;
+}
+
+// A source position in source pixels.
+struct Position {
+    float X, Y;
+};
+
+// The chain of one pixel in four steps: two of plain arithmetic, which
+// vectorise, each followed by one of C library calls, which stay scalar.
 struct RadialGeometry {
     float radius, cx, cy, zoom;
     double radiusWide, radialScaleWide;
@@ -47,36 +74,119 @@ struct RadialGeometry {
           radiusWide(static_cast<double>(radius)),
           radialScaleWide(static_cast<double>(ctx.radialScale)) {}
 
-    // rs: the source distance from the fisheye centre.
-    float sourceDistance(float dx, float dySquared) const {
+    // a = rd * zoom / R, from the output distance rd.
+    float distanceRatio(float dx, float dySquared) const {
         const float rd = static_cast<float>(std::sqrt(static_cast<double>(dx * dx + dySquared)));
-        const float a = (rd * zoom) / radius;
-        const double theta = std::atan(static_cast<double>(a));
+        return (rd * zoom) / radius;
+    }
+
+    // rs: the source distance from the fisheye centre.
+    float sourceDistance(float distanceRatio) const {
+        const double theta = std::atan(static_cast<double>(distanceRatio));
         return static_cast<float>(std::sin(theta * radialScaleWide) * radiusWide);
     }
 
-    // Turns rs into the direction of (dx, dy) and stores the sample.
-    template <ChromaLayout Layout>
-    void store(const MapWriter& m, int32_t x, int32_t y, float dx, float dy, float rs) const {
-        const float q = dy / (dx + kSmallestNormalFloat);
-        const double phi = std::atan(static_cast<double>(q));
-        float ox = static_cast<float>(std::cos(phi)) * rs;
-        float oy = static_cast<float>(std::sin(phi)) * rs;
+    // q, whose arctangent is the direction phi of (dx, dy). The addend
+    // leaves every non-zero offset as it is (offsets are whole or half
+    // pixels), so (-dx, -dy) divides to the very same quotient as (dx, dy),
+    // and (-dx, dy) to the same as (dx, -dy): those pairs share phi whatever
+    // the C library's atan does with a negated argument.
+    static float quotient(float dx, float dy) { return dy / (dx + kSmallestNormalFloat); }
+
+    static Direction direction(float quotient) {
+        const double phi = std::atan(static_cast<double>(quotient));
+        return Direction{static_cast<float>(std::cos(phi)), static_cast<float>(std::sin(phi))};
+    }
+
+    // Turns rs into the direction of (dx, dy): the source position.
+    Position position(float dx, float dy, float cosPhi, float sinPhi, float rs) const {
+        float ox = cosPhi * rs;
+        float oy = sinPhi * rs;
         // cos(phi) >= 0 and sin(phi) has the sign of q: turn each offset
         // toward the side of the centre on which the pixel lies.
-        if ((dx < 0.0f && ox > 0.0f) || (dx > 0.0f && ox < 0.0f)) ox = 0.0f - ox;
-        if ((dy < 0.0f && oy > 0.0f) || (dy > 0.0f && oy < 0.0f)) oy = 0.0f - oy;
-        storePosition<Layout>(m, x, y, ox + cx, oy + cy);
+        return Position{towardSideOf(dx, ox) + cx, towardSideOf(dy, oy) + cy};
     }
 };
+
+// One output row y and its mirror row (or -1): the offsets of the rows and
+// the square they share.
+struct RowPair {
+    int32_t y, yMirror;
+    float dy, dySquared;
+};
+
+// A pixel without a mirror column, and its mirror row's pixel.
+template <ChromaLayout Layout>
+void fillUnpairedColumn(const MapWriter& m, const RadialGeometry& g, const RowPair& r, int32_t x, float dx) {
+    const float rs = g.sourceDistance(g.distanceRatio(dx, r.dySquared));
+    const Direction d = RadialGeometry::direction(RadialGeometry::quotient(dx, r.dy));
+    const Position p = g.position(dx, r.dy, d.cosPhi, d.sinPhi, rs);
+    storePosition<Layout>(m, x, r.y, p.X, p.Y);
+    if (r.yMirror < 0) return;
+    const Direction dm = RadialGeometry::direction(RadialGeometry::quotient(dx, -r.dy));
+    const Position pm = g.position(dx, -r.dy, dm.cosPhi, dm.sinPhi, rs);
+    storePosition<Layout>(m, x, r.yMirror, pm.X, pm.Y);
+}
+
+constexpr int32_t kRun = 128;  // columns formed on the stack, then stored
+
+// Columns x0 .. x0+count-1 and their mirror columns mirrorSum-x, in both
+// rows of the pair: up to four pixels share each rs, and the pixels
+// opposite each other through the centre share each direction.
+template <ChromaLayout Layout>
+void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowPair& r, int32_t x0,
+                         int32_t count, int32_t mirrorSum, float halfWidth) {
+    float dx[kRun], ratio[kRun], q[kRun], qMirror[kRun];
+    for (int32_t i = 0; i < count; ++i) {
+        dx[i] = centreOffset(x0 + i, halfWidth);
+        ratio[i] = g.distanceRatio(dx[i], r.dySquared);
+        q[i] = RadialGeometry::quotient(dx[i], r.dy);
+        qMirror[i] = RadialGeometry::quotient(-dx[i], r.dy);  // also that of (dx, -dy)
+    }
+    float rs[kRun], cosPhi[kRun], sinPhi[kRun], cosMirror[kRun], sinMirror[kRun];
+    for (int32_t i = 0; i < count; ++i) {
+        rs[i] = g.sourceDistance(ratio[i]);
+        const Direction d = RadialGeometry::direction(q[i]);
+        const Direction dm = RadialGeometry::direction(qMirror[i]);
+        cosPhi[i] = d.cosPhi;
+        sinPhi[i] = d.sinPhi;
+        cosMirror[i] = dm.cosPhi;
+        sinMirror[i] = dm.sinPhi;
+    }
+    // The mirror columns run the other way: their run starts at the last.
+    const int32_t mirrorStart = mirrorSum - (x0 + count - 1);
+    float X[kRun] = {}, Y[kRun] = {};  // zeroed only to quiet a may-be-unset warning
+    auto fill = [&](int32_t y, float dy, bool mirroredColumns, const float* c, const float* s) {
+        if (mirroredColumns) {
+            for (int32_t i = 0; i < count; ++i) {
+                const Position p = g.position(-dx[i], dy, c[i], s[i], rs[i]);
+                X[count - 1 - i] = p.X;
+                Y[count - 1 - i] = p.Y;
+            }
+        } else {
+            for (int32_t i = 0; i < count; ++i) {
+                const Position p = g.position(dx[i], dy, c[i], s[i], rs[i]);
+                X[i] = p.X;
+                Y[i] = p.Y;
+            }
+        }
+        storePositionRun<Layout>(m, y, mirroredColumns ? mirrorStart : x0, count, X, Y);
+    };
+    fill(r.y, r.dy, false, cosPhi, sinPhi);
+    fill(r.y, r.dy, true, cosMirror, sinMirror);
+    if (r.yMirror < 0) return;
+    fill(r.yMirror, -r.dy, false, cosMirror, sinMirror);
+    fill(r.yMirror, -r.dy, true, cosPhi, sinPhi);
+}
 
 }  // namespace
 
 // Each pixel with a mirror partner across the output's centre lines is
-// visited once for its quarter of up to four pixels, which share rs.
+// visited once for its quarter of up to four pixels, in runs of columns
+// whose mirror columns form a run too.
 template <ChromaLayout Layout>
-void buildRadialMaps(const CorrectionContext& ctx) {
-    const MapWriter m(ctx);
+void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
+    const MapWriter m(ctx, level);
     const RadialGeometry g(ctx);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
     const float halfWidth = static_cast<float>(W) * 0.5f;
@@ -86,25 +196,32 @@ void buildRadialMaps(const CorrectionContext& ctx) {
         const int32_t yMirror = mirrorPartner(y, H, halfHeight);
         if (yMirror >= 0 && yMirror < y) continue;  // written with its partner
         const float dy = centreOffset(y, halfHeight);
-        const float dyMirror = -dy;
-        const float dySquared = dy * dy;
-        for (int32_t x = 0; x < W; ++x) {
+        const RowPair r{y, yMirror, dy, dy * dy};
+        for (int32_t x = 0; x < W;) {
             const int32_t xMirror = mirrorPartner(x, W, halfWidth);
-            if (xMirror >= 0 && xMirror < x) continue;
-            const float dx = centreOffset(x, halfWidth);
-            const float dxMirror = -dx;
-            const float rs = g.sourceDistance(dx, dySquared);
-            g.store<Layout>(m, x, y, dx, dy, rs);
-            if (xMirror >= 0) g.store<Layout>(m, xMirror, y, dxMirror, dy, rs);
-            if (yMirror >= 0) {
-                g.store<Layout>(m, x, yMirror, dx, dyMirror, rs);
-                if (xMirror >= 0) g.store<Layout>(m, xMirror, yMirror, dxMirror, dyMirror, rs);
+            if (xMirror >= 0 && xMirror < x) {  // written with its partner
+                ++x;
+                continue;
             }
+            if (xMirror < 0) {
+                fillUnpairedColumn<Layout>(m, g, r, x, centreOffset(x, halfWidth));
+                ++x;
+                continue;
+            }
+            const int32_t mirrorSum = x + xMirror;
+            int32_t count = 1;
+            // The run goes on while the next column's mirror column is its
+            // partner too (the offsets negate exactly), up to the middle.
+            while (count < kRun && x + count < mirrorSum - (x + count) &&
+                   centreOffset(mirrorSum - (x + count), halfWidth) == -centreOffset(x + count, halfWidth))
+                ++count;
+            fillMirroredColumns<Layout>(m, g, r, x, count, mirrorSum, halfWidth);
+            x += count;
         }
     }
 }
 
-template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
 
 }  // namespace wrp

@@ -13,8 +13,8 @@
 namespace wrp {
 
 template <ChromaLayout Layout>
-void buildRowChordMaps(const CorrectionContext& ctx) {
-    const MapWriter m(ctx);
+void buildRowChordMaps(const CorrectionContext& ctx, SimdLevel level) {
+    const MapWriter m(ctx, level);
     // Output pixels per source pixel. Positions are divided by these float32
     // ratios; multiplying by the inverse ratio would round differently.
     const float widthRatio = static_cast<float>(ctx.dstWidth) / static_cast<float>(ctx.srcWidth);
@@ -24,24 +24,32 @@ void buildRowChordMaps(const CorrectionContext& ctx) {
     const float cx = static_cast<float>(ctx.centerX);
     const float cy = static_cast<float>(ctx.centerY);
     const float zoom = ctx.zoom;
+    constexpr int32_t kRun = 256;  // positions formed on the stack, then stored
+    float X[kRun];
+    float Y[kRun];
 
     for (int32_t y = 0; y < ctx.dstHeight; ++y) {
         const float v = static_cast<float>(y) / heightRatio;  // source units
         const float belowCentre = v - cy;
         const float halfChordSquared = radiusSquared - ((belowCentre * belowCentre) * zoom) * zoom;
         const float halfChord = static_cast<float>(std::sqrt(static_cast<double>(halfChordSquared)));
-        const int32_t sy = floorToInt32(cy - (cy - v) * zoom);
-        for (int32_t x = 0; x < ctx.dstWidth; ++x) {
-            const float u = static_cast<float>(x) / widthRatio;
-            // The column's distance left of the centre, spread onto the chord;
-            // each step rounds to float32 in this order.
-            const float leftOfCentre = (((cx - u) * halfChord) * zoom) / radius;
-            storeSample<Layout>(m, x, y, floorToInt32(cx - leftOfCentre), sy);
+        const float rowY = cy - (cy - v) * zoom;
+        for (int32_t x0 = 0; x0 < ctx.dstWidth; x0 += kRun) {
+            const int32_t count = ctx.dstWidth - x0 < kRun ? ctx.dstWidth - x0 : kRun;
+            for (int32_t i = 0; i < count; ++i) {
+                const float u = static_cast<float>(x0 + i) / widthRatio;
+                // The column's distance left of the centre, spread onto the
+                // chord; each step rounds to float32 in this order.
+                const float leftOfCentre = (((cx - u) * halfChord) * zoom) / radius;
+                X[i] = cx - leftOfCentre;
+                Y[i] = rowY;
+            }
+            storePositionRun<Layout>(m, y, x0, count, X, Y);
         }
     }
 }
 
-template void buildRowChordMaps<ChromaLayout::Planar>(const CorrectionContext&);
-template void buildRowChordMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&);
+template void buildRowChordMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
+template void buildRowChordMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
 
 }  // namespace wrp

@@ -91,14 +91,26 @@ TEST(CameraBands, RowsShowTheFillUntilBuilt) {
         }
 }
 
-// Two threads correct the two halves of each frame through one handle.
-TEST(CameraBands, TwoThreadsCorrectBandsOfOneHandle) {
+// Two threads build the two halves of one re-aim, then correct the two
+// halves of each frame through the handle.
+TEST(CameraBands, TwoThreadsBuildAndCorrectBandsOfOneHandle) {
     Request r(WRPC_FORMAT_I420, 320, 240, 200, 150);
     r.sampling.interpolation = WRPC_INTERP_BILINEAR;
     camera_test::Handle h(200, 150);
     ASSERT_EQ(r.configure(h.get()), WRPC_OK);
     ASSERT_EQ(r.correct(h.get()), WRPC_OK);
     const Frame whole(r.dst);
+    const camera_test::MapCopy maps = camera_test::copyMaps(*h);
+    ASSERT_EQ(r.prepare(h.get()), WRPC_OK);
+    const auto builder = [&h](int band) {
+        int32_t first, count;
+        WRPC_BandRows(150, 2, band, &first, &count);
+        WRPC_BuildRows(h.get(), first, count);
+    };
+    std::thread build0(builder, 0), build1(builder, 1);
+    build0.join();
+    build1.join();
+    ASSERT_TRUE(camera_test::copyMaps(*h) == maps);
     std::vector<Frame> outputs(8, Frame(r.dst));
     for (Frame& f : outputs) std::fill(f.y().begin(), f.y().end(), 0);
     int32_t status[2] = {WRPC_OK, WRPC_OK};

@@ -3,6 +3,10 @@
 // the data stays free of a library's line and of the tool's own messages.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cli_support.h"
 
 namespace wrp_cli_test {
@@ -64,6 +68,30 @@ INSTANTIATE_TEST_SUITE_P(
         ClosedCase{"stderr_cut_file_to_file", 2, {"correct", "cut.y4m", "out.y4m", "-m", "6", "-o", "32x8"}, 1, 3,
                    ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pipe (or a device such as /dev/null) named as the output is written in
+// place: renaming a finished file over it would leave a plain file there.
+TEST(SpecialOutput, AFifoIsWrittenInPlace) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 48, Layout::I420)));
+    const std::string fifo = dir + "/out.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    // Open for reading first, so that the tool's open does not wait; 4 small
+    // frames fit the pipe's buffer.
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const ToolRun run = runTool(dir, {"correct", "in.y4m", "out.fifo", "--out-type", "y4m", "-m", "0", "-o", "32x8"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string data;
+    char buffer[4096];
+    for (ssize_t got; (got = read(reader, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<size_t>(got));
+    close(reader);
+    EXPECT_EQ(parseY4m(data).size(), 4u);
+    struct stat info {};
+    ASSERT_EQ(stat(fifo.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode)) << "the pipe was replaced";
+    EXPECT_EQ(listDirectory(dir), (std::vector<std::string>{"in.y4m", "out.fifo"}));
+}
 
 // The one run through the four functions of wrp.h, whose frame correction
 // prints a line on standard output: with standard input closed at start

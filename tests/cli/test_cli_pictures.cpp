@@ -147,6 +147,21 @@ TEST(Range, FollowsTheInputKindTheTagAndTheOption) {
     }
 }
 
+// Rays beyond the lens show black in the frames' levels: RGB black for a
+// picture (full range) as for video (limited).
+TEST(Range, FillIsBlackInTheFramesLevels) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.png", pngFile(RgbImage(64, 64, {200, 200, 200})));
+    writeFile(dir + "/in.y4m", flatY4m(180, 128, 128, "F25:1"));
+    for (const char* in : {"in.png", "in.y4m"}) {
+        const ToolRun run = runTool(dir, {"correct", in, "out.png", "--view", "flat", "--yaw", "180"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const RgbImage out = decodePicture(readFile(dir + "/out.png"));
+        const uint8_t* p = out.at(5, 5);
+        EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{0, 0, 0})) << in;
+    }
+}
+
 // ---- errors -------------------------------------------------------------------
 
 class PictureErrors : public testing::TestWithParam<ErrorCase> {};

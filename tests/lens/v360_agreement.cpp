@@ -83,7 +83,7 @@ std::vector<Case> cases() {
 }
 
 struct Agreement {
-    long compared = 0, within = 0, beyondField = 0, beyondFieldShownHere = 0;
+    long compared = 0, measured = 0, within = 0, beyondField = 0, beyondFieldShownHere = 0;
     double sumDistance = 0.0;
 };
 
@@ -188,6 +188,7 @@ TEST_F(V360, NearestPicksAgreeWithinOnePixel) {
                 if (std::isnan(X[x])) continue;
                 const double dx = std::floor(X[x]) - vx, dy = std::floor(Y[x]) - vy;
                 a.sumDistance += std::hypot(X[x] - (vx + 0.5), Y[x] - (vy + 0.5));
+                ++a.measured;
                 if (std::fabs(dx) <= 1 && std::fabs(dy) <= 1) ++a.within;
             }
         }
@@ -197,7 +198,7 @@ TEST_F(V360, NearestPicksAgreeWithinOnePixel) {
                       c.vfov, c.mount == Mount::Ceiling ? " ceiling" : "");
         std::printf("%-13s %-11s %5g %26s %9ld %7.2f%% %9.3f %12ld\n", lensName(c.lens),
                     viewName(c.view), c.lensField, angles, a.compared, share,
-                    a.sumDistance / std::max(a.within, 1L), a.beyondField);
+                    a.sumDistance / std::max(a.measured, 1L), a.beyondField);
         EXPECT_GT(a.compared, kWidth * kHeight / 5) << angles;
         EXPECT_GE(share, 99.0) << lensName(c.lens) << " " << viewName(c.view) << " " << angles;
         EXPECT_EQ(a.beyondFieldShownHere, 0) << lensName(c.lens) << " " << viewName(c.view) << " "

@@ -70,7 +70,7 @@ main (int argc, char **argv)
   GOptionEntry options[] = {
     {"frames", 0, 0, G_OPTION_ARG_INT, &frames, "Frames of a picture's sweep", "N"},
     {"span", 0, 0, G_OPTION_ARG_DOUBLE, &span, "Sweep from -DEG to +DEG", "DEG"},
-    {NULL}
+    {NULL, 0, 0, 0, NULL, NULL, NULL}
   };
   GOptionContext *context =
       g_option_context_new ("IN [OUT.webm] [wrpcorrect properties...]");

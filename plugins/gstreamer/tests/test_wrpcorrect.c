@@ -46,6 +46,35 @@ pattern_buffer (GstVideoFormat format, gint width, gint height)
   return buffer;
 }
 
+/* The pattern in rows `padding` bytes longer than the caps' layout, as a
+ * buffer whose video meta says so. */
+static GstBuffer *
+padded_pattern_buffer (GstVideoFormat format, gint padding)
+{
+  GstVideoInfo info;
+  gst_video_info_set_format (&info, format, SRC_WIDTH, SRC_HEIGHT);
+  gsize offset = 0;
+  for (guint p = 0; p < GST_VIDEO_INFO_N_PLANES (&info); p++) {
+    const gint rows = p == 0 ? SRC_HEIGHT : (SRC_HEIGHT + 1) / 2;
+    GST_VIDEO_INFO_PLANE_STRIDE (&info, p) += padding;
+    GST_VIDEO_INFO_PLANE_OFFSET (&info, p) = offset;
+    offset += (gsize) GST_VIDEO_INFO_PLANE_STRIDE (&info, p) * rows;
+  }
+  GST_VIDEO_INFO_SIZE (&info) = offset;
+  GstBuffer *buffer = gst_buffer_new_allocate (NULL, offset, NULL);
+  gst_buffer_add_video_meta_full (buffer, GST_VIDEO_FRAME_FLAG_NONE, format,
+      SRC_WIDTH, SRC_HEIGHT, GST_VIDEO_INFO_N_PLANES (&info), info.offset,
+      info.stride);
+  GstVideoFrame frame;
+  fail_unless (gst_video_frame_map (&frame, &info, buffer, GST_MAP_WRITE));
+  for (guint c = 0; c < 3; c++)
+    for (gint y = 0; y < GST_VIDEO_FRAME_COMP_HEIGHT (&frame, c); y++)
+      for (gint x = 0; x < GST_VIDEO_FRAME_COMP_WIDTH (&frame, c); x++)
+        *sample_at (&frame, c, x, y) = (guint8) (x * 7 + y * 13 + c * 85);
+  gst_video_frame_unmap (&frame);
+  return buffer;
+}
+
 static WRPCImage
 library_image (GstVideoFrame * frame)
 {
@@ -381,6 +410,14 @@ GST_END_TEST;
 /* ---- Live re-aim ------------------------------------------------------------ */
 
 static void
+equisolid_yaw_20 (WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_EQUISOLID;
+  view->yawDegrees = 20;
+}
+
+static void
 yaw_40 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
     G_GNUC_UNUSED WRPCSampling * sampling)
 {
@@ -422,6 +459,61 @@ GST_START_TEST (test_property_change_shows_within_two_buffers)
 
   for (GstBuffer ** b = (GstBuffer *[]) { first, second, third, back, before,
         after, NULL }; *b; b++)
+    gst_buffer_unref (*b);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* The element posted an error whose text names `status`. */
+static void
+assert_error_names (GstBus * bus, const char *status)
+{
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL, "no error posted");
+  GError *error = NULL;
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (strstr (error->message, status) != NULL, "%s", error->message);
+  g_error_free (error);
+  gst_message_unref (message);
+}
+
+static void
+zoom_70 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->zoomPercent = 70;
+}
+
+/* The fixed modes build whole, on a worker: a change shows by the second
+ * buffer too, and a refusal a buffer after the change. */
+GST_START_TEST (test_fixed_mode_re_aim)
+{
+  const GstVideoFormat format = GST_VIDEO_FORMAT_I420;
+  GstBuffer *before = direct_correction (format, 64, 48, NULL, 9);
+  GstBuffer *after = direct_correction (format, 64, 48, zoom_70, 9);
+  GstHarness *h = harness_new ("mode=radial", "I420", 64, 48);
+  GstBus *bus = gst_bus_new ();
+  gst_element_set_bus (h->element, bus);
+  GstBuffer *first = push_pull (h, format);
+  fail_unless (shows (h, first, before));
+  fail_if (shows (h, first, after), "zoom 70 looks like zoom 50");
+  g_object_set (h->element, "zoom", 70, NULL);
+  GstBuffer *second = push_pull (h, format);
+  fail_unless (shows (h, second, before) || shows (h, second, after));
+  GstBuffer *third = push_pull (h, format);
+  fail_unless (shows (h, third, after));
+
+  /* Bilinear sampling is for camera views only. */
+  g_object_set (h->element, "interp", WRPC_INTERP_BILINEAR, NULL);
+  gst_buffer_unref (push_pull (h, format));
+  fail_unless_equals_int (gst_harness_push (h, pattern_buffer (format,
+              SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
+  assert_error_names (bus, "WRPC_ERR_SAMPLING");
+  gst_element_set_bus (h->element, NULL);
+  gst_object_unref (bus);
+  for (GstBuffer ** b = (GstBuffer *[]) { first, second, third, before, after,
+        NULL }; *b; b++)
     gst_buffer_unref (*b);
   gst_harness_teardown (h);
 }
@@ -477,14 +569,7 @@ GST_START_TEST (test_refused_view_names_the_status)
   g_object_set (h->element, "fov", 200.0, NULL);
   fail_unless_equals_int (gst_harness_push (h, pattern_buffer
           (GST_VIDEO_FORMAT_I420, SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
-  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
-  fail_unless (message != NULL);
-  GError *error = NULL;
-  gst_message_parse_error (message, &error, NULL);
-  fail_unless (strstr (error->message, "WRPC_ERR_VIEW_FIELD_OF_VIEW") != NULL,
-      "%s", error->message);
-  g_error_free (error);
-  gst_message_unref (message);
+  assert_error_names (bus, "WRPC_ERR_VIEW_FIELD_OF_VIEW");
   gst_element_set_bus (h->element, NULL);
   gst_object_unref (bus);
   gst_harness_teardown (h);
@@ -514,17 +599,69 @@ GST_START_TEST (test_unsupported_caps_refused_at_negotiation)
 
 GST_END_TEST;
 
-/* A caps change mid-stream rebuilds the maps for the new geometry. */
+/* A caps change mid-stream, while a re-aim is being built, rebuilds the maps
+ * for the new geometry and the newest settings. */
 GST_START_TEST (test_caps_change_rebuilds)
 {
   GstHarness *h = harness_new ("", "I420", 64, 48);
   gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  g_object_set (h->element, "yaw", 40.0, NULL);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
   gst_harness_set_sink_caps_str (h, "video/x-raw,format=NV12,width=40,height=30");
   set_source_caps (h, "NV12");
   GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_NV12);
-  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30, NULL,
-      -1);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30,
+      yaw_40, -1);
   assert_shows_frame (h, actual, expected, "after a caps change");
+  gst_buffer_unref (expected);
+  gst_buffer_unref (actual);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* Buffers whose video meta gives strides of their own are read with those,
+ * and the caps' strides again afterwards. */
+GST_START_TEST (test_strides_from_video_meta)
+{
+  for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
+    const GstVideoFormat format = gst_video_format_from_string (kFormats[f]);
+    GstHarness *h = harness_new ("lens=equisolid yaw=20", kFormats[f], 64, 48);
+    GstBuffer *expected = direct_correction (format, 64, 48, equisolid_yaw_20,
+        -1);
+    for (gint i = 0; i < 3; i++) {
+      GstBuffer *in = i == 1 ? pattern_buffer (format, SRC_WIDTH, SRC_HEIGHT)
+          : padded_pattern_buffer (format, 24 + 8 * i);
+      fail_unless_equals_int (gst_harness_push (h, in), GST_FLOW_OK);
+      GstBuffer *actual = gst_harness_pull (h);
+      gchar *what = g_strdup_printf ("%s, buffer %d", kFormats[f], i);
+      assert_shows_frame (h, actual, expected, what);
+      g_free (what);
+      gst_buffer_unref (actual);
+    }
+    gst_buffer_unref (expected);
+    gst_harness_teardown (h);
+  }
+}
+
+GST_END_TEST;
+
+/* A new geometry while playing renegotiates its default output size. */
+GST_START_TEST (test_mode_change_renegotiates_default_size)
+{
+  GstHarness *h = harness_new ("", "I420", 0, 0);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  g_object_set (h->element, "mode", 0, NULL);
+  for (gint i = 0; i < 2; i++)
+    gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_I420);
+  GstVideoInfo info;
+  negotiated_output (h, &info);
+  fail_unless_equals_int (GST_VIDEO_INFO_WIDTH (&info), 120);
+  fail_unless_equals_int (GST_VIDEO_INFO_HEIGHT (&info), 30);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_I420, 120, 30, NULL,
+      0);
+  assert_shows_frame (h, actual, expected, "panorama after the camera view");
   gst_buffer_unref (expected);
   gst_buffer_unref (actual);
   gst_harness_teardown (h);
@@ -607,8 +744,12 @@ run_to_end (GstElement * pipeline)
 
 GST_START_TEST (test_300_buffers_in_each_format)
 {
-  static const char *const views[] = { "", "view=equirect fov=180 "
-        "interp=bilinear", "mode=panorama", "view=cylindrical yaw=45 threads=3" };
+  static const char *const views[] = {
+    "",
+    "view=equirect fov=180 interp=bilinear",
+    "mode=panorama",
+    "view=cylindrical yaw=45 threads=3",
+  };
   for (guint f = 0; f < G_N_ELEMENTS (kFormats); f++) {
     gint count = 0;
     GstElement *pipeline = pipeline_new (kFormats[f], views[f], 300, &count);
@@ -620,19 +761,38 @@ GST_START_TEST (test_300_buffers_in_each_format)
 
 GST_END_TEST;
 
-/* PLAYING -> NULL -> PLAYING with re-aims in between; the leak check is the
- * leaks tracer (GST_TRACERS=leaks) and valgrind running this test. */
+/* Another thread re-aims and resizes the pool all the while. */
+typedef struct {
+  GstElement *element;
+  gint stop;
+} Aimer;
+
+static gpointer
+keep_re_aiming (gpointer data)
+{
+  Aimer *aimer = data;
+  for (gint i = 0; !g_atomic_int_get (&aimer->stop); i++) {
+    g_object_set (aimer->element, "yaw", (i % 90) - 45.0, "threads", 1 + i % 4,
+        "lens", i % 3, NULL);
+    g_usleep (500);
+  }
+  return NULL;
+}
+
+/* PLAYING -> READY or NULL -> PLAYING, with flushing seeks and re-aims from
+ * another thread; the leak check is the leaks tracer (GST_TRACERS=leaks) and
+ * valgrind running this check. */
 GST_START_TEST (test_state_cycles)
 {
   gint count = 0;
   GstElement *pipeline = pipeline_new ("I420", "", -1, &count);
-  GstElement *dewarp = gst_bin_get_by_name (GST_BIN (pipeline), "dewarp");
+  Aimer aimer = { gst_bin_get_by_name (GST_BIN (pipeline), "dewarp"), 0 };
+  GThread *thread = g_thread_new ("aimer", keep_re_aiming, &aimer);
   for (gint cycle = 0; cycle < 8; cycle++) {
     const gint before = g_atomic_int_get (&count);
     fail_if (gst_element_set_state (pipeline, GST_STATE_PLAYING) ==
         GST_STATE_CHANGE_FAILURE);
-    g_object_set (dewarp, "yaw", cycle * 10.0, "threads", 1 + cycle % 3, NULL);
-    while (g_atomic_int_get (&count) < before + 3)
+    while (g_atomic_int_get (&count) < before + 20)
       g_usleep (1000);
     if (cycle % 2)
       fail_unless (gst_element_seek_simple (pipeline, GST_FORMAT_TIME,
@@ -640,7 +800,9 @@ GST_START_TEST (test_state_cycles)
     gst_element_set_state (pipeline, cycle % 2 ? GST_STATE_NULL :
         GST_STATE_READY);
   }
-  gst_object_unref (dewarp);
+  g_atomic_int_set (&aimer.stop, 1);
+  g_thread_join (thread);
+  gst_object_unref (aimer.element);
   gst_object_unref (pipeline);
 }
 
@@ -656,10 +818,13 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_frames_equal_direct_library_calls);
   tcase_add_test (tc, test_four_threads_equal_one);
   tcase_add_test (tc, test_property_change_shows_within_two_buffers);
+  tcase_add_test (tc, test_fixed_mode_re_aim);
   tcase_add_test (tc, test_controlled_property_follows_buffer_time);
   tcase_add_test (tc, test_refused_view_names_the_status);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_caps_change_rebuilds);
+  tcase_add_test (tc, test_mode_change_renegotiates_default_size);
+  tcase_add_test (tc, test_strides_from_video_meta);
   tcase_add_test (tc, test_properties_are_controllable);
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);

@@ -1,0 +1,194 @@
+// Frame correction: wrp's call beside the straightforward one-byte loop over
+// the same maps, the memory floor (read both maps, write the output, no
+// lookup) and OpenCV's remap (nearest neighbour, CV_16SC2 maps of the same
+// source positions, one thread). Every peer's output is compared with wrp's
+// before it is timed.
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "bench_setup.h"
+
+namespace wrp_bench {
+
+namespace {
+
+// The planes of a frame as OpenCV matrices; NV12 chroma as one
+// two-channel matrix of pairs.
+struct FrameMats {
+    cv::Mat y, u, v;
+    FrameMats(const Planes& p) {
+        const WRPImage& im = p.image;
+        y = cv::Mat(im.height, im.width, CV_8UC1, im.planeY, static_cast<size_t>(im.strideY));
+        if (isSemiPlanar(im.format)) {
+            u = cv::Mat(im.height / 2, im.width / 2, CV_8UC2, im.planeU, static_cast<size_t>(im.strideUV));
+        } else {
+            u = cv::Mat(im.height / 2, im.width / 2, CV_8UC1, im.planeU, static_cast<size_t>(im.strideUV));
+            v = cv::Mat(im.height / 2, im.width / 2, CV_8UC1, im.planeV, static_cast<size_t>(im.strideUV));
+        }
+    }
+};
+
+// Entry -> (x, y) in a plane of `stride` bytes whose samples are
+// `sampleBytes` wide (2 for NV12 pairs).
+cv::Mat positionsOf(const int32_t* entries, int32_t width, int32_t rows, int32_t stride, int32_t sampleBytes) {
+    cv::Mat m(rows, width, CV_16SC2);
+    for (int32_t j = 0; j < rows; ++j)
+        for (int32_t i = 0; i < width; ++i) {
+            const int32_t e = entries[j * width + i];
+            m.at<cv::Vec2s>(j, i) = cv::Vec2s(static_cast<short>(e % stride / sampleBytes), static_cast<short>(e / stride));
+        }
+    return m;
+}
+
+// The straightforward loops: one byte (or one pair) per step, sizes and
+// pointers in locals so that the byte stores force no reloads.
+void plainPlane(const int32_t* entry, int32_t width, int32_t rows, const uint8_t* in, uint8_t* out,
+                std::ptrdiff_t stride) {
+    for (int32_t y = 0; y < rows; ++y, out += stride, entry += width)
+        for (int32_t x = 0; x < width; ++x) out[x] = in[entry[x]];
+}
+
+void plainPairs(const int32_t* entry, int32_t width, int32_t rows, const uint8_t* in, uint8_t* out,
+                std::ptrdiff_t stride) {
+    for (int32_t y = 0; y < rows; ++y, out += stride, entry += width)
+        for (int32_t x = 0; x < width; ++x) {
+            const uint8_t* pair = in + (entry[x] & ~1);
+            out[2 * x] = pair[0];
+            out[2 * x + 1] = pair[1];
+        }
+}
+
+void plainLoop(Corrector& c) {
+    const wrp::CorrectionContext& ctx = c.context();
+    const WRPImage &in = c.src.image, &out = c.dst.image;
+    plainPlane(ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, in.planeY, out.planeY, out.strideY);
+    const int32_t cw = ctx.dstWidth / 2, ch = ctx.dstHeight / 2;
+    if (isSemiPlanar(out.format)) {
+        plainPairs(ctx.chromaMap, cw, ch, in.planeU, out.planeU, out.strideUV);
+    } else {
+        plainPlane(ctx.chromaMap, cw, ch, in.planeU, out.planeU, out.strideUV);
+        plainPlane(ctx.chromaMap, cw, ch, in.planeV, out.planeV, out.strideUV);
+    }
+}
+
+// Reads every entry and writes every output byte (`samples` per entry),
+// looking nothing up: the loop vectorises, so this is the cost of the
+// memory traffic alone.
+void floorPlane(const int32_t* entry, int32_t width, int32_t rows, int32_t samples, uint8_t* out,
+                std::ptrdiff_t stride) {
+    for (int32_t y = 0; y < rows; ++y, out += stride, entry += width)
+        for (int32_t x = 0; x < width; ++x)
+            for (int32_t k = 0; k < samples; ++k) out[samples * x + k] = static_cast<uint8_t>(entry[x]);
+}
+
+void memoryFloor(Corrector& c) {
+    const wrp::CorrectionContext& ctx = c.context();
+    const WRPImage& out = c.dst.image;
+    floorPlane(ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, 1, out.planeY, out.strideY);
+    const int32_t cw = ctx.dstWidth / 2, ch = ctx.dstHeight / 2;
+    if (isSemiPlanar(out.format)) {
+        floorPlane(ctx.chromaMap, cw, ch, 2, out.planeU, out.strideUV);
+    } else {
+        floorPlane(ctx.chromaMap, cw, ch, 1, out.planeU, out.strideUV);
+        floorPlane(ctx.chromaMap, cw, ch, 1, out.planeV, out.strideUV);
+    }
+}
+
+std::vector<uint8_t> outputBytes(const Corrector& c) {
+    std::vector<uint8_t> bytes(c.dst.y);
+    bytes.insert(bytes.end(), c.dst.u.begin(), c.dst.u.end());
+    bytes.insert(bytes.end(), c.dst.v.begin(), c.dst.v.end());
+    return bytes;
+}
+
+// A peer's one-frame run; returns after the output is written.
+using Peer = std::function<void()>;
+using MakePeer = std::function<Peer(Corrector&)>;
+
+void runCopy(benchmark::State& state, int32_t mode, Size size, int32_t format, const MakePeer& makePeer,
+             bool compare) {
+    Corrector c(mode, size, size, format);
+    if (c.status != WRP_OK) return state.SkipWithError("initialisation failed");
+    Peer peer = makePeer(c);
+    if (compare) {
+        c.correct();
+        const std::vector<uint8_t> expected = outputBytes(c);
+        std::fill(c.dst.y.begin(), c.dst.y.end(), 0);
+        std::fill(c.dst.u.begin(), c.dst.u.end(), 0);
+        std::fill(c.dst.v.begin(), c.dst.v.end(), 0);
+        peer();
+        if (outputBytes(c) != expected) return state.SkipWithError("output differs from wrp's");
+    }
+    for (auto _ : state) {
+        peer();
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t{size.width} * size.height);
+}
+
+Peer wrpPeer(Corrector& c) {
+    return [&c] { benchmark::DoNotOptimize(c.correct()); };
+}
+
+Peer opencvPeer(Corrector& c) {
+    cv::setNumThreads(1);
+    const wrp::CorrectionContext& ctx = c.context();
+    const bool semi = isSemiPlanar(c.dst.image.format);
+    auto in = std::make_shared<FrameMats>(c.src);
+    auto out = std::make_shared<FrameMats>(c.dst);
+    auto luma = std::make_shared<cv::Mat>(positionsOf(ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, ctx.srcStrideY, 1));
+    auto chroma = std::make_shared<cv::Mat>(
+        positionsOf(ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2, ctx.srcStrideUV, semi ? 2 : 1));
+    return [=] {
+        cv::remap(in->y, out->y, *luma, cv::noArray(), cv::INTER_NEAREST);
+        cv::remap(in->u, out->u, *chroma, cv::noArray(), cv::INTER_NEAREST);
+        if (!semi) cv::remap(in->v, out->v, *chroma, cv::noArray(), cv::INTER_NEAREST);
+    };
+}
+
+struct CopyCase {
+    const char* geometry;
+    int32_t mode;
+    Size size;
+    int32_t format;
+};
+
+const bool registered = [] {
+    const CopyCase cases[] = {
+        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k1080p, WRP_FORMAT_PLANAR_A},
+        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k1080p, WRP_FORMAT_SEMI_PLANAR},
+        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k4K, WRP_FORMAT_PLANAR_A},
+        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k4K, WRP_FORMAT_SEMI_PLANAR},
+        {"panorama", WRP_MODE_PANORAMA, k4K, WRP_FORMAT_PLANAR_A},
+        {"panorama", WRP_MODE_PANORAMA, k8K, WRP_FORMAT_PLANAR_A},
+    };
+    struct Named {
+        const char* name;
+        MakePeer make;
+        bool compare;
+    };
+    const Named peers[] = {
+        {"wrp", wrpPeer, false},
+        {"plain", [](Corrector& c) -> Peer { return [&c] { plainLoop(c); }; }, true},
+        {"floor", [](Corrector& c) -> Peer { return [&c] { memoryFloor(c); }; }, false},
+        {"opencv", opencvPeer, true},
+    };
+    for (const CopyCase& k : cases)
+        for (const Named& p : peers) {
+            const std::string name = std::string("copy/") + formatName(k.format) + "/" + k.size.name + "/" +
+                                     k.geometry + "/" + p.name;
+            benchmark::RegisterBenchmark(name.c_str(), [k, p](benchmark::State& state) {
+                runCopy(state, k.mode, k.size, k.format, p.make, p.compare);
+            })->Unit(benchmark::kMillisecond);
+        }
+    return true;
+}();
+
+}  // namespace
+
+}  // namespace wrp_bench

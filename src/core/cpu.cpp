@@ -1,0 +1,68 @@
+#include "cpu.h"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#if defined(_MSC_VER) && !defined(__clang__)
+#include <immintrin.h>
+#include <intrin.h>
+#else
+#include <cpuid.h>
+#endif
+#define WRP_X86_64 1
+#endif
+
+namespace wrp {
+
+#ifdef WRP_X86_64
+
+namespace {
+
+struct CpuidRegisters {
+    uint32_t eax, ebx, ecx, edx;
+};
+
+CpuidRegisters cpuid(uint32_t leaf, uint32_t subleaf) {
+    CpuidRegisters r{};
+#if defined(_MSC_VER) && !defined(__clang__)
+    int regs[4];
+    __cpuidex(regs, static_cast<int>(leaf), static_cast<int>(subleaf));
+    r = {static_cast<uint32_t>(regs[0]), static_cast<uint32_t>(regs[1]), static_cast<uint32_t>(regs[2]),
+         static_cast<uint32_t>(regs[3])};
+#else
+    __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
+#endif
+    return r;
+}
+
+// The register state the operating system saves on a context switch
+// (XCR0); AVX registers are usable only when it saves the upper halves.
+uint64_t savedRegisterState() {
+#if defined(_MSC_VER) && !defined(__clang__)
+    return _xgetbv(0);
+#else
+    uint32_t low, high;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<uint64_t>(high) << 32) | low;
+#endif
+}
+
+}  // namespace
+
+SimdLevel detectSimdLevel() {
+    const uint32_t maxLeaf = cpuid(0, 0).eax;
+    if (maxLeaf < 1) return SimdLevel::Sse2;
+    const CpuidRegisters leaf1 = cpuid(1, 0);
+    const bool sse41 = (leaf1.ecx >> 19) & 1;
+    if (!sse41) return SimdLevel::Sse2;
+    const bool osSavesAvx = ((leaf1.ecx >> 27) & 1) /* OSXSAVE */ && ((leaf1.ecx >> 28) & 1) /* AVX */ &&
+                            (savedRegisterState() & 0x6) == 0x6;  // SSE and AVX state
+    if (osSavesAvx && maxLeaf >= 7 && ((cpuid(7, 0).ebx >> 5) & 1)) return SimdLevel::Avx2;
+    return SimdLevel::Sse41;
+}
+
+#else
+
+SimdLevel detectSimdLevel() { return SimdLevel::Scalar; }
+
+#endif
+
+}  // namespace wrp

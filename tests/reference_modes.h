@@ -1,0 +1,34 @@
+// The straightforward reference generator of any mode, for comparisons over
+// every mode at once.
+#pragma once
+
+#include <cstdint>
+
+#include "reference.h"
+#include "reference_chord_radial.h"
+#include "reference_perspective.h"
+
+namespace wrp_ref {
+
+// Maps of `mode` for a normalised context; false when the mode's view is
+// not a valid one.
+inline bool referenceMaps(const CorrectionContext& c, int32_t mode, bool semi, Maps& maps) {
+    if (mode < 6) {
+        maps = panoramaFamily(c, mode, semi);
+    } else if (mode < 9) {
+        maps = rowChord(c, mode, semi);
+    } else if (mode < 12) {
+        maps = radial(c, mode, semi);
+    } else {
+        const PerspectiveGeometry geometries[] = {PerspectiveGeometry::PanTilt, PerspectiveGeometry::Outward,
+                                                  PerspectiveGeometry::Inward};
+        const PerspectiveGeometry geometry = geometries[(mode - 12) % 3];
+        Orientation o{};
+        if (mode < 15 && !viewOrientation(c.viewX, c.viewY, geometry, o)) return false;
+        if (mode >= 15) o = angleOrientation(c.tilt, c.pan);
+        maps = perspective(c, geometry, o, semi);
+    }
+    return true;
+}
+
+}  // namespace wrp_ref

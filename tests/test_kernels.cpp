@@ -1,0 +1,129 @@
+// The copy kernels against the plain one-sample loop, byte for byte, on
+// random maps over planes and outputs that end flush against an
+// inaccessible page: widths around the 8-sample and 4-pair blocks, padded
+// output strides, entries that reach the last byte (or pair) of the plane.
+// Entries that jump across the plane are copied in tiles, entries that walk
+// along it row after row: both orders, with partial tiles at the edges.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "core/kernels.h"
+#include "page_end.h"
+
+namespace {
+
+using wrp::MapRows;
+using wrp_test::PageEndBuffer;
+
+struct Shape {
+    int32_t width, rows, outPadding;
+    bool along;  // entries walk along the plane instead of jumping across it
+};
+
+// Output bytes of `rows` rows of `rowBytes`, `stride` apart, the last row
+// ending at the page end.
+size_t outputBytes(const Shape& s, int32_t rowBytes) {
+    return static_cast<size_t>(s.rows - 1) * (rowBytes + s.outPadding) + rowBytes;
+}
+
+std::vector<Shape> shapes() {
+    std::vector<Shape> list;
+    for (const bool along : {false, true}) {
+        for (int32_t width = 1; width <= 19; ++width) list.push_back({width, 3, width % 3, along});
+        for (const int32_t width : {31, 32, 33, 63, 64, 65, 257}) list.push_back({width, 4, 7, along});
+        list.push_back({300, 70, 5, along});  // tiles of 32 x 128 and partial ones
+    }
+    return list;
+}
+
+// Entries over [0, planeBytes), the last byte among them: anywhere, or a
+// walk of short steps along the plane.
+std::vector<int32_t> randomEntries(const Shape& s, int32_t planeBytes, std::mt19937& rng) {
+    std::vector<int32_t> entries(static_cast<size_t>(s.width) * s.rows);
+    std::uniform_int_distribution<int32_t> anywhere(0, planeBytes - 1);
+    int32_t walk = anywhere(rng);
+    for (auto& e : entries) {
+        walk = (walk + static_cast<int32_t>(rng() % 3)) % planeBytes;
+        e = s.along ? walk : anywhere(rng);
+    }
+    entries[rng() % entries.size()] = planeBytes - 1;
+    return entries;
+}
+
+void fillRandom(const PageEndBuffer& b, std::mt19937& rng) {
+    for (size_t i = 0; i < b.size(); ++i) b.data()[i] = static_cast<uint8_t>(rng());
+}
+
+constexpr int32_t kPlaneBytes = 4096 + 38;  // even, so every pair lies inside
+
+TEST(CopyKernels, PlaneEqualsThePlainLoop) {
+    std::mt19937 rng(11);
+    PageEndBuffer in(kPlaneBytes);
+    fillRandom(in, rng);
+    for (const Shape& s : shapes()) {
+        const std::vector<int32_t> entries = randomEntries(s, kPlaneBytes, rng);
+        const std::ptrdiff_t stride = s.width + s.outPadding;
+        PageEndBuffer out(outputBytes(s, s.width));
+        fillRandom(out, rng);
+        std::vector<uint8_t> expected(out.data(), out.data() + out.size());
+        for (int32_t y = 0; y < s.rows; ++y)
+            for (int32_t x = 0; x < s.width; ++x)
+                expected[y * stride + x] = in.data()[entries[y * s.width + x]];
+        wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride);
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), expected) << "width " << s.width;
+    }
+}
+
+TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
+    std::mt19937 rng(12);
+    PageEndBuffer inU(kPlaneBytes), inV(kPlaneBytes);
+    fillRandom(inU, rng);
+    fillRandom(inV, rng);
+    for (const Shape& s : shapes()) {
+        const std::vector<int32_t> entries = randomEntries(s, kPlaneBytes, rng);
+        const std::ptrdiff_t stride = s.width + s.outPadding;
+        PageEndBuffer outU(outputBytes(s, s.width)), outV(outputBytes(s, s.width));
+        fillRandom(outU, rng);
+        fillRandom(outV, rng);
+        std::vector<uint8_t> expectedU(outU.data(), outU.data() + outU.size());
+        std::vector<uint8_t> expectedV(outV.data(), outV.data() + outV.size());
+        for (int32_t y = 0; y < s.rows; ++y)
+            for (int32_t x = 0; x < s.width; ++x) {
+                expectedU[y * stride + x] = inU.data()[entries[y * s.width + x]];
+                expectedV[y * stride + x] = inV.data()[entries[y * s.width + x]];
+            }
+        wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
+                                  outU.data(), outV.data(), stride);
+        EXPECT_EQ(std::vector<uint8_t>(outU.data(), outU.data() + outU.size()), expectedU) << "width " << s.width;
+        EXPECT_EQ(std::vector<uint8_t>(outV.data(), outV.data() + outV.size()), expectedV) << "width " << s.width;
+    }
+}
+
+TEST(CopyKernels, PairsEqualThePlainLoop) {
+    std::mt19937 rng(13);
+    PageEndBuffer in(kPlaneBytes);
+    fillRandom(in, rng);
+    for (const Shape& s : shapes()) {
+        // Odd entries too: each is rounded down to its pair's even start.
+        const std::vector<int32_t> entries = randomEntries(s, kPlaneBytes, rng);
+        const std::ptrdiff_t stride = 2 * s.width + s.outPadding;
+        Shape pairs = s;  // the output rows of pairs
+        pairs.outPadding = static_cast<int32_t>(stride) - 2 * s.width;
+        PageEndBuffer out(outputBytes(pairs, 2 * s.width));
+        fillRandom(out, rng);
+        std::vector<uint8_t> expected(out.data(), out.data() + out.size());
+        for (int32_t y = 0; y < s.rows; ++y)
+            for (int32_t x = 0; x < s.width; ++x) {
+                const int32_t start = entries[y * s.width + x] & ~1;
+                expected[y * stride + 2 * x] = in.data()[start];
+                expected[y * stride + 2 * x + 1] = in.data()[start + 1];
+            }
+        wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride);
+        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), expected) << "width " << s.width;
+    }
+}
+
+}  // namespace
