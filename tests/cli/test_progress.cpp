@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli_support.h"
 #include "progress.h"
 
 namespace wrp_cli_test {
@@ -16,7 +17,9 @@ using wrp_cli::Progress;
 class ProgressRun {
 public:
     ProgressRun(bool terminal, std::optional<int64_t> total)
-        : file_(std::tmpfile()), progress_(file_, terminal, total, [this] { return now_; }) {}
+        // A file of the test's own (msvcrt's tmpfile names collide across processes).
+        : file_(std::fopen((testDirectory() + "/progress.txt").c_str(), "w+b")),
+          progress_(file_, terminal, total, [this] { return now_; }) {}
     ~ProgressRun() { std::fclose(file_); }
     // `count` frames, `seconds` apart.
     void frames(int count, double seconds) {
