@@ -249,8 +249,9 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
 }
 
 // The row form of the nearest rule gives exactly what the per-sample form
-// (floorToInt32 and the range test) gives, edges and non-finite values included.
-TEST(CameraSampling, NearestRowEntriesFollowTheMapEntryRule) {
+// (floorToInt32 and the range test) gives, edges and non-finite values
+// included; the vector forms give what the plain loops give.
+TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
     const float specials[] = {0.0f, -0.0f, -1e-7f, 1e-7f, 0.5f, 0.9999999f, 1.0f, 99.99999f, 100.0f,
                               100.5f, -1.0f, -0.5f, 3e9f, -3e9f, INFINITY, -INFINITY, NAN};
     std::mt19937 rng(11);
@@ -275,6 +276,16 @@ TEST(CameraSampling, NearestRowEntriesFollowTheMapEntryRule) {
             for (size_t n = 0; n < X.size(); ++n)
                 ASSERT_EQ(row[n], wrp::nearestEntry(plane, X[n] * scale, Y[n] * scale))
                     << X[n] << ", " << Y[n] << " scale " << scale;
+
+            // Bilinear: the vector form's entries and weights are the plain form's.
+            std::vector<int32_t> plain(X.size());
+            std::vector<uint32_t> weights(X.size()), plainWeights(X.size());
+            const int32_t n = static_cast<int32_t>(X.size());
+            wrp::bilinearEntriesOfRow(plane, X.data(), Y.data(), scale, n, row.data(), weights.data());
+            wrp::bilinearEntriesOfRowPlain(plane, X.data(), Y.data(), scale, n, plain.data(),
+                                           plainWeights.data());
+            EXPECT_EQ(row, plain);
+            EXPECT_EQ(weights, plainWeights);
         }
 }
 
