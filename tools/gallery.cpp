@@ -468,20 +468,22 @@ int runGallery(const Options& options) {
             for (Panel& panel : row) {
                 if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
                 Picture& picture = pictures[panel.shot.picture];
-                panel.status = corrector.configure(panel.shot.target, panel.shot.params, picture.size,
-                                                   panel.shot.size, options.layout);
-                std::string line;
+                panel.status = corrector.configure(panel.shot.target, withBlackFill(panel.shot.params, picture.range),
+                                                   picture.size, panel.shot.size, options.layout);
+                std::string line = folder.finalPath(panel.shot.file);
                 if (panel.status == WRPC_OK) {
                     YuvFrame output(panel.shot.size.width, panel.shot.size.height, options.layout);
                     corrector.correct(picture.frame, output);
                     panel.picture = yuvToRgb(output, picture.range);
                     folder.writeFile(panel.shot.file, encodePng(panel.picture));
-                    line = sizeOption(panel.shot.size) + " " + folder.finalPath(panel.shot.file);
                 } else {
                     const std::string code = statusText(panel.status);
-                    line = "refused (" + code.substr(0, code.find(" (")) + "), gray panel on the sheet";
+                    line += " refused (" + code.substr(0, code.find(" (")) + "), gray on the sheet,";
                 }
-                if (!options.quiet) std::fprintf(stderr, "wrp: %-34s %s\n", panel.shot.file.c_str(), line.c_str());
+                // The command that makes the same picture.
+                line += " = wrp correct " + picture.name + " OUT.png";
+                for (const std::string& words : optionWords(panel.shot)) line += " " + words;
+                if (!options.quiet) std::fprintf(stderr, "wrp: %s\n", line.c_str());
             }
 
     const Picture& in = pictures[0];
