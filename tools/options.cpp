@@ -41,6 +41,24 @@ std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayo
 
 namespace {
 
+const std::vector<const char*> kViewKinds = {"flat", "equirect", "cylindrical"};  // WRPC_VIEW_* order
+const std::vector<const char*> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
+const std::vector<const char*> kMounts = {"forward", "ceiling", "floor"};
+const std::vector<const char*> kInterpolations = {"nearest", "bilinear"};
+
+const char* nameOf(const std::vector<const char*>& names, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : "?";
+}
+
+}  // namespace
+
+const char* viewKindName(int32_t kind) { return nameOf(kViewKinds, kind); }
+const char* lensName(int32_t lens) { return nameOf(kLenses, lens); }
+const char* mountName(int32_t mount) { return nameOf(kMounts, mount); }
+const char* interpolationName(int32_t interpolation) { return nameOf(kInterpolations, interpolation); }
+
+namespace {
+
 int32_t parseInt(const std::string& option, const std::string& text, int32_t min, int32_t max) {
     char* end = nullptr;
     errno = 0;
@@ -106,11 +124,6 @@ int32_t parseName(const std::string& option, const std::string& text, const std:
     }
     failUsage(option + ": '" + text + "' is not " + list);
 }
-
-const std::vector<const char*> kViewKinds = {"flat", "equirect", "cylindrical"};  // WRPC_VIEW_* order
-const std::vector<const char*> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
-const std::vector<const char*> kMounts = {"forward", "ceiling", "floor"};
-const std::vector<const char*> kInterpolations = {"nearest", "bilinear"};
 
 // --view: a view kind, or the view point of modes 12-14.
 void applyView(Options& o, const std::string& n, const std::string& v) {
