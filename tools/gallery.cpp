@@ -436,9 +436,14 @@ int runGallery(const Options& options) {
     if (lensPictures.empty()) lensPictures.push_back(0);
     const size_t views = lensFiles.empty() ? 0 : lensPictures[0];
 
+    // Three panels a row, one family each; a panorama has a row of its own,
+    // or it would be a sliver.
     std::vector<Row> modeRows;
     for (Shot& shot : modeShots(pictures[0].size)) {
-        if (modeRows.empty() || modeRows.back().size() == kColumns) modeRows.emplace_back();
+        const bool wide = shot.size.width >= 4 * shot.size.height;
+        if (modeRows.empty() || modeRows.back().size() == kColumns || wide ||
+            modeRows.back().back().shot.size.width >= 4 * modeRows.back().back().shot.size.height)
+            modeRows.emplace_back();
         modeRows.back().push_back(Panel{std::move(shot), WRPC_OK, {}});
     }
     std::vector<Row> viewSheetRows = viewRows(pictures, lensPictures, views);
