@@ -30,7 +30,7 @@ label() {
 
 # The sheets, at a size a README shows (each under 300 kB).
 for sheet in contact-sheet views-sheet; do
-    "${ff[@]}" -i "out/gallery/$sheet.png" -vf scale=880:-1:flags=area "${jpeg[@]}" -q:v 6 "docs/$sheet.jpg"
+    "${ff[@]}" -i "out/gallery/$sheet.png" -vf scale=880:-1:flags=area "${jpeg[@]}" -q:v 7 "docs/$sheet.jpg"
 done
 
 # This library beside v360: flat views 90 degrees wide, square pixels,

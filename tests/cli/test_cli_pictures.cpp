@@ -197,7 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
 // Both sheets, every panel a picture of its own size: the modes (panoramas
 // 2S x S/3, double panoramas 3S/2 x S/2, the others the source's size) and
 // the camera views, one flat view per lens given. Standard output names the
-// two sheets only; standard error has one line per panel, none refused.
+// two sheets only; standard error has one line per panel, none refused, with
+// the command that makes the panel.
 TEST(Gallery, ShowsEveryPanelOfBothSheets) {
     const std::string dir = testDirectory();
     writeFile(dir + "/in.png", pngFile(grayPicture(128, 96)));
@@ -238,6 +239,30 @@ TEST(Gallery, ShowsEveryPanelOfBothSheets) {
         EXPECT_EQ(picture.width, size[0]) << file;
         EXPECT_EQ(picture.height, size[1]) << file;
     }
+    // Each panel's line names the command that makes it, the options its
+    // caption shows: run, it gives the same picture.
+    size_t commands = 0;
+    for (size_t at = 0; (at = run.err.find("wrp: ", at)) != std::string::npos; ++commands) {
+        const std::string line = run.err.substr(at + 5, run.err.find('\n', at) - at - 5);
+        at += line.size();
+        std::vector<std::string> words;
+        for (size_t w = 0; w != std::string::npos;) {
+            const size_t space = line.find(' ', w);
+            words.push_back(line.substr(w, space == std::string::npos ? space : space - w));
+            w = space == std::string::npos ? space : space + 1;
+        }
+        ASSERT_GE(words.size(), 6u) << line;
+        ASSERT_EQ(words[1] + " " + words[2] + " " + words[3] + " " + words[5], "= wrp correct OUT.png") << line;
+        Args again = {"correct", words[4], "again.png", "-q"};
+        again.insert(again.end(), words.begin() + 6, words.end());
+        const ToolRun rerun = runTool(dir, again);
+        ASSERT_EQ(rerun.status, 0) << line << "\n" << rerun.err;
+        EXPECT_EQ(decodePicture(readFile(dir + "/again.png")).pixels,
+                  decodePicture(readFile(dir + "/" + words[0])).pixels)
+            << line;
+    }
+    EXPECT_EQ(commands, panels.size());
+
     // The sheets hold the panels: the views sheet is as wide as the modes'
     // sheet and taller than its top two rows of views.
     const RgbImage modes = decodePicture(readFile(dir + "/shots/contact-sheet.png"));
