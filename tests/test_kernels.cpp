@@ -3,19 +3,31 @@
 // inaccessible page: widths around the 8-sample and 4-pair blocks, padded
 // output strides, entries that reach the last byte (or pair) of the plane.
 // Entries that jump across the plane are copied in tiles, entries that walk
-// along it row after row: both orders, with partial tiles at the edges.
+// along it row after row (with byte windows from SSE4.1 on): both orders,
+// with partial tiles at the edges, at every level this machine has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "core/cpu.h"
 #include "core/kernels.h"
 #include "frames.h"
 
 namespace {
 
 using wrp::MapRows;
+using wrp::SimdLevel;
+
+std::vector<SimdLevel> levelsHere() {
+    std::vector<SimdLevel> levels;
+    for (int32_t l = 0; l <= static_cast<int32_t>(wrp::detectSimdLevel()); ++l)
+        levels.push_back(static_cast<SimdLevel>(l));
+    return levels;
+}
 using wrp_test::PageEndBytes;
 
 struct Shape {
@@ -72,8 +84,12 @@ TEST(CopyKernels, PlaneEqualsThePlainLoop) {
         for (int32_t y = 0; y < s.rows; ++y)
             for (int32_t x = 0; x < s.width; ++x)
                 expected[y * stride + x] = in.data()[entries[y * s.width + x]];
-        wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride);
-        EXPECT_EQ(out.bytes(), expected) << "width " << s.width;
+        const std::vector<uint8_t> before = out.bytes();
+        for (const SimdLevel level : levelsHere()) {
+            std::copy(before.begin(), before.end(), out.begin());
+            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride, level);
+            EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " level " << static_cast<int>(level);
+        }
     }
 }
 
@@ -95,10 +111,17 @@ TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
                 expectedU[y * stride + x] = inU.data()[entries[y * s.width + x]];
                 expectedV[y * stride + x] = inV.data()[entries[y * s.width + x]];
             }
-        wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
-                                  outU.data(), outV.data(), stride);
-        EXPECT_EQ(outU.bytes(), expectedU) << "width " << s.width;
-        EXPECT_EQ(outV.bytes(), expectedV) << "width " << s.width;
+        const std::vector<uint8_t> beforeU = outU.bytes(), beforeV = outV.bytes();
+        for (const SimdLevel level : levelsHere()) {
+            std::copy(beforeU.begin(), beforeU.end(), outU.begin());
+            std::copy(beforeV.begin(), beforeV.end(), outV.begin());
+            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
+                                      outU.data(), outV.data(), stride, level);
+            const std::string what = "width " + std::to_string(s.width) + " level " +
+                                     std::to_string(static_cast<int>(level));
+            EXPECT_EQ(outU.bytes(), expectedU) << what;
+            EXPECT_EQ(outV.bytes(), expectedV) << what;
+        }
     }
 }
 
