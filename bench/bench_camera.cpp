@@ -46,8 +46,8 @@ struct Camera {
     WRPCSampling sampling{};
 
     Camera(int32_t srcW, int32_t srcH, int32_t dstW, int32_t dstH, int32_t interpolation,
-           double pitchDegrees = 0.0)
-        : src(WRPC_FORMAT_I420, srcW, srcH), dst(WRPC_FORMAT_I420, dstW, dstH) {
+           double pitchDegrees = 0.0, int32_t format = WRPC_FORMAT_I420)
+        : src(format, srcW, srcH), dst(format, dstW, dstH) {
         WRPC_Create(dstW, dstH, &handle);
         WRPC_DefaultLens(&lens, srcW, srcH);
         WRPC_DefaultView(&view);
@@ -110,10 +110,11 @@ void CameraModeView(benchmark::State& state) {
 BENCHMARK(CameraModeView)->Unit(benchmark::kMillisecond);
 
 void CameraBilinear(benchmark::State& state) {
-    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR, 0.0, static_cast<int32_t>(state.range(0)));
     correctLoop(state, c);
 }
-BENCHMARK(CameraBilinear)->Unit(benchmark::kMillisecond);
+BENCHMARK(CameraBilinear)->ArgName("format")->Arg(WRPC_FORMAT_I420)->Arg(WRPC_FORMAT_NV12)
+    ->Unit(benchmark::kMillisecond);
 
 // OpenCV's bilinear remap of the three planes over the same positions:
 // float maps from the geometry, converted to its fast fixed-point form.

@@ -80,7 +80,8 @@ extern "C" {
                                                   or a frame's format differs from the configured one */
 #define WRPC_ERR_STRIDE                  (-5)  /* a stride shorter than its row, source U and V strides
                                                   differ, or an odd NV12/NV21 source chroma stride */
-#define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive */
+#define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive
+                                                  (a bilinear source: below 3) */
 #define WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY (-7)  /* output width or height beyond the capacity */
 #define WRPC_ERR_OFFSET_RANGE            (-8)  /* a source offset does not fit int32 (or is INT32_MIN) */
 #define WRPC_ERR_LENS                    (-9)  /* unknown lens projection */
@@ -283,9 +284,9 @@ WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle *handle, const WRPCImag
                                        const WRPCImage *dst);
 
 /* Corrects output rows firstRow .. firstRow + rowCount - 1 only, with the
- * chroma rows of their 2x2 blocks; bands as for WRPC_BuildRows. Only the
- * planes' bytes of those rows are read through or written; a null plane the
- * band touches is refused with WRPC_ERR_NULL. Codes: those of WRPC_Correct
+ * chroma rows of their 2x2 blocks; bands as for WRPC_BuildRows. No other
+ * output byte is written. Every plane is touched by a non-empty band, so a
+ * null plane is refused with WRPC_ERR_NULL. Codes: those of WRPC_Correct
  * and WRPC_ERR_ROWS. */
 WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle *handle, const WRPCImage *src,
                                            const WRPCImage *dst, int32_t firstRow,

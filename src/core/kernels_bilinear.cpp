@@ -94,6 +94,43 @@ inline int32_t copyPlaneRunVector(const int32_t* entry, const uint32_t* weights,
     }
     return x;
 }
+
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Four samples of interleaved pairs at a time: each neighbourhood row is the
+// four bytes U0 V0 U1 V1, reordered to U0 U1 V0 V1 so that one multiply-add
+// blends U and the next V, with the sample's weights in both lanes.
+inline int32_t copyPairsRunVector(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    constexpr int order = _MM_SHUFFLE(3, 1, 2, 0);
+    const __m128i zero = _mm_setzero_si128();
+    const auto byPlane = [](__m128i bytes) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes, order), order);
+    };
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        uint32_t top[4], bottom[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* p = in + entry[x + i];
+            top[i] = load32(p);
+            bottom[i] = load32(p + inStride);
+        }
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        const __m128i first = blend4(byPlane(_mm_unpacklo_epi8(t, zero)),
+                                     byPlane(_mm_unpacklo_epi8(b, zero)), _mm_unpacklo_epi32(w, w));
+        const __m128i second = blend4(byPlane(_mm_unpackhi_epi8(t, zero)),
+                                      byPlane(_mm_unpackhi_epi8(b, zero)), _mm_unpackhi_epi32(w, w));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * x), bytes);
+    }
+    return x;
+}
 #endif
 
 // The same with a test per sample.
@@ -115,14 +152,15 @@ void copyRunWithTests(const int32_t* entry, const uint32_t* weights, int32_t cou
     }
 }
 
-// A run without fill entries: eight planar samples at a time where the
-// vector form exists; copyRun for pairs and the tail.
+// A run without fill entries: eight planar samples or four pairs at a time
+// where the vector forms exist, copyRun for the tail.
 template <bool Pairs>
 void copyDenseRun(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
                   std::ptrdiff_t inStride, uint8_t* out) {
     int32_t done = 0;
 #if defined(__SSE2__)
-    if (!Pairs) done = copyPlaneRunVector(entry, weights, count, in, inStride, out);
+    done = Pairs ? copyPairsRunVector(entry, weights, count, in, inStride, out)
+                 : copyPlaneRunVector(entry, weights, count, in, inStride, out);
 #endif
     copyRun<Pairs>(entry + done, weights + done, count - done, in, inStride,
                    out + (Pairs ? 2 : 1) * done);

@@ -1,6 +1,7 @@
-// The row loops behind sourcePositionsOfRow(): one per (row kind, lens
-// projection), float32 and written so that the compiler vectorises them
-// (selects instead of branches, no calls). Included by the translation units
+// The row loops behind sourcePositionsOfRow(): one per row kind (flat or
+// angular), lens projection and, for theta-based lenses, field width; float32
+// and written so that the compiler vectorises them (selects instead of
+// branches, no calls). Included by the translation units
 // that build them for each instruction set; everything here has internal
 // linkage so that no out-of-line copy built for one instruction set can be
 // picked by the linker for another.
@@ -168,7 +169,7 @@ void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
         const float sinAbs = sinHalfTurn(kHalfPi - absOf(fromSide));
         const float sinLon = __builtin_copysignf(sinAbs, lon);
         project<Lens, Narrow>(c, b0 + sinLon * s0 + cosLon * c0, b1 + sinLon * s1 + cosLon * c1,
-                      b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
+                              b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
     }
 }
 
@@ -180,23 +181,22 @@ void rowOfLens(const Geometry& g, const RowSetup& r, int32_t count, float* X, fl
         angularRow<Lens, Narrow>(g, r, count, X, Y);
 }
 
+// The projections that take theta itself have a cheaper form for narrow fields.
+template <LensProjection Lens>
+void rowOfAngularLens(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+    if (g.narrowField)
+        rowOfLens<Lens, true>(g, r, count, X, Y);
+    else
+        rowOfLens<Lens, false>(g, r, count, X, Y);
+}
+
 inline void rowOfGeometry(const Geometry& g, const RowSetup& r, int32_t count, float* X,
                           float* Y) {
-    constexpr auto kEquidistant = LensProjection::Equidistant;
-    constexpr auto kKannalaBrandt = LensProjection::KannalaBrandt;
     switch (g.lens) {
-        case kEquidistant:
-            if (g.narrowField)
-                rowOfLens<kEquidistant, true>(g, r, count, X, Y);
-            else
-                rowOfLens<kEquidistant>(g, r, count, X, Y);
-            break;
-        case kKannalaBrandt:
-            if (g.narrowField)
-                rowOfLens<kKannalaBrandt, true>(g, r, count, X, Y);
-            else
-                rowOfLens<kKannalaBrandt>(g, r, count, X, Y);
-            break;
+        case LensProjection::Equidistant:
+            rowOfAngularLens<LensProjection::Equidistant>(g, r, count, X, Y); break;
+        case LensProjection::KannalaBrandt:
+            rowOfAngularLens<LensProjection::KannalaBrandt>(g, r, count, X, Y); break;
         case LensProjection::Equisolid:
             rowOfLens<LensProjection::Equisolid>(g, r, count, X, Y); break;
         case LensProjection::Orthographic:
