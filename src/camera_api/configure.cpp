@@ -204,6 +204,7 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.fillY = static_cast<uint8_t>(r.sampling->fillY);
     setup.fillU = static_cast<uint8_t>(r.sampling->fillU);
     setup.fillV = static_cast<uint8_t>(r.sampling->fillV);
+    setup.level = detectSimdLevel();
 
     if (r.view->kind < WRPC_VIEW_FLAT || r.view->kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
     // A mode view's maps are written only once all of its checks have passed.

@@ -66,7 +66,7 @@ void correctNearest(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& 
     const int32_t chromaWidth = chromaSize(s.dstWidth);
     copyPlaneNearestFill(fillRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
                          src.planeY, rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY,
-                         s.fillY);
+                         s.fillY, s.level);
     const FillMapRows chroma = fillRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
     uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
     if (isSemiPlanar(s.format)) {
@@ -77,10 +77,10 @@ void correctNearest(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& 
     uint8_t* outV = rowOf(dst.planeV, dst.strideV, b.chromaFirst);
     if (dst.strideU == dst.strideV) {
         copyPlanePairNearestFill(chroma, src.planeU, src.planeV, outU, outV, dst.strideU, s.fillU,
-                                 s.fillV);
+                                 s.fillV, s.level);
     } else {
-        copyPlaneNearestFill(chroma, src.planeU, outU, dst.strideU, s.fillU);
-        copyPlaneNearestFill(chroma, src.planeV, outV, dst.strideV, s.fillV);
+        copyPlaneNearestFill(chroma, src.planeU, outU, dst.strideU, s.fillU, s.level);
+        copyPlaneNearestFill(chroma, src.planeV, outV, dst.strideV, s.fillV, s.level);
     }
 }
 
@@ -112,7 +112,7 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
     const int32_t mapWidth = s.dstWidth / 2, mapRows = s.dstHeight / 2;
     const std::ptrdiff_t lumaAt = static_cast<std::ptrdiff_t>(b.lumaFirst) * s.dstWidth;
     copyPlaneNearest({h.maps.luma.entries + lumaAt, s.dstWidth, b.lumaRows}, src.planeY,
-                     rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY);
+                     rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY, s.level);
 
     const int32_t rows = b.chromaFirst + b.chromaRows > mapRows ? mapRows - b.chromaFirst : b.chromaRows;
     const MapRows chroma{h.maps.chroma.entries + static_cast<std::ptrdiff_t>(b.chromaFirst) * mapWidth,
@@ -123,10 +123,10 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
     if (pairs) {
         copyPairsNearest(chroma, src.planeU, outU, dst.strideU);
     } else if (dst.strideU == dst.strideV) {
-        copyPlanePairNearest(chroma, src.planeU, src.planeV, outU, outV, dst.strideU);
+        copyPlanePairNearest(chroma, src.planeU, src.planeV, outU, outV, dst.strideU, s.level);
     } else {
-        copyPlaneNearest(chroma, src.planeU, outU, dst.strideU);
-        copyPlaneNearest(chroma, src.planeV, outV, dst.strideV);
+        copyPlaneNearest(chroma, src.planeU, outU, dst.strideU, s.level);
+        copyPlaneNearest(chroma, src.planeV, outV, dst.strideV, s.level);
     }
 
     // The samples no mode entry covers: column mapWidth of odd outputs, row

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cpu.h"
+
 namespace wrp {
 
 // The entry of an output sample that shows the fill value. No source offset
@@ -32,14 +34,16 @@ struct FillMapRows {
     int32_t rows;
 };
 
-// out[x] = in[entry[x]], or `fill` for a fill entry.
+// out[x] = in[entry[x]], or `fill` for a fill entry. `level` is the
+// instruction-set level of the spans' copies, asked once by the caller (the
+// question costs more than a row's copy on some virtual machines).
 void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill);
+                          std::ptrdiff_t outStride, uint8_t fill, SimdLevel level);
 
 // U and V through the same entries, into planes of one stride.
 void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV,
                               uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU,
-                              uint8_t fillV);
+                              uint8_t fillV, SimdLevel level);
 
 // Interleaved pairs: the two bytes at an (even) entry, or fill0, fill1.
 void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
