@@ -67,7 +67,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("report")
     parser.add_argument("--v360-frames", type=int, default=50)
-    parser.add_argument("--v360-repeats", type=int, default=3)
+    parser.add_argument("--v360-repeats", type=int, default=5)
     args = parser.parse_args()
     context, t = load(args.report)
     if args.v360_frames > 1:
