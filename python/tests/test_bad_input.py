@@ -146,3 +146,9 @@ def test_every_status_has_its_exception_in_the_stubs():
     names = {getattr(wrp, name).status_name for name in module - {"Error"}}
     assert len(names) == len(module) - 1 and "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY" in names
     assert wrp.OutputExceedsCapacityError.status_name == "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY"
+
+
+def test_the_stubs_list_every_setting():
+    stub = ast.parse((pathlib.Path(__file__).parents[1] / "wrp.pyi").read_text())
+    settings = next(n for n in stub.body if isinstance(n, ast.ClassDef) and n.name == "Settings")
+    assert [a.target.id for a in settings.body if isinstance(a, ast.AnnAssign)] == list(wrp.SETTINGS)
