@@ -407,6 +407,55 @@ std::pair<int32_t, std::string> lensArgument(const std::string& argument) {
               "' is not LENS=FILE with LENS equidistant, equisolid, orthographic or stereographic");
 }
 
+// The LENS=FILE arguments after IN and OUTDIR, each lens once.
+std::vector<std::pair<int32_t, std::string>> lensFiles(const Options& options) {
+    std::vector<std::pair<int32_t, std::string>> files;
+    for (size_t i = 2; i < options.arguments.size(); ++i) {
+        files.push_back(lensArgument(options.arguments[i]));
+        for (size_t j = 0; j + 1 < files.size(); ++j)
+            if (files[j].first == files.back().first)
+                failUsage(std::string("gallery: two pictures of the ") + lensName(files.back().first) + " lens");
+    }
+    return files;
+}
+
+bool isWide(Size size) { return size.width >= 4 * size.height; }
+
+// Three panels a row, one family each; a panorama has a row of its own, or
+// it would be a sliver.
+std::vector<Row> modeRows(Size source) {
+    std::vector<Row> rows;
+    for (Shot& shot : modeShots(source)) {
+        if (rows.empty() || rows.back().size() == kColumns || isWide(shot.size) ||
+            isWide(rows.back().back().shot.size))
+            rows.emplace_back();
+        rows.back().push_back(Panel{std::move(shot), WRPC_OK, {}});
+    }
+    return rows;
+}
+
+// Corrects one panel's picture into the folder, or records the refusal;
+// says so on standard error with the command that makes the same picture.
+void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Options& options,
+                  OutputFolder& folder) {
+    const Shot& shot = panel.shot;
+    panel.status = corrector.configure(shot.target, withBlackFill(shot.params, picture.range), picture.size,
+                                       shot.size, options.layout);
+    std::string line = folder.finalPath(shot.file);
+    if (panel.status == WRPC_OK) {
+        YuvFrame output(shot.size.width, shot.size.height, options.layout);
+        corrector.correct(picture.frame, output);
+        panel.picture = yuvToRgb(output, picture.range);
+        folder.writeFile(shot.file, encodePng(panel.picture));
+    } else {
+        const std::string code = statusText(panel.status);
+        line += " refused (" + code.substr(0, code.find(" (")) + "), gray on the sheet,";
+    }
+    line += " = wrp correct " + picture.name + " OUT.png";
+    for (const std::string& words : optionWords(shot)) line += " " + words;
+    if (!options.quiet) std::fprintf(stderr, "wrp: %s\n", line.c_str());
+}
+
 }  // namespace
 
 int runGallery(const Options& options) {
@@ -415,13 +464,7 @@ int runGallery(const Options& options) {
         failUsage("gallery shows every mode and view at the size that suits it; --mode, --view KIND, --out-size "
                   "and --out-type do not apply");
     SheetPainter painter;  // finds the fonts before any work
-    std::vector<std::pair<int32_t, std::string>> lensFiles;
-    for (size_t i = 2; i < options.arguments.size(); ++i) {
-        lensFiles.push_back(lensArgument(options.arguments[i]));
-        for (size_t j = 0; j + 1 < lensFiles.size(); ++j)
-            if (lensFiles[j].first == lensFiles.back().first)
-                failUsage(std::string("gallery: two pictures of the ") + lensName(lensFiles.back().first) + " lens");
-    }
+    const auto lenses = lensFiles(options);
 
     std::vector<Picture> pictures;
     pictures.push_back(readPicture(options.arguments[0], options.params.lens, options));
@@ -429,28 +472,19 @@ int runGallery(const Options& options) {
     modeTarget.mode = 0;
     checkParamsAgainstSource(options.params, pictures[0].size, modeTarget);
     std::vector<size_t> lensPictures;
-    for (const auto& [lens, path] : lensFiles) {
+    for (const auto& [lens, path] : lenses) {
         lensPictures.push_back(pictures.size());
         pictures.push_back(readPicture(path, lens, options));
     }
     if (lensPictures.empty()) lensPictures.push_back(0);
-    const size_t views = lensFiles.empty() ? 0 : lensPictures[0];
+    const size_t views = lenses.empty() ? 0 : lensPictures[0];
 
-    // Three panels a row, one family each; a panorama has a row of its own,
-    // or it would be a sliver.
-    std::vector<Row> modeRows;
-    for (Shot& shot : modeShots(pictures[0].size)) {
-        const bool wide = shot.size.width >= 4 * shot.size.height;
-        if (modeRows.empty() || modeRows.back().size() == kColumns || wide ||
-            modeRows.back().back().shot.size.width >= 4 * modeRows.back().back().shot.size.height)
-            modeRows.emplace_back();
-        modeRows.back().push_back(Panel{std::move(shot), WRPC_OK, {}});
-    }
+    std::vector<Row> modeSheetRows = modeRows(pictures[0].size);
     std::vector<Row> viewSheetRows = viewRows(pictures, lensPictures, views);
 
     // The user's options apply to the panels of IN, over each panel's own.
     Size capacity{0, 0};
-    for (std::vector<Row>* sheet : {&modeRows, &viewSheetRows})
+    for (std::vector<Row>* sheet : {&modeSheetRows, &viewSheetRows})
         for (Row& row : *sheet)
             for (Panel& panel : row) {
                 if (panel.shot.picture == 0) panel.shot.params = overlay(panel.shot.params, options.params);
@@ -463,27 +497,11 @@ int runGallery(const Options& options) {
     OutputFolder folder(directory);  // every file appears at once, when all are written
 
     Corrector corrector(capacity, threadCount(options));  // one handle, configured once per panel
-    for (std::vector<Row>* sheet : {&modeRows, &viewSheetRows})
+    for (std::vector<Row>* sheet : {&modeSheetRows, &viewSheetRows})
         for (Row& row : *sheet)
             for (Panel& panel : row) {
                 if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
-                Picture& picture = pictures[panel.shot.picture];
-                panel.status = corrector.configure(panel.shot.target, withBlackFill(panel.shot.params, picture.range),
-                                                   picture.size, panel.shot.size, options.layout);
-                std::string line = folder.finalPath(panel.shot.file);
-                if (panel.status == WRPC_OK) {
-                    YuvFrame output(panel.shot.size.width, panel.shot.size.height, options.layout);
-                    corrector.correct(picture.frame, output);
-                    panel.picture = yuvToRgb(output, picture.range);
-                    folder.writeFile(panel.shot.file, encodePng(panel.picture));
-                } else {
-                    const std::string code = statusText(panel.status);
-                    line += " refused (" + code.substr(0, code.find(" (")) + "), gray on the sheet,";
-                }
-                // The command that makes the same picture.
-                line += " = wrp correct " + picture.name + " OUT.png";
-                for (const std::string& words : optionWords(panel.shot)) line += " " + words;
-                if (!options.quiet) std::fprintf(stderr, "wrp: %s\n", line.c_str());
+                correctPanel(corrector, panel, pictures[panel.shot.picture], options, folder);
             }
 
     const Picture& in = pictures[0];
@@ -495,7 +513,7 @@ int runGallery(const Options& options) {
                      encodePng(painter.paint("wrp gallery", {in.name, sizeText(in.size) + " source, " + frames,
                                                              "each panel: the mode's output, scaled to fit", under,
                                                              "gray panels: refused for these parameters"},
-                                             in, inPicture, modeRows)));
+                                             in, inPicture, modeSheetRows)));
     const Picture& seen = pictures[views];
     const std::string lens = lensName(seen.lens.value_or(WRPC_LENS_EQUIDISTANT));
     folder.writeFile("views-sheet.png",
