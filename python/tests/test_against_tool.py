@@ -61,6 +61,9 @@ def test_default_output_sizes_follow_the_mode_family():
     assert wrp.Corrector(SOURCE, mode=4).output_size == (360, 180)
     assert wrp.Corrector(SOURCE, mode=15).output_size == SOURCE
     assert wrp.Corrector(SOURCE, view="equirect").output_size == SOURCE
+    # The tool's and the element's rule, from the library: even sides.
+    assert wrp.Corrector((321, 241), view="flat").output_size == (320, 240)
+    assert wrp.Corrector((321, 241), mode=3).output_size == (360, 180)
 
 
 @pytest.mark.parametrize("settings", [dict(mode=9), dict(view="flat", yaw=10, interp="bilinear"),
