@@ -2,6 +2,7 @@
 // (in double), and the row function. The per-sample work is in rows.h.
 #include "lens/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lens/row_levels.h"
@@ -149,18 +150,158 @@ void viewToLens(const ViewModel& view, Matrix out) {
     multiply(mount, rotation, out);
 }
 
-RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double stepX) {
+// The source radius r(theta) of a lens and its first two derivatives, in
+// source pixels (Kannala-Brandt: per unit of focal length).
+struct Radial {
+    double r, d1, d2;
+};
+
+Radial radialOf(const LensModel& lens, double focal, double theta) {
+    const double f = focal;
+    switch (lens.projection) {
+        case LensProjection::Equidistant: return {f * theta, f, 0.0};
+        case LensProjection::Equisolid: {
+            const double s = std::sin(theta / 2.0), c = std::cos(theta / 2.0);
+            return {2.0 * f * s, f * c, -0.5 * f * s};
+        }
+        case LensProjection::Orthographic:
+            return {f * std::sin(theta), f * std::cos(theta), -f * std::sin(theta)};
+        case LensProjection::Stereographic: {
+            const double t = std::tan(theta / 2.0), c = std::cos(theta / 2.0);
+            return {2.0 * f * t, f / (c * c), f * t / (c * c)};
+        }
+        case LensProjection::KannalaBrandt: break;
+    }
+    const double* k = lens.k;
+    const double t2 = theta * theta;
+    return {theta * (1.0 + t2 * (k[0] + t2 * (k[1] + t2 * (k[2] + t2 * k[3])))),
+            1.0 + t2 * (3.0 * k[0] + t2 * (5.0 * k[1] + t2 * (7.0 * k[2] + t2 * 9.0 * k[3]))),
+            theta * (6.0 * k[0] + t2 * (20.0 * k[1] + t2 * (42.0 * k[2] + t2 * 72.0 * k[3])))};
+}
+
+// The lens maps the direction at angle theta from its axis, phi around it, to
+// Q = r(theta) (cos phi, sin phi). Along a great circle at unit speed, with
+// a, b the speeds in theta and across (a^2 + b^2 = 1), |Q'| <= slope and
+// Q'' = (r'' a^2 + B b^2) radially + 2ab C across, where
+// B = (r' cos - r / sin) / sin and C = (r' sin - r cos) / sin^2. Returns the
+// largest |Q'| and |Q''| over the directions at theta.
+void lensDerivativeBounds(const Radial& q, double theta, double& slope, double& bend) {
+    const double sn = std::sin(theta), cs = std::cos(theta);
+    slope = std::max(std::fabs(q.d1), std::fabs(q.r) / sn);
+    const double A = q.d2, B = (q.d1 * cs - q.r / sn) / sn, C = (q.d1 * sn - q.r * cs) / (sn * sn);
+    // |Q''|^2 = (A + (B - A) x)^2 + 4 C^2 x (1 - x) with x = b^2 in [0, 1]: a
+    // quadratic, largest at an end or where its slope is zero.
+    const auto squared = [&](double x) {
+        const double radial = A + (B - A) * x;
+        return radial * radial + 4.0 * C * C * x * (1.0 - x);
+    };
+    double most = std::max(squared(0.0), squared(1.0));
+    const double curve = 8.0 * C * C - 2.0 * (B - A) * (B - A);
+    if (curve != 0.0) {
+        const double x = (4.0 * C * C + 2.0 * A * (B - A)) / curve;
+        if (x > 0.0 && x < 1.0) most = std::max(most, squared(x));
+    }
+    bend = std::sqrt(most);
+}
+
+// Geometry::curvature. A flat row's rays b + m s (m along the row, s the
+// sample spacing sigma, D the line's distance from the eye) sweep a great
+// circle at angle psi with psi' = sigma D / (D^2 + m^2 sigma^2) and
+// |psi''| = 2 (sigma / D)^2 w / (1 + w^2)^2 for w = m sigma / D, so the
+// position P(m) = Q(psi(m)) has |P''| <= |Q''| psi'^2 + |Q'| |psi''|
+// <= (sigma / D)^2 max over w of (bend + 2 w slope) / (1 + w^2)^2. The
+// largest slope and bend over theta are taken on 8 points per entry (both
+// ends included) plus 10 % for what lies between; rays within 1 degree of the
+// back of the lens get no bound.
+void fillCurvature(const LensModel& lens, double focal, double scale, Geometry& g) {
+    constexpr int kEntries = Geometry::kCurvatureEntries, kPoints = 8;
+    const double backLimit = kPiD - kRadPerDeg;
+    double slope = 0.0, bend = 0.0;
+    for (int i = 0; i < kEntries; ++i) {
+        const double cosFrom = 1.0 - 2.0 * i / kEntries, cosTo = 1.0 - 2.0 * (i + 1) / kEntries;
+        const double from = std::acos(cosFrom), to = std::acos(std::max(cosTo, -1.0));
+        for (int p = 0; p <= kPoints; ++p) {
+            const double theta = std::max(from + (to - from) * p / kPoints, 1e-3);
+            double s, b;
+            lensDerivativeBounds(radialOf(lens, focal, theta), theta, s, b);
+            slope = std::max(slope, s * scale);
+            bend = std::max(bend, b * scale);
+        }
+        const double w = slope > 0.0
+                             ? (std::sqrt(bend * bend + 3.0 * slope * slope) - bend) / (3.0 * slope)
+                             : 0.0;  // where (bend + 2 w slope) / (1 + w^2)^2 peaks
+        const double peak = (bend + 2.0 * w * slope) / ((1.0 + w * w) * (1.0 + w * w));
+        g.curvature[i] = to < backLimit && std::isfinite(peak) ? 1.1 * peak : HUGE_VAL;
+    }
+}
+
+// How far an interpolated sample may stray from the lens formula's position
+// (source pixels); float rounding of knots and interpolation adds well under
+// 0.002 for sources up to 8192 pixels wide.
+constexpr double kInterpolationTolerance = 0.008;
+
+// Knot spacing and field test of a flat row whose rays are B + x S over output
+// luma x (lens frame), for samples `stepX` apart on a line at height v in the
+// view's image plane. The bound covers the whole output row and the knots
+// past its ends, so that every call on the row, in any chunks, decides the
+// same.
+void chooseKnots(const Geometry& g, const double B[3], const double S[3], double v, double stepX,
+                 double firstCentreX, int32_t count, RowSetup& r) {
+    constexpr int32_t kMaxStep = 16;
+    const double reach = kMaxStep * stepX;
+    const double xa = std::min(-reach, firstCentreX - reach);
+    const double xb = std::max(g.dstWidth + reach, firstCentreX + (count + kMaxStep) * stepX);
+    // Smallest cos(theta) along the segment: at an end or where its slope
+    // vanishes (z / |ray| has one stationary point along a line).
+    const auto cosAt = [&](double x) {
+        const double p[3] = {B[0] + x * S[0], B[1] + x * S[1], B[2] + x * S[2]};
+        return p[2] / std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    };
+    double least = std::min(cosAt(xa), cosAt(xb));
+    const double bs = B[0] * S[0] + B[1] * S[1] + B[2] * S[2];
+    const double bb = B[0] * B[0] + B[1] * B[1] + B[2] * B[2];
+    const double ss = S[0] * S[0] + S[1] * S[1] + S[2] * S[2];
+    const double denominator = S[2] * bs - B[2] * ss;
+    if (denominator != 0.0) {
+        const double x = (B[2] * bs - S[2] * bb) / denominator;
+        if (x > xa && x < xb) least = std::min(least, cosAt(x));
+    }
+    // The float rays differ from these by far less than 1e-5 in cos(theta).
+    r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
+    const int entry = static_cast<int>((1.0 - least) * Geometry::kCurvatureEntries / 2.0 + 1e-9);
+    const double spacing = stepX * g.toU * g.rangeU, distance2 = 1.0 + v * v * g.rangeV * g.rangeV;
+    const double bound =
+        g.curvature[std::min(std::max(entry, 0), Geometry::kCurvatureEntries - 1)] * spacing *
+        spacing / distance2;
+    // Linear interpolation between knots K apart strays at most K^2 / 8 |P''|.
+    r.knotStep = 1;
+    for (int32_t k = kMaxStep; k > 1; k /= 2)
+        if (bound * k * k / 8.0 <= kInterpolationTolerance) {
+            r.knotStep = k;
+            break;
+        }
+    const long long index = std::llround(firstCentreX / stepX - 0.5);
+    r.knotOffset = static_cast<int32_t>(((index % r.knotStep) + r.knotStep) % r.knotStep);
+}
+
+RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double stepX,
+                  int32_t count) {
     const float(*R)[3] = g.rotation;
     const double u0 = firstCentreX * g.toU - 1.0;
     const double du = stepX * g.toU;
     const double v = centreY * g.toV - 1.0;
     RowSetup r{};
+    r.knotStep = 1;
     if (g.view == ViewProjection::Flat) {
         const double ray[3] = {u0 * g.rangeU, v * g.rangeV, 1.0};
+        double B[3], S[3];  // ray of output luma x: B + x S
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(R[i][0] * ray[0] + R[i][1] * ray[1] + R[i][2] * ray[2]);
             r.step[i] = static_cast<float>(R[i][0] * du * g.rangeU);
+            B[i] = -R[i][0] * g.rangeU + R[i][1] * v * g.rangeV + R[i][2];
+            S[i] = R[i][0] * g.toU * g.rangeU;
         }
+        chooseKnots(g, B, S, v, stepX, firstCentreX, count, r);
     } else {
         const double lat = g.view == ViewProjection::Equirectangular ? v * g.rangeV
                                                                      : std::atan(v * g.rangeV);
@@ -238,6 +379,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.centreX = static_cast<float>(lens.circleCentreX);
         g.centreY = static_cast<float>(lens.circleCentreY);
         g.focalX = g.focalY = static_cast<float>(focal);
+        fillCurvature(lens, focal, 1.0, g);
     } else {
         // OpenCV puts pixel centres on integers, this library at i + 0.5.
         g.centreX = static_cast<float>(lens.cx + 0.5);
@@ -246,6 +388,8 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.focalY = static_cast<float>(lens.fy);
         g.skew = static_cast<float>(lens.skew);
         for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
+        // Scaled by a bound on the norm of the matrix (fx, fx skew; 0, fy).
+        fillCurvature(lens, 1.0, std::hypot(lens.fx, lens.fx * lens.skew, lens.fy), g);
     }
     g.cosHalfField = static_cast<float>(std::cos(halfField));
     g.narrowField = lens.fieldOfViewDeg <= 180.0;
@@ -271,7 +415,7 @@ bool rowLevelAvailable(RowLevel level) {
 void sourcePositionsOfRowAt(RowLevel level, const Geometry& geometry, double centreY,
                             double firstCentreX, double stepX, int32_t count, float* X, float* Y) {
     if (count <= 0) return;
-    const RowSetup setup = rowSetup(geometry, centreY, firstCentreX, stepX);
+    const RowSetup setup = rowSetup(geometry, centreY, firstCentreX, stepX, count);
 #if WRP_LENS_AVX2
     if (level == RowLevel::Avx2) return rowsAvx2(geometry, setup, count, X, Y);
 #endif

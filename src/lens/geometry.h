@@ -142,6 +142,13 @@ struct Geometry {
     bool narrowField = false;   // lens field <= 180 degrees: no hit lies behind the lens plane
     float srcWidthF = 0.0f;
     float srcHeightF = 0.0f;
+    // Flat rows: a bound on the source position's second derivative along a
+    // row, per unit of (sample spacing / distance of the row's line from the
+    // eye)^2 in the view's image plane, for rows whose rays all have
+    // cos(theta) >= 1 - 2 (i + 1) / kCurvatureEntries (source pixels).
+    // It decides how sparsely a row may be evaluated (see rowSetup()).
+    static constexpr int32_t kCurvatureEntries = 128;
+    double curvature[kCurvatureEntries] = {};
 };
 
 // Checks the lens and the view for frames of srcWidth x srcHeight luma pixels
