@@ -52,17 +52,19 @@ ft=$(sed -E 's/.* ft: ([0-9]+).*/\1/' <<<"$inited")
 units=$(find "$out/corpus" -type f | wc -l)
 kib=$(($(find "$out/corpus" -type f -printf '%s\n' | awk '{s += $1} END {print s + 0}') / 1024))
 
-coverage=$(fuzz/coverage.sh fuzz/corpus "$out/corpus" | grep '^TOTAL')
-# TOTAL: regions, missed, cover, functions, missed, executed, lines, missed, cover, ...
-read -r _ _ _ regions _ _ functions _ _ lines _ <<<"$coverage"
+report=$(fuzz/coverage.sh fuzz/corpus "$out/corpus")
+# Columns: file, regions, missed, cover, functions, missed, executed, lines, missed, cover, ...
+read -r _ _ _ regions _ _ functions line_count _ lines _ <<<"$(grep '^TOTAL' <<<"$report")"
+not_reached=$(awk '$1 != "TOTAL" && $1 ~ /\./ && $9 > 0 {printf "%s%s (%d)", sep, $1, $9; sep = ", "}' <<<"$report")
 
 commit=$(git rev-parse --short HEAD)
 git diff --quiet HEAD -- src include fuzz || commit="$commit with uncommitted changes"
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+load=$(cut -d ' ' -f 1 /proc/loadavg)
 
 cat <<EOF
 Commit $commit, $(date -u '+%Y-%m-%d %H:%M UTC'); $cpu, $cores cores, \
-$jobs fuzzing processes; from \`fuzz/figures.sh $executions\`.
+$jobs fuzzing processes, load average $load at the end; from \`fuzz/figures.sh $executions\`.
 
 | Figure | Value |
 |---|---|
@@ -71,7 +73,8 @@ $jobs fuzzing processes; from \`fuzz/figures.sh $executions\`.
 | Findings | none (oom/timeout/crash $failures) |
 | Corpus after the run | $units inputs, $kib KiB |
 | libFuzzer coverage, replaying that corpus | cov $cov, ft $ft |
-| Line coverage of src/ by the seeds and that corpus | $lines of lines, $regions of regions, $functions of functions |
+| Line coverage of src/ by the seeds and that corpus | $lines of $line_count lines, $regions of regions, $functions of functions |
+| Lines not reached, by file | ${not_reached:-none} |
 
 \`\`\`sh
 $single_cmd

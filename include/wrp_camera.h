@@ -284,9 +284,9 @@ WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle *handle, const WRPCImag
                                        const WRPCImage *dst);
 
 /* Corrects output rows firstRow .. firstRow + rowCount - 1 only, with the
- * chroma rows of their 2x2 blocks; bands as for WRPC_BuildRows. Only the
- * planes' bytes of those rows are read through or written; a null plane the
- * band touches is refused with WRPC_ERR_NULL. Codes: those of WRPC_Correct
+ * chroma rows of their 2x2 blocks; bands as for WRPC_BuildRows. No other
+ * output byte is written. Every plane is touched by a non-empty band, so a
+ * null plane is refused with WRPC_ERR_NULL. Codes: those of WRPC_Correct
  * and WRPC_ERR_ROWS. */
 WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle *handle, const WRPCImage *src,
                                            const WRPCImage *dst, int32_t firstRow,

@@ -7,6 +7,7 @@
 #   fisheye-orthographic.jpg  1080x1080, orthographic fisheye looking down, 180 degrees
 #   fisheye-equidistant.jpg   the same, equidistant
 #   fisheye-equisolid.jpg     the same, equisolid
+#   fisheye-stereographic.jpg the same, stereographic
 #   camera-16x9.jpg           1920x1080, the equidistant circle (diameter 1080)
 #                             centred in a 16:9 frame
 #
@@ -75,8 +76,8 @@ ffmpeg -hide_banner -loglevel error -y -i "$work/room.png" \
 
 # fisheye NAME PROJECTION [PAD]: the camera looking straight down (pitch -90,
 # north at the top of the frame), 180 degrees across a 1080-pixel circle,
-# optionally padded with black to a wider frame. Outside an equidistant or
-# equisolid circle v360 goes on past 90 degrees into the ceiling, so the
+# optionally padded with black to a wider frame. Outside an equidistant,
+# equisolid or stereographic circle v360 goes on past 90 degrees into the ceiling, so the
 # corners are blacked out (at twice the size, every pixel whose centre lies
 # outside the circle) before the halving.
 fisheye() {
@@ -91,6 +92,7 @@ scale=1080:1080:flags=area,pad=$pad:(ow-iw)/2:(oh-ih)/2:black,format=yuvj420p" \
 fisheye fisheye-orthographic.jpg og
 fisheye fisheye-equidistant.jpg fisheye
 fisheye fisheye-equisolid.jpg equisolid
+fisheye fisheye-stereographic.jpg sg
 fisheye camera-16x9.jpg fisheye 1920:1080
 
-echo "wrote samples/: room-equirect.jpg fisheye-orthographic.jpg fisheye-equidistant.jpg fisheye-equisolid.jpg camera-16x9.jpg"
+echo "wrote samples/: room-equirect.jpg fisheye-orthographic.jpg fisheye-equidistant.jpg fisheye-equisolid.jpg fisheye-stereographic.jpg camera-16x9.jpg"

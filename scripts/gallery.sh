@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the tool (Release, build/) and runs `wrp gallery` on the bundled
-# fisheye sample: every mode as a picture in out/gallery/, and one labelled
-# contact sheet. Extra arguments go to `wrp gallery` (e.g. --zoom 80).
+# samples: every mode on the orthographic fisheye, camera views of the
+# equidistant one and a flat view through each of the four lenses, as
+# pictures in out/gallery/ and two labelled contact sheets. Extra arguments
+# go to `wrp gallery` (e.g. --center 540,540).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-packages.sh
@@ -10,5 +12,9 @@ need_packages cmake g++ ninja-build pkg-config libgtest-dev \
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_TOOLS=ON >/dev/null
 cmake --build build --target wrp_cli
-build/tools/wrp gallery samples/fisheye-orthographic.jpg out/gallery "$@" >/dev/null
-echo "contact sheet: $(pwd)/out/gallery/contact-sheet.png"
+lenses=()
+for lens in equidistant equisolid orthographic stereographic; do
+  lenses+=("$lens=samples/fisheye-$lens.jpg")
+done
+build/tools/wrp gallery samples/fisheye-orthographic.jpg out/gallery "${lenses[@]}" "$@" >/dev/null
+echo "contact sheets: $(pwd)/out/gallery/contact-sheet.png $(pwd)/out/gallery/views-sheet.png"

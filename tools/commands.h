@@ -18,6 +18,9 @@ int runVersion();
 void note(const Options& options, const std::string& text);
 // Notes the parameters the mode does not read ("--tilt has no effect in mode 0").
 void noteUnusedParameters(const Options& options, const Target& target);
+// The parameters with the fill's default black in the frames' own levels
+// (the library's default is video black).
+CorrectionParams withBlackFill(CorrectionParams params, Range range);
 // Refuses, before any work, an output larger than the tool reads back.
 void requireReadableSize(Size size, const std::string& what);
 // The output size of a target without --out-size: the mode's own, or the

@@ -60,6 +60,11 @@ void noteUnusedParameters(const Options& options, const Target& target) {
     }
 }
 
+CorrectionParams withBlackFill(CorrectionParams params, Range range) {
+    if (!params.fill && range == Range::Full) params.fill = std::array<int32_t, 3>{0, 128, 128};
+    return params;
+}
+
 void requireReadableSize(Size size, const std::string& what) {
     if (size.width > kMaxSide || size.height > kMaxSide)
         failUsage(what + " would be " + std::to_string(size.width) + "x" + std::to_string(size.height) +
@@ -95,11 +100,9 @@ int runCorrect(const Options& options) {
         modeLibrary = std::make_unique<ModeLibraryCorrector>(outSize);
         modeLibrary->configureOrFail(*target.mode, options.params, source->size(), outSize, options.layout);
     } else {
-        // The fill's default is black in the frames' own levels.
-        CorrectionParams params = options.params;
-        if (!params.fill && source->range() == Range::Full) params.fill = std::array<int32_t, 3>{0, 128, 128};
         camera = std::make_unique<Corrector>(outSize, threadCount(options));
-        camera->configureOrFail(target, params, source->size(), outSize, options.layout);
+        camera->configureOrFail(target, withBlackFill(options.params, source->range()), source->size(), outSize,
+                                options.layout);
     }
     const auto correctFrame = [&](YuvFrame& in, YuvFrame& out) {
         if (camera)

@@ -1,14 +1,8 @@
 #include "corrector.h"
 
-#include <atomic>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 #include "errors.h"
-#include "platform.h"
 
 namespace wrp_cli {
 
@@ -99,82 +93,9 @@ WRPCView cameraView(int32_t kind, const CorrectionParams& p) {
 
 }  // namespace
 
-// ---- bands on the tool's threads ---------------------------------------------
-
-// count - 1 worker threads beside the caller's; run() hands each a band and
-// returns when all are done.
-class Corrector::Bands {
-public:
-    explicit Bands(int count) : count_(count) {
-        // The workers never take SIGINT or SIGTERM: a signal must reach the
-        // main thread, whose blocked read it interrupts.
-        platform::withStopSignalsBlocked([this] {
-            for (int band = 1; band < count_; ++band) workers_.emplace_back([this, band] { serve(band); });
-        });
-    }
-    ~Bands() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        start_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
-    }
-    int count() const { return count_; }
-
-    // work(band) for every band; the first non-zero status any returned.
-    int32_t run(const std::function<int32_t(int band)>& work) {
-        std::atomic<int32_t> failure{0};
-        const std::function<void(int)> task = [&](int band) {
-            const int32_t status = work(band);
-            int32_t none = 0;
-            if (status != 0) failure.compare_exchange_strong(none, status);
-        };
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            task_ = &task;
-            pending_ = count_ - 1;
-            ++generation_;
-        }
-        start_.notify_all();
-        task(0);
-        std::unique_lock<std::mutex> lock(mutex_);
-        done_.wait(lock, [this] { return pending_ == 0; });
-        task_ = nullptr;
-        return failure.load();
-    }
-
-private:
-    void serve(int band) {
-        uint64_t seen = 0;
-        for (;;) {
-            const std::function<void(int)>* task;
-            {
-                std::unique_lock<std::mutex> lock(mutex_);
-                start_.wait(lock, [&] { return stopping_ || generation_ != seen; });
-                if (stopping_) return;
-                seen = generation_;
-                task = task_;
-            }
-            (*task)(band);
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (--pending_ == 0) done_.notify_one();
-        }
-    }
-
-    const int count_;
-    std::vector<std::thread> workers_;
-    std::mutex mutex_;
-    std::condition_variable start_, done_;
-    const std::function<void(int)>* task_ = nullptr;
-    uint64_t generation_ = 0;
-    int pending_ = 0;
-    bool stopping_ = false;
-};
-
 // ---- the camera library --------------------------------------------------------
 
-Corrector::Corrector(Size capacity, int threads) : bands_(std::make_unique<Bands>(threads)) {
+Corrector::Corrector(Size capacity, int threads) : bands_(std::make_unique<BandThreads>(threads)) {
     const int32_t status = WRPC_Create(capacity.width, capacity.height, &handle_);
     if (status != WRPC_OK)
         failLibrary("a handle for " + std::to_string(capacity.width) + "x" + std::to_string(capacity.height),

@@ -12,6 +12,7 @@
 
 #include <vector>
 
+#include "band_threads.h"
 #include "frame.h"
 #include "modes.h"
 #include "wrp.h"
@@ -70,9 +71,8 @@ public:
     void correct(YuvFrame& source, YuvFrame& output);
 
 private:
-    class Bands;
     WRPCHandle* handle_ = nullptr;
-    std::unique_ptr<Bands> bands_;
+    std::unique_ptr<BandThreads> bands_;
 };
 
 // One mode through the four functions of wrp.h (--library wrp).

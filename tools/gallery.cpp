@@ -1,7 +1,19 @@
-// wrp gallery IN OUTDIR: every mode on the first frame of IN, one PNG per
-// mode and one labelled contact sheet of all eighteen. A mode the library
-// refuses for the parameters given (a view point too far out) is a gray
-// panel with the refusal's code.
+// wrp gallery IN OUTDIR [LENS=FILE...]: two labelled contact sheets of the
+// first frame of IN, and every panel as a PNG of its own.
+//
+// contact-sheet.png shows the eighteen modes, each at parameters that show
+// what its family is for (a panorama ring as deep as the walls, the radial
+// correction as a perspective view of the floor, each perspective mode aimed
+// at something of its own); views-sheet.png shows camera views: a flat view
+// of each LENS=FILE (or of IN) at the same aim, flat, equirectangular and
+// cylindrical views, a horizon panorama of a ceiling camera, and nearest
+// beside bilinear sampling, enlarged. The views come from the first
+// LENS=FILE, or from IN read as --lens. The aims suit a camera on a ceiling
+// with north at the top of the picture, as the bundled samples are.
+//
+// Under each panel are the options of `wrp correct` that reproduce it. The
+// correction options given to the gallery apply to every panel of IN, over
+// the panel's own. A panel the library refuses is gray, with the refusal.
 #include <algorithm>
 #include <cstdio>
 
@@ -20,99 +32,349 @@ namespace wrp_cli {
 namespace {
 
 // Contact sheet geometry, pixels.
-constexpr int32_t kPanelWidth = 400;
+constexpr int32_t kColumns = 3;
+constexpr int32_t kPanelWidth = 400;  // of a row of three
 constexpr int32_t kMargin = 24;
 constexpr int32_t kGap = 16;
+constexpr int32_t kInnerWidth = kColumns * kPanelWidth + (kColumns - 1) * kGap;
 constexpr int32_t kLabelHeight = 34;
 constexpr int32_t kLabelPixels = 19;
 constexpr int32_t kSmallPixels = 15;
-constexpr int32_t kFamilies = kModeCount / 3;
-constexpr Rgb kBackground{28, 28, 30}, kInk{240, 240, 240}, kDim{150, 150, 155};
+constexpr int32_t kCaptionPixels = 13;
+constexpr int32_t kCaptionLine = 18;
+constexpr Rgb kBackground{28, 28, 30}, kInk{240, 240, 240}, kDim{150, 150, 155}, kCaptionInk{175, 200, 175};
 constexpr Rgb kRefusedFill{62, 62, 66}, kRefusedInk{205, 205, 210};
 
-struct Panel {
-    int32_t mode;
-    Size size;        // the mode's output size
-    int32_t status;   // the library's answer to the initialisation
-    RgbImage thumb;   // scaled to fit the panel width; empty when refused
+// A picture the gallery reads: IN or one of the LENS=FILE arguments.
+struct Picture {
+    std::string name;
+    std::optional<int32_t> lens;  // the lens it was taken with, when given
+    Size size;
+    Range range = Range::Full;
+    YuvFrame frame;
 };
 
-std::string sizeText(Size size) { return std::to_string(size.width) + "\u00d7" + std::to_string(size.height); }
+// One panel: what it corrects and how it is shown.
+struct Shot {
+    std::string file;  // the panel's own PNG
+    std::string title, variant;
+    size_t picture = 0;  // index into the pictures
+    Target target;
+    CorrectionParams params;
+    Size size;
+    int32_t enlarge = 1;  // shown this many times as large (crops that show the sampling)
+};
 
-Size fitPanel(Size size) {
-    Size fit{kPanelWidth, std::max(1, static_cast<int32_t>(int64_t{kPanelWidth} * size.height / size.width))};
-    if (fit.height > kPanelWidth) fit = {std::max(1, static_cast<int32_t>(int64_t{kPanelWidth} * size.width / size.height)), kPanelWidth};
+struct Panel {
+    Shot shot;
+    int32_t status = WRPC_OK;  // the library's answer to the configuration
+    RgbImage picture;           // the corrected picture; empty when refused
+};
+
+using Row = std::vector<Panel>;
+
+std::string sizeText(Size size) { return std::to_string(size.width) + "\u00d7" + std::to_string(size.height); }
+std::string sizeOption(Size size) { return std::to_string(size.width) + "x" + std::to_string(size.height); }
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// `top` with every parameter `over` gives replaced by it.
+CorrectionParams overlay(CorrectionParams top, const CorrectionParams& over) {
+    const auto take = [](auto& field, const auto& value) {
+        if (value) field = value;
+    };
+    take(top.centerX, over.centerX);
+    take(top.centerY, over.centerY);
+    take(top.radius, over.radius);
+    take(top.radialScalePercent, over.radialScalePercent);
+    take(top.zoomPercent, over.zoomPercent);
+    take(top.rotation, over.rotation);
+    take(top.viewXPercent, over.viewXPercent);
+    take(top.viewYPercent, over.viewYPercent);
+    take(top.tiltDegrees, over.tiltDegrees);
+    take(top.panDegrees, over.panDegrees);
+    take(top.lens, over.lens);
+    take(top.lensFovDegrees, over.lensFovDegrees);
+    take(top.kb, over.kb);
+    take(top.fx, over.fx);
+    take(top.fy, over.fy);
+    take(top.mount, over.mount);
+    take(top.yawDegrees, over.yawDegrees);
+    take(top.pitchDegrees, over.pitchDegrees);
+    take(top.rollDegrees, over.rollDegrees);
+    take(top.hfovDegrees, over.hfovDegrees);
+    take(top.vfovDegrees, over.vfovDegrees);
+    take(top.interpolation, over.interpolation);
+    take(top.fill, over.fill);
+    return top;
+}
+
+// The options of `wrp correct` for a shot, one word group ("--tilt 40")
+// each; those its target does not read are left out.
+std::vector<std::string> optionWords(const Shot& shot) {
+    const CorrectionParams& p = shot.params;
+    std::vector<std::string> words;
+    const auto reads = [&](Parameter parameter) {
+        return shot.target.mode ? modeReads(*shot.target.mode, parameter) : viewReads(parameter);
+    };
+    const auto add = [&](bool given, Parameter parameter, const char* option, const auto& value) {
+        if (given && reads(parameter)) words.push_back(option + (" " + value()));
+    };
+    const auto list = [](auto values) {
+        std::string text;
+        for (const auto value : values) text += (text.empty() ? "" : ",") + number(value);
+        return text;
+    };
+    if (shot.target.mode)
+        words.push_back("--mode " + std::to_string(*shot.target.mode));
+    else
+        words.push_back(std::string("--view ") + viewKindName(shot.target.viewKind));
+    add(p.centerX.has_value(), Parameter::Center, "--center", [&] { return number(*p.centerX) + "," + number(*p.centerY); });
+    add(p.radius.has_value(), Parameter::Radius, "--radius", [&] { return number(*p.radius); });
+    add(p.lens.has_value(), Parameter::Lens, "--lens", [&] { return std::string(lensName(*p.lens)); });
+    add(p.lensFovDegrees.has_value(), Parameter::LensFov, "--lens-fov", [&] { return number(*p.lensFovDegrees); });
+    add(p.kb.has_value(), Parameter::Kb, "--kb", [&] { return list(*p.kb); });
+    add(p.fx.has_value(), Parameter::Focal, "--focal", [&] { return number(*p.fx) + "," + number(*p.fy); });
+    add(p.mount.has_value(), Parameter::Mount, "--mount", [&] { return std::string(mountName(*p.mount)); });
+    add(p.yawDegrees.has_value(), Parameter::Yaw, "--yaw", [&] { return number(*p.yawDegrees); });
+    add(p.pitchDegrees.has_value(), Parameter::Pitch, "--pitch", [&] { return number(*p.pitchDegrees); });
+    add(p.rollDegrees.has_value(), Parameter::Roll, "--roll", [&] { return number(*p.rollDegrees); });
+    add(p.hfovDegrees.has_value(), Parameter::Fov, "--fov", [&] {
+        return number(*p.hfovDegrees) + (p.vfovDegrees ? "," + number(*p.vfovDegrees) : "");
+    });
+    add(p.radialScalePercent.has_value(), Parameter::RadialScale, "--radial-scale",
+        [&] { return number(*p.radialScalePercent); });
+    add(p.zoomPercent.has_value(), Parameter::Zoom, "--zoom", [&] { return number(*p.zoomPercent); });
+    add(p.rotation.has_value(), Parameter::Rotation, "--rotation", [&] { return number(*p.rotation); });
+    add(p.viewXPercent.has_value(), Parameter::ViewPoint, "--view",
+        [&] { return number(*p.viewXPercent) + "," + number(*p.viewYPercent); });
+    add(p.tiltDegrees.has_value(), Parameter::Tilt, "--tilt", [&] { return number(*p.tiltDegrees); });
+    add(p.panDegrees.has_value(), Parameter::Pan, "--pan", [&] { return number(*p.panDegrees); });
+    add(p.interpolation.has_value(), Parameter::Interpolation, "--interp",
+        [&] { return std::string(interpolationName(*p.interpolation)); });
+    add(p.fill.has_value(), Parameter::Fill, "--fill", [&] { return list(*p.fill); });
+    words.push_back("--out-size " + sizeOption(shot.size));
+    return words;
+}
+
+int32_t even(int64_t value) { return std::max(2, static_cast<int32_t>(value) & ~1); }
+
+// ---- the panels ---------------------------------------------------------------
+
+// Each mode at parameters that show its family at its best; modes that give
+// identical maps share them.
+std::vector<Shot> modeShots(Size source) {
+    const int32_t shorter = std::min(source.width, source.height);
+    std::vector<Shot> shots;
+    for (int32_t mode = 0; mode < kModeCount; ++mode) {
+        Shot shot;
+        shot.file = modeFileStem(mode) + ".png";
+        shot.title = std::to_string(mode) + "  " + modeInfo(mode).family;
+        shot.variant = *modeInfo(mode).variant ? std::string(" \u00b7 ") + modeInfo(mode).variant : "";
+        shot.target.mode = mode;
+        shot.size = defaultOutputSize(mode, source);
+        CorrectionParams& p = shot.params;
+        if (mode <= 5) {
+            // A ring as deep as the walls, its rows about as dense as its columns.
+            p.radialScalePercent = 40;
+            shot.size = mode <= 2 ? Size{even(2 * shorter), even(shorter / 3)}
+                                  : Size{even(3 * shorter / 2), even(shorter / 2)};
+        } else if (mode >= 9 && mode <= 11) {
+            // The whole strength on a wide angle: a perspective view of what lies below the lens.
+            p.radialScalePercent = 100;
+            p.zoomPercent = 150;
+        }
+        switch (mode) {
+        case 12: p.viewXPercent = 50.0f, p.viewYPercent = 24.0f; break;                   // the exit, upright
+        case 13: p.viewXPercent = 91.0f, p.viewYPercent = 50.0f, p.zoomPercent = 85; break;  // the window
+        case 14: p.viewXPercent = 36.0f, p.viewYPercent = 64.0f, p.zoomPercent = 70; break;  // the pallet
+        case 15: p.tiltDegrees = -25.0f, p.panDegrees = -30.0f, p.zoomPercent = 70; break;  // the north-west floor
+        case 16: p.tiltDegrees = 52.0f, p.zoomPercent = 85; break;  // the exit door
+        case 17: p.tiltDegrees = 45.0f, p.zoomPercent = 70; break;  // the shelves, from above
+        default: break;
+        }
+        shots.push_back(std::move(shot));
+    }
+    return shots;
+}
+
+Shot viewShot(const std::string& file, const std::string& title, size_t picture, int32_t kind, Size size) {
+    Shot shot;
+    shot.file = file;
+    shot.title = title;
+    shot.picture = picture;
+    shot.target.viewKind = kind;
+    shot.size = size;
+    return shot;
+}
+
+// The camera views. `lensPictures` are the pictures of the lens row,
+// `views` the one of the other rows.
+std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vector<size_t>& lensPictures,
+                          size_t views) {
+    constexpr int32_t kCeiling = WRPC_MOUNT_CEILING;
+    std::vector<Row> rows(4);
+    const auto add = [&](size_t row, Shot shot) {
+        if (pictures[shot.picture].lens) shot.params.lens = pictures[shot.picture].lens;
+        rows[row].push_back(Panel{std::move(shot), WRPC_OK, {}});
+    };
+    for (size_t picture : lensPictures) {  // the same aim, the exit door, through every lens
+        const char* lens = lensName(pictures[picture].lens.value_or(WRPC_LENS_EQUIDISTANT));
+        Shot shot = viewShot(std::string("view-lens-") + lens + ".png", lens, picture, WRPC_VIEW_FLAT, {640, 480});
+        shot.params.mount = kCeiling;
+        shot.params.pitchDegrees = -36;
+        add(0, std::move(shot));
+    }
+    Shot flat = viewShot("view-flat.png", "flat", views, WRPC_VIEW_FLAT, {640, 480});
+    flat.variant = " \u00b7 toward the window";
+    flat.params.mount = kCeiling;
+    flat.params.yawDegrees = 90;
+    flat.params.pitchDegrees = -20;
+    add(1, std::move(flat));
+    Shot equirect = viewShot("view-equirect.png", "equirect", views, WRPC_VIEW_EQUIRECT, {640, 640});
+    equirect.variant = " \u00b7 the lens's field";
+    equirect.params.hfovDegrees = 180;
+    equirect.params.vfovDegrees = 180;
+    add(1, std::move(equirect));
+    // Views of a ceiling camera that keep verticals upright are centred on the
+    // horizon (a pitch would tilt them): the lens sees nothing above it.
+    Shot cylinder = viewShot("view-cylindrical.png", "cylindrical", views, WRPC_VIEW_CYLINDRICAL, {640, 480});
+    cylinder.variant = " \u00b7 half a turn";
+    cylinder.params.mount = kCeiling;
+    cylinder.params.yawDegrees = 180;
+    cylinder.params.hfovDegrees = 180;
+    cylinder.params.vfovDegrees = 100;
+    add(1, std::move(cylinder));
+    // Six pixels a degree both ways, 45 degrees below and above the horizon.
+    Shot horizon = viewShot("view-horizon.png", "horizon panorama", views, WRPC_VIEW_EQUIRECT, {2160, 540});
+    horizon.variant = " \u00b7 ceiling mount, a full turn";
+    horizon.params.mount = kCeiling;
+    horizon.params.hfovDegrees = 360;
+    horizon.params.vfovDegrees = 90;
+    add(2, std::move(horizon));
+    for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {  // the exit sign, close
+        const std::string name = interpolationName(interpolation);
+        Shot crop = viewShot("view-" + name + ".png", name, views, WRPC_VIEW_FLAT, {200, 150});
+        crop.variant = " \u00b7 shown 3\u00d7";
+        crop.enlarge = 3;
+        crop.params.mount = kCeiling;
+        crop.params.pitchDegrees = -9;
+        crop.params.hfovDegrees = 14;
+        crop.params.interpolation = interpolation;
+        add(3, std::move(crop));
+    }
+    return rows;
+}
+
+// ---- the sheets -------------------------------------------------------------
+
+int32_t panelWidth(size_t panelsInRow) {
+    const int32_t n = static_cast<int32_t>(std::max<size_t>(panelsInRow, 1));
+    return (kInnerWidth - (n - 1) * kGap) / n;
+}
+
+// The size a picture of `size` takes in a panel `width` wide: fitted into a
+// square, or `enlarge` times its size when that fits.
+Size fitPanel(Size size, int32_t width, int32_t enlarge = 1) {
+    const Size big{size.width * enlarge, size.height * enlarge};
+    if (big.width <= width && big.height <= width) return big;
+    Size fit{width, std::max(1, static_cast<int32_t>(int64_t{width} * size.height / size.width))};
+    if (fit.height > width) fit = {std::max(1, static_cast<int32_t>(int64_t{width} * size.width / size.height)), width};
     return fit;
 }
+
+RgbImage thumbnail(const RgbImage& picture, Size fit) { return resizeArea(picture, fit.width, fit.height); }
 
 class SheetPainter {
 public:
     SheetPainter() : bold_(Font::findFile(true)), regular_(Font::findFile(false)) {}
 
-    RgbImage paint(const std::vector<Panel>& panels, const RgbImage& sourceThumb, const std::string& sourceName,
-                   Size sourceSize, Layout layout) {
+    // A sheet: the header (a picture and lines of text), then the rows.
+    RgbImage paint(const std::string& heading, const std::vector<std::string>& lines, const Picture& source,
+                   const RgbImage& sourcePicture, const std::vector<Row>& rows) {
+        const Size sourceFit = fitPanel(source.size, kPanelWidth);
+        std::vector<std::vector<std::vector<std::string>>> captions(rows.size());
         std::vector<int32_t> rowHeights;
-        for (int32_t family = 0; family < kFamilies; ++family) {
-            int32_t tallest = 0;
-            for (int32_t i = 0; i < 3; ++i) tallest = std::max(tallest, fitPanel(panels[3 * family + i].size).height);
-            rowHeights.push_back(kLabelHeight + tallest);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const int32_t width = panelWidth(rows[r].size());
+            int32_t tallest = 0, captionLines = 0;
+            for (const Panel& panel : rows[r]) {
+                tallest = std::max(tallest, fitPanel(panel.shot.size, width, panel.shot.enlarge).height);
+                captions[r].push_back(wrap(optionWords(panel.shot), width));
+                captionLines = std::max(captionLines, static_cast<int32_t>(captions[r].back().size()));
+            }
+            rowHeights.push_back(kLabelHeight + tallest + 6 + captionLines * kCaptionLine);
         }
-        const int32_t headerHeight = kLabelHeight + sourceThumb.height;
+        const int32_t headerHeight = kLabelHeight + sourceFit.height;
         int32_t height = kMargin + headerHeight;
         for (int32_t h : rowHeights) height += kGap + h;
-        RgbImage sheet(2 * kMargin + 3 * kPanelWidth + 2 * kGap, height + kMargin, kBackground);
+        RgbImage sheet(2 * kMargin + kInnerWidth, height + kMargin, kBackground);
 
-        // Header: the source as the library saw it, and what the sheet shows.
-        label(sheet, kMargin, kMargin, "source", "", sizeText(sourceSize));
-        blit(sheet, sourceThumb, kMargin, kMargin + kLabelHeight);
+        label(sheet, kMargin, kMargin, kPanelWidth, "source", "", sizeText(source.size));
+        blit(sheet, thumbnail(sourcePicture, sourceFit), kMargin, kMargin + kLabelHeight);
         const int32_t textX = kMargin + kPanelWidth + kGap + 8;
         int32_t y = kMargin + kLabelHeight + 30;
-        bold_.draw(sheet, textX, y, "wrp gallery", 34, kInk);
-        const std::string lines[] = {
-            sourceName,
-            sizeText(sourceSize) + " source, corrected as " + layoutName(layout) + " frames",
-            "each panel: the mode's own output size, scaled to fit",
-            "gray panels: modes the library refused for these parameters",
-        };
+        bold_.draw(sheet, textX, y, heading, 34, kInk);
         y += 18;
         for (const std::string& line : lines) regular_.draw(sheet, textX, y += 30, line, kLabelPixels, kDim);
 
         y = kMargin + headerHeight;
-        for (int32_t family = 0; family < kFamilies; ++family) {
+        for (size_t r = 0; r < rows.size(); ++r) {
             y += kGap;
-            for (int32_t i = 0; i < 3; ++i) {
-                const Panel& panel = panels[3 * family + i];
-                const int32_t x = kMargin + i * (kPanelWidth + kGap);
-                const ModeInfo& info = modeInfo(panel.mode);
-                label(sheet, x, y, std::to_string(panel.mode) + "  " + info.family,
-                      *info.variant ? std::string(" \u00b7 ") + info.variant : "", sizeText(panel.size));
+            const int32_t width = panelWidth(rows[r].size());
+            for (size_t i = 0; i < rows[r].size(); ++i) {
+                const Panel& panel = rows[r][i];
+                const int32_t x = kMargin + static_cast<int32_t>(i) * (width + kGap);
+                label(sheet, x, y, width, panel.shot.title, panel.shot.variant, sizeText(panel.shot.size));
+                const Size fit = fitPanel(panel.shot.size, width, panel.shot.enlarge);
+                const int32_t left = x + (width - fit.width) / 2;
                 if (panel.status == WRPC_OK)
-                    blit(sheet, panel.thumb, x + (kPanelWidth - panel.thumb.width) / 2, y + kLabelHeight);
+                    blit(sheet, thumbnail(panel.picture, fit), left, y + kLabelHeight);
                 else
-                    refused(sheet, x, y + kLabelHeight, fitPanel(panel.size), panel.status);
+                    refused(sheet, left, y + kLabelHeight, fit, panel.status);
+                int32_t baseline = y + kLabelHeight + fit.height + 6 + kCaptionLine - 5;
+                for (const std::string& line : captions[r][i]) {
+                    regular_.draw(sheet, x, baseline, line, kCaptionPixels, kCaptionInk);
+                    baseline += kCaptionLine;
+                }
             }
-            y += rowHeights[family];
+            y += rowHeights[r];
         }
         return sheet;
     }
 
 private:
-    // The label band above a panel: mode and family on the left, then the
-    // variant, the size on the right.
-    void label(RgbImage& sheet, int32_t x, int32_t y, const std::string& title, const std::string& variant,
-               const std::string& size) {
+    // The label band above a panel: the title on the left, then the variant,
+    // the size on the right.
+    void label(RgbImage& sheet, int32_t x, int32_t y, int32_t width, const std::string& title,
+               const std::string& variant, const std::string& size) {
         const int32_t baseline = y + kLabelHeight - 10;
         const int32_t sizeWidth = regular_.measure(size, kSmallPixels);
         int32_t pixels = kLabelPixels;  // smaller type for the few labels that would not fit
-        while (pixels > 12 && bold_.measure(title, pixels) + regular_.measure(variant, pixels) + sizeWidth + 8 > kPanelWidth)
+        while (pixels > 11 && bold_.measure(title, pixels) + regular_.measure(variant, pixels) + sizeWidth + 8 > width)
             --pixels;
         bold_.draw(sheet, x, baseline, title, pixels, kInk);
         regular_.draw(sheet, x + bold_.measure(title, pixels), baseline, variant, pixels, kDim);
-        regular_.draw(sheet, x + kPanelWidth - sizeWidth, baseline, size, kSmallPixels, kDim);
+        regular_.draw(sheet, x + width - sizeWidth, baseline, size, kSmallPixels, kDim);
+    }
+
+    // Word groups in lines no wider than `width`.
+    std::vector<std::string> wrap(const std::vector<std::string>& words, int32_t width) {
+        std::vector<std::string> lines;
+        for (const std::string& word : words) {
+            if (!lines.empty() && regular_.measure(lines.back() + " " + word, kCaptionPixels) <= width)
+                lines.back() += " " + word;
+            else
+                lines.push_back(word);
+        }
+        return lines;
     }
 
     void refused(RgbImage& sheet, int32_t x, int32_t y, Size box, int32_t status) {
-        x += (kPanelWidth - box.width) / 2;
         fillRect(sheet, x, y, box.width, box.height, kRefusedFill);
         const std::string title = "refused";
         const std::string code = statusText(status);
@@ -126,69 +388,145 @@ private:
     Font bold_, regular_;
 };
 
-RgbImage thumbnail(const RgbImage& picture, Size size) {
-    const Size fit = fitPanel(size);
-    return resizeArea(picture, fit.width, fit.height);
+// ---- the command --------------------------------------------------------------
+
+Picture readPicture(const std::string& path, std::optional<int32_t> lens, const Options& options) {
+    const auto source = openSource(path, options);
+    Picture picture{source->name(), lens, source->size(), source->range(), {}};
+    if (!source->next(picture.frame)) failInput(source->name() + " holds no frame");
+    return picture;
+}
+
+// LENS=FILE: a picture taken with that lens.
+std::pair<int32_t, std::string> lensArgument(const std::string& argument) {
+    const size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    for (int32_t lens = WRPC_LENS_EQUIDISTANT; lens <= WRPC_LENS_STEREOGRAPHIC; ++lens)
+        if (equals != std::string::npos && name == lensName(lens)) return {lens, argument.substr(equals + 1)};
+    failUsage("gallery: '" + argument +
+              "' is not LENS=FILE with LENS equidistant, equisolid, orthographic or stereographic");
+}
+
+// The LENS=FILE arguments after IN and OUTDIR, each lens once.
+std::vector<std::pair<int32_t, std::string>> lensFiles(const Options& options) {
+    std::vector<std::pair<int32_t, std::string>> files;
+    for (size_t i = 2; i < options.arguments.size(); ++i) {
+        files.push_back(lensArgument(options.arguments[i]));
+        for (size_t j = 0; j + 1 < files.size(); ++j)
+            if (files[j].first == files.back().first)
+                failUsage(std::string("gallery: two pictures of the ") + lensName(files.back().first) + " lens");
+    }
+    return files;
+}
+
+bool isWide(Size size) { return size.width >= 4 * size.height; }
+
+// Three panels a row, one family each; a panorama has a row of its own, or
+// it would be a sliver.
+std::vector<Row> modeRows(Size source) {
+    std::vector<Row> rows;
+    for (Shot& shot : modeShots(source)) {
+        if (rows.empty() || rows.back().size() == kColumns || isWide(shot.size) ||
+            isWide(rows.back().back().shot.size))
+            rows.emplace_back();
+        rows.back().push_back(Panel{std::move(shot), WRPC_OK, {}});
+    }
+    return rows;
+}
+
+// Corrects one panel's picture into the folder, or records the refusal;
+// says so on standard error with the command that makes the same picture.
+void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Options& options,
+                  OutputFolder& folder) {
+    const Shot& shot = panel.shot;
+    panel.status = corrector.configure(shot.target, withBlackFill(shot.params, picture.range), picture.size,
+                                       shot.size, options.layout);
+    std::string line = folder.finalPath(shot.file);
+    if (panel.status == WRPC_OK) {
+        YuvFrame output(shot.size.width, shot.size.height, options.layout);
+        corrector.correct(picture.frame, output);
+        panel.picture = yuvToRgb(output, picture.range);
+        folder.writeFile(shot.file, encodePng(panel.picture));
+    } else {
+        const std::string code = statusText(panel.status);
+        line += " refused (" + code.substr(0, code.find(" (")) + "), gray on the sheet,";
+    }
+    line += " = wrp correct " + picture.name + " OUT.png";
+    for (const std::string& words : optionWords(shot)) line += " " + words;
+    if (!options.quiet) std::fprintf(stderr, "wrp: %s\n", line.c_str());
 }
 
 }  // namespace
 
 int runGallery(const Options& options) {
-    expectArguments(options, 2, "IN OUTDIR [options]");
+    if (options.arguments.size() < 2) expectArguments(options, 2, "IN OUTDIR [LENS=FILE...] [options]");
     if (options.mode || options.viewKind || options.outSize || options.outType)
-        failUsage("gallery shows every mode at the size that suits it; --mode, --view KIND, --out-size and "
-                  "--out-type do not apply");
+        failUsage("gallery shows every mode and view at the size that suits it; --mode, --view KIND, --out-size "
+                  "and --out-type do not apply");
     SheetPainter painter;  // finds the fonts before any work
-    const auto source = openSource(options.arguments[0], options);
-    const Size sourceSize = source->size();
-    Target target;
-    target.mode = 0;
-    checkParamsAgainstSource(options.params, sourceSize, target);
-    Size capacity{0, 0};
-    for (int32_t mode = 0; mode < kModeCount; ++mode) {
-        const Size size = defaultOutputSize(mode, sourceSize);
-        requireReadableSize(size, "the gallery's panel of mode " + std::to_string(mode));
-        capacity = {std::max(capacity.width, size.width), std::max(capacity.height, size.height)};
+    const auto lenses = lensFiles(options);
+
+    std::vector<Picture> pictures;
+    pictures.push_back(readPicture(options.arguments[0], options.params.lens, options));
+    Target modeTarget;
+    modeTarget.mode = 0;
+    checkParamsAgainstSource(options.params, pictures[0].size, modeTarget);
+    std::vector<size_t> lensPictures;
+    for (const auto& [lens, path] : lenses) {
+        lensPictures.push_back(pictures.size());
+        pictures.push_back(readPicture(path, lens, options));
     }
-    YuvFrame frame;
-    if (!source->next(frame)) failInput(source->name() + " holds no frame");
+    if (lensPictures.empty()) lensPictures.push_back(0);
+    const size_t views = lenses.empty() ? 0 : lensPictures[0];
+
+    std::vector<Row> modeSheetRows = modeRows(pictures[0].size);
+    std::vector<Row> viewSheetRows = viewRows(pictures, lensPictures, views);
+
+    // The user's options apply to the panels of IN, over each panel's own.
+    Size capacity{0, 0};
+    for (std::vector<Row>* sheet : {&modeSheetRows, &viewSheetRows})
+        for (Row& row : *sheet)
+            for (Panel& panel : row) {
+                if (panel.shot.picture == 0) panel.shot.params = overlay(panel.shot.params, options.params);
+                requireReadableSize(panel.shot.size, "the gallery's panel " + panel.shot.file);
+                capacity = {std::max(capacity.width, panel.shot.size.width),
+                            std::max(capacity.height, panel.shot.size.height)};
+            }
     std::string directory = options.arguments[1];
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     OutputFolder folder(directory);  // every file appears at once, when all are written
 
-    Corrector corrector(capacity, threadCount(options));  // one handle, configured once per mode
-    std::vector<Panel> panels;
-    for (int32_t mode = 0; mode < kModeCount; ++mode) {
-        if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
-        Panel panel{mode, defaultOutputSize(mode, sourceSize), 0, {}};
-        target.mode = mode;
-        panel.status = corrector.configure(target, options.params, sourceSize, panel.size, options.layout);
-        std::string line;
-        if (panel.status == WRPC_OK) {
-            YuvFrame output(panel.size.width, panel.size.height, options.layout);
-            corrector.correct(frame, output);
-            const RgbImage picture = yuvToRgb(output, source->range());
-            const std::string name = modeFileStem(mode) + ".png";
-            folder.writeFile(name, encodePng(picture));
-            panel.thumb = thumbnail(picture, panel.size);
-            line = std::to_string(panel.size.width) + "x" + std::to_string(panel.size.height) + " " +
-                   folder.finalPath(name);
-        } else {
-            const std::string code = statusText(panel.status);
-            line = "refused (" + code.substr(0, code.find(" (")) + "), gray panel on the sheet";
-        }
-        if (!options.quiet) std::fprintf(stderr, "wrp: mode %2d %-26s %s\n", mode, modeInfo(mode).name, line.c_str());
-        panels.push_back(std::move(panel));
-    }
+    Corrector corrector(capacity, threadCount(options));  // one handle, configured once per panel
+    for (std::vector<Row>* sheet : {&modeSheetRows, &viewSheetRows})
+        for (Row& row : *sheet)
+            for (Panel& panel : row) {
+                if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
+                correctPanel(corrector, panel, pictures[panel.shot.picture], options, folder);
+            }
 
-    const RgbImage sourcePicture = yuvToRgb(frame, source->range());
-    folder.writeFile("source.png", encodePng(sourcePicture));
-    const RgbImage sheet = painter.paint(panels, thumbnail(sourcePicture, sourceSize), source->name(), sourceSize,
-                                         options.layout);
-    folder.writeFile("contact-sheet.png", encodePng(sheet));
+    const Picture& in = pictures[0];
+    const RgbImage inPicture = yuvToRgb(in.frame, in.range);
+    folder.writeFile("source.png", encodePng(inPicture));
+    const std::string frames = std::string("corrected as ") + layoutName(options.layout) + " frames";
+    const std::string under = "under each panel: the options of wrp correct IN OUT";
+    folder.writeFile("contact-sheet.png",
+                     encodePng(painter.paint("wrp gallery", {in.name, sizeText(in.size) + " source, " + frames,
+                                                             "each panel: the mode's output, scaled to fit", under,
+                                                             "gray panels: refused for these parameters"},
+                                             in, inPicture, modeSheetRows)));
+    const Picture& seen = pictures[views];
+    const std::string lens = lensName(seen.lens.value_or(WRPC_LENS_EQUIDISTANT));
+    folder.writeFile("views-sheet.png",
+                     encodePng(painter.paint("wrp camera views",
+                                             {seen.name + ", " + lens + " lens", sizeText(seen.size) + " source, " + frames,
+                                              "top row: the same view through each lens", under,
+                                              "aims for a ceiling camera, north at the top"},
+                                             seen, views == 0 ? inPicture : yuvToRgb(seen.frame, seen.range),
+                                             viewSheetRows)));
     if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
     folder.commit();
-    std::fprintf(toolStdout(), "%s\n", folder.finalPath("contact-sheet.png").c_str());
+    std::fprintf(toolStdout(), "%s\n%s\n", folder.finalPath("contact-sheet.png").c_str(),
+                 folder.finalPath("views-sheet.png").c_str());
     std::fflush(toolStdout());
     return kExitOk;
 }

@@ -1,5 +1,6 @@
 // wrp --help, wrp COMMAND --help, wrp --version and wrp modes.
 #include <cstdio>
+#include <cstring>
 
 #include "commands.h"
 #include "corrector.h"
@@ -24,8 +25,15 @@ constexpr const char* kFilesText =
     "untouched. Standard output carries data only: the library's per-frame line is discarded.\n";
 
 constexpr const char* kGalleryText =
-    "Writes mode-NN-NAME.png for every mode, source.png and contact-sheet.png into OUTDIR (created if\n"
-    "needed), all at once when every file is complete; prints the contact sheet's path.\n";
+    "Writes into OUTDIR (created if needed), all at once when every file is complete:\n"
+    "  contact-sheet.png  every mode on IN at parameters that show its family, mode-NN-NAME.png each\n"
+    "  views-sheet.png    camera views, view-*.png each: a flat view of every LENS=FILE (lens\n"
+    "                     equidistant, equisolid, orthographic or stereographic; IN read as --lens\n"
+    "                     when none), and flat, equirect, cylindrical, horizon and sampling views of\n"
+    "                     the first LENS=FILE (or IN), aimed for a camera on a ceiling\n"
+    "  source.png         IN's first frame\n"
+    "Under each panel are the options of wrp correct that reproduce it; the options given here apply\n"
+    "to the panels of IN, over the panel's own. Prints the two sheets' paths.\n";
 
 constexpr const char* kMapsText =
     "Output pixel (x, y) shows source pixel (xmap, ymap); 65535 marks a ray that misses the picture.\n"
@@ -43,8 +51,8 @@ struct CommandHelp {
 const CommandHelp kCommands[] = {
     {"correct", kForCorrect, "correct IN OUT --mode N|NAME | --view KIND [options]",
      "correct one picture or every frame of a stream", kFilesText},
-    {"gallery", kForGallery, "gallery IN OUTDIR [options]",
-     "every mode on the first frame of IN, plus a contact sheet", kGalleryText},
+    {"gallery", kForGallery, "gallery IN OUTDIR [LENS=FILE...] [options]",
+     "every mode and the camera views on the first frame of IN, as two contact sheets", kGalleryText},
     {"maps", kForMaps, "maps [IN] --xmap X.pgm --ymap Y.pgm --mode N|NAME | --view KIND [options]",
      "the correction as 16-bit PGM maps for FFmpeg's remap filter", kMapsText},
     {"modes", 0, "modes", "the modes with their names, parameters and status codes", ""},
@@ -111,8 +119,12 @@ void printYuvOnlyNote(std::FILE* out) {
 
 int printToolHelp(std::FILE* out) {
     std::fputs("wrp: fisheye correction of pictures and video through the wrp library\n\nUsage:\n", out);
-    for (const CommandHelp& command : kCommands)
-        std::fprintf(out, "  wrp %-38s %s\n", command.usage, command.summary);
+    for (const CommandHelp& command : kCommands) {
+        if (std::strlen(command.usage) > 38)  // the summary on a line of its own
+            std::fprintf(out, "  wrp %s\n  %-42s %s\n", command.usage, "", command.summary);
+        else
+            std::fprintf(out, "  wrp %-38s %s\n", command.usage, command.summary);
+    }
     std::fprintf(out, "  wrp %-38s %s\n  wrp %-38s %s\n\n", "COMMAND --help", "the help of one command", "--version",
                  "the tool's version");
     std::fputs(kFilesText, out);

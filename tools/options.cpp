@@ -41,6 +41,24 @@ std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayo
 
 namespace {
 
+const std::vector<const char*> kViewKinds = {"flat", "equirect", "cylindrical"};  // WRPC_VIEW_* order
+const std::vector<const char*> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
+const std::vector<const char*> kMounts = {"forward", "ceiling", "floor"};
+const std::vector<const char*> kInterpolations = {"nearest", "bilinear"};
+
+const char* nameOf(const std::vector<const char*>& names, int32_t index) {
+    return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : "?";
+}
+
+}  // namespace
+
+const char* viewKindName(int32_t kind) { return nameOf(kViewKinds, kind); }
+const char* lensName(int32_t lens) { return nameOf(kLenses, lens); }
+const char* mountName(int32_t mount) { return nameOf(kMounts, mount); }
+const char* interpolationName(int32_t interpolation) { return nameOf(kInterpolations, interpolation); }
+
+namespace {
+
 int32_t parseInt(const std::string& option, const std::string& text, int32_t min, int32_t max) {
     char* end = nullptr;
     errno = 0;
@@ -107,11 +125,6 @@ int32_t parseName(const std::string& option, const std::string& text, const std:
     failUsage(option + ": '" + text + "' is not " + list);
 }
 
-const std::vector<const char*> kViewKinds = {"flat", "equirect", "cylindrical"};  // WRPC_VIEW_* order
-const std::vector<const char*> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
-const std::vector<const char*> kMounts = {"forward", "ceiling", "floor"};
-const std::vector<const char*> kInterpolations = {"nearest", "bilinear"};
-
 // --view: a view kind, or the view point of modes 12-14.
 void applyView(Options& o, const std::string& n, const std::string& v) {
     if (!v.empty() && std::isalpha(static_cast<unsigned char>(v[0]))) {
@@ -167,6 +180,7 @@ struct OptionRule {
 
 constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps;
 constexpr unsigned kForTargets = kForCorrect | kForMaps;  // a mode or a view
+constexpr unsigned kForViews = kForTargets | kForGallery;  // the lens, view and sampling of camera views
 
 const std::vector<OptionRule>& optionRules() {
     static const std::vector<OptionRule> rules = {
@@ -200,17 +214,17 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {{"--lens", "-l", "NAME", "the lens's projection: equidistant (default), equisolid, orthographic, "
                                   "stereographic or kb (OpenCV's fisheye model: --kb, --focal); views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) { o.params.lens = parseName(n, v, kLenses); }},
         {{"--lens-fov", "", "DEG", "field of view the image circle covers, degrees, above 0 below 360; default "
                                    "180; views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.lensFovDegrees = parseNumber(n, v, 0, 360);
          }},
         {{"--kb", "", "K1,K2,K3,K4", "Kannala-Brandt coefficients of --lens kb, as cv::fisheye gives them; "
                                      "default 0,0,0,0",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 4, "K1,K2,K3,K4");
              std::array<double, 4> k{};
@@ -219,7 +233,7 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {{"--focal", "", "FX[,FY]", "focal lengths of --lens kb, pixels; default: the edge of --lens-fov on "
                                     "the circle. (Its principal point is --center: OpenCV's cx,cy plus 0.5.)",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 1, "FX or FX,FY", 2);
              o.params.fx = parseNumber(n, parts[0], 0, 1e6);
@@ -227,37 +241,37 @@ const std::vector<OptionRule>& optionRules() {
          }},
         {{"--mount", "", "NAME", "how the lens is mounted: forward (default; angles from the lens axis), ceiling "
                                  "or floor (pitch 0 is the horizon); views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) { o.params.mount = parseName(n, v, kMounts); }},
         {{"--yaw", "", "DEG", "turn of the view to the right, degrees, -360 to 360; default 0; views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.yawDegrees = parseNumber(n, v, -360, 360);
          }},
-        {{"--pitch", "", "DEG", "turn of the view up, degrees, -360 to 360; default 0; views", kForTargets},
+        {{"--pitch", "", "DEG", "turn of the view up, degrees, -360 to 360; default 0; views", kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.pitchDegrees = parseNumber(n, v, -360, 360);
          }},
         {{"--roll", "", "DEG", "clockwise turn of the picture, degrees, -360 to 360; default 0; views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.rollDegrees = parseNumber(n, v, -360, 360);
          }},
         {{"--fov", "-f", "H[,V]", "the view's field of view, degrees, horizontal and vertical; default 90, and "
                                   "V from the output's aspect; views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 1, "H or H,V", 2);
              o.params.hfovDegrees = parseNumber(n, parts[0], 0, 360);
              if (parts.size() == 2) o.params.vfovDegrees = parseNumber(n, parts[1], 0, 360);
          }},
-        {{"--interp", "-i", "NAME", "sampling: nearest (default) or bilinear; views", kForTargets},
+        {{"--interp", "-i", "NAME", "sampling: nearest (default) or bilinear; views", kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.interpolation = parseName(n, v, kInterpolations);
          }},
         {{"--fill", "", "Y,U,V", "colour of rays that miss the picture, 0-255 each; default black in the "
                                  "frames' levels (16,128,128 limited, 0,128,128 full); views",
-          kForTargets},
+          kForViews},
          [](Options& o, const std::string& n, const std::string& v) {
              const auto parts = splitList(n, v, 3, "Y,U,V");
              o.params.fill = {parseInt(n, parts[0], 0, 255), parseInt(n, parts[1], 0, 255),

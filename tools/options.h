@@ -22,6 +22,13 @@ bool isRaw(FileType type);
 // By extension: .png, .jpg/.jpeg, .y4m, .yuv (raw in `yuvLayout`), .i420, .nv12.
 std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayout);
 
+// The command-line names of the camera library's enumerations ("?" for
+// none): view kinds (WRPC_VIEW_FLAT..CYLINDRICAL), lenses, mounts, interpolations.
+const char* viewKindName(int32_t kind);
+const char* lensName(int32_t lens);
+const char* mountName(int32_t mount);
+const char* interpolationName(int32_t interpolation);
+
 struct Options {
     std::string command;                 // "correct", "gallery", "modes", "help", or empty
     std::vector<std::string> arguments;  // the positional ones after the command

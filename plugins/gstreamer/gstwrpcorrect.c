@@ -33,6 +33,8 @@ GST_ELEMENT_REGISTER_DEFINE_WITH_CODE (wrpcorrect, "wrpcorrect",
     GST_DEBUG_CATEGORY_INIT (gst_wrp_correct_debug, "wrpcorrect", 0,
         "fisheye correction"));
 
+static const char kRefusedSettings[] = "The camera library refused the settings";
+
 static void
 post_refusal (GstWrpCorrect * self, const char *what, gint status)
 {
@@ -111,9 +113,20 @@ default_output_size (gint geometry, gint srcWidth, gint srcHeight,
 /* ---- Worker jobs -------------------------------------------------------- */
 
 static gint
-build_band (gpointer handle, gint firstRow, gint rowCount)
+build_band (gpointer data, gint firstRow, gint rowCount)
 {
-  return WRPC_BuildRows (handle, firstRow, rowCount);
+  const WrpAim *aim = data;
+  return WRPC_BuildRows (aim->handle, firstRow, rowCount);
+}
+
+/* The fixed modes build whole in WRPC_Prepare: one band. */
+static gint
+prepare_whole (gpointer data, G_GNUC_UNUSED gint firstRow,
+    G_GNUC_UNUSED gint rowCount)
+{
+  const WrpAim *aim = data;
+  return WRPC_Prepare (aim->handle, &aim->src, &aim->dst, &aim->lens,
+      &aim->view, &aim->sampling);
 }
 
 typedef struct {
@@ -159,7 +172,7 @@ finish_build (GstWrpCorrect * self)
   self->building = FALSE;
   const gint status = wrp_band_pool_finish (self->pool);
   if (status != WRPC_OK) {
-    post_refusal (self, "Building the maps failed", status);
+    post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
   self->shown ^= 1;
@@ -167,17 +180,27 @@ finish_build (GstWrpCorrect * self)
   return TRUE;
 }
 
+/* Sets up the job that gives `handle` the maps of `settings`. A camera view
+ * is checked here (quickly; a refusal shows at once) and built in bands; a
+ * fixed mode is checked and built whole by the job. */
 static gint
-prepare (GstWrpCorrect * self, WRPCHandle * handle,
-    const WrpSettings * settings)
+aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
+    const WrpSettings * settings, WrpAim * aim, WrpBandJob * job)
 {
-  WRPCLens lens;
-  WRPCView view;
-  WRPCSampling sampling;
-  wrp_settings_to_records (settings, self->src_geometry.width,
-      self->src_geometry.height, &lens, &view, &sampling);
-  return WRPC_Prepare (handle, &self->src_geometry, &self->dst_geometry,
-      &lens, &view, &sampling);
+  *aim = (WrpAim) {
+    .handle = handle,
+    .src = self->src_geometry,
+    .dst = self->dst_geometry,
+  };
+  wrp_settings_to_records (settings, aim->src.width, aim->src.height,
+      &aim->lens, &aim->view, &aim->sampling);
+  if (aim->view.kind == WRPC_VIEW_MODE) {
+    wrp_band_job_init (job, prepare_whole, aim, aim->dst.height, 1);
+    return WRPC_OK;
+  }
+  wrp_band_job_init (job, build_band, aim, aim->dst.height, settings->threads);
+  return WRPC_Prepare (handle, &aim->src, &aim->dst, &aim->lens, &aim->view,
+      &aim->sampling);
 }
 
 static void
@@ -217,17 +240,16 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
   take_settings (self, &settings, &generation);
   use_threads (self, settings.threads);
   self->threads = settings.threads;
-  WRPCHandle *shown = self->handles[self->shown];
-  gint status = prepare (self, shown, &settings);
-  if (status == WRPC_OK) {
-    WrpBandJob job;
-    wrp_band_job_init (&job, build_band, shown, dst->height, settings.threads);
+  WrpAim shown;
+  WrpBandJob job;
+  gint status = aim_handle (self, self->handles[self->shown], &settings,
+      &shown, &job);
+  if (status == WRPC_OK)
     status = wrp_band_pool_run (self->pool, &job);
-  }
   if (status != WRPC_OK) {
     /* Nothing may go through half-built maps. */
     release_handles (self);
-    post_refusal (self, "The camera library refused the settings", status);
+    post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
   self->shown_generation = generation;
@@ -258,16 +280,14 @@ follow_settings (GstWrpCorrect * self)
     return TRUE;
   GST_LOG_OBJECT (self, "re-aim to yaw %g pitch %g roll %g", settings.yaw_degrees,
       settings.pitch_degrees, settings.roll_degrees);
-  WRPCHandle *idle = self->handles[self->shown ^ 1];
-  const gint status = prepare (self, idle, &settings);
+  const gint status = aim_handle (self, self->handles[self->shown ^ 1],
+      &settings, &self->building_aim, &self->build_job);
   if (status != WRPC_OK) {
-    post_refusal (self, "The camera library refused the settings", status);
+    post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
   self->building_generation = generation;
   self->building = TRUE;
-  wrp_band_job_init (&self->build_job, build_band, idle,
-      self->dst_geometry.height, settings.threads);
   wrp_band_pool_start (self->pool, &self->build_job);
   return TRUE;
 }

@@ -8,6 +8,16 @@
 
 G_BEGIN_DECLS
 
+/* The maps one handle is being given: its geometry and records. */
+typedef struct {
+  WRPCHandle *handle;
+  WRPCImage src;
+  WRPCImage dst;
+  WRPCLens lens;
+  WRPCView view;
+  WRPCSampling sampling;
+} WrpAim;
+
 #define GST_TYPE_WRP_CORRECT (gst_wrp_correct_get_type ())
 G_DECLARE_FINAL_TYPE (GstWrpCorrect, gst_wrp_correct, GST, WRP_CORRECT,
     GstVideoFilter)
@@ -31,6 +41,7 @@ struct _GstWrpCorrect {
   guint shown_generation;        /* of the settings the shown maps were built for */
   gboolean building;
   guint building_generation;
+  WrpAim building_aim;
   WrpBandJob build_job;
   gint threads;
   gboolean first_frame;         /* no frame since the last configure */

@@ -41,42 +41,37 @@ uint8_t* rowOf(uint8_t* plane, int32_t stride, int32_t row) {
     return plane + static_cast<std::ptrdiff_t>(row) * stride;
 }
 
-template <typename Rows>
-Rows bandOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows);
-
-template <>
-FillMapRows bandOf<FillMapRows>(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
+FillMapRows fillRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
     return {maps.entries + at, maps.spans + first, width, rows};
 }
 
-template <>
-BilinearMapRows bandOf<BilinearMapRows>(const MapSet& maps, int32_t width, int32_t first,
-                                        int32_t rows) {
+BilinearMapRows bilinearRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
     return {maps.entries + at, maps.weights + at, maps.spans + first, width, rows};
 }
 
-// (U, V) in the order the pair plane stores them.
-void pairFill(const Setup& s, uint8_t& first, uint8_t& second) {
-    const bool vFirst = s.format == WRPC_FORMAT_NV21;
-    first = vFirst ? s.fillV : s.fillU;
-    second = vFirst ? s.fillU : s.fillV;
+// The fill of an interleaved pair, in the order the plane stores U and V.
+struct PairFill {
+    uint8_t first, second;
+};
+
+PairFill pairFillOf(const Setup& s) {
+    if (s.format == WRPC_FORMAT_NV21) return {s.fillV, s.fillU};
+    return {s.fillU, s.fillV};
 }
 
 void correctNearest(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
     const Setup& s = h.setup;
     const int32_t chromaWidth = chromaSize(s.dstWidth);
-    copyPlaneNearestFill(bandOf<FillMapRows>(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
+    copyPlaneNearestFill(fillRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
                          src.planeY, rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY,
                          s.fillY);
-    const FillMapRows chroma =
-        bandOf<FillMapRows>(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
+    const FillMapRows chroma = fillRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
     uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
     if (isSemiPlanar(s.format)) {
-        uint8_t fill0, fill1;
-        pairFill(s, fill0, fill1);
-        copyPairsNearestFill(chroma, src.planeU, outU, dst.strideU, fill0, fill1);
+        const PairFill fill = pairFillOf(s);
+        copyPairsNearestFill(chroma, src.planeU, outU, dst.strideU, fill.first, fill.second);
         return;
     }
     uint8_t* outV = rowOf(dst.planeV, dst.strideV, b.chromaFirst);
@@ -93,16 +88,15 @@ void correctBilinear(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
                      const Band& b) {
     const Setup& s = h.setup;
     const int32_t chromaWidth = chromaSize(s.dstWidth);
-    copyPlaneBilinear(bandOf<BilinearMapRows>(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
+    copyPlaneBilinear(bilinearRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
                       src.planeY, src.strideY, rowOf(dst.planeY, dst.strideY, b.lumaFirst),
                       dst.strideY, s.fillY);
     const BilinearMapRows chroma =
-        bandOf<BilinearMapRows>(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
+        bilinearRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
     uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
     if (isSemiPlanar(s.format)) {
-        uint8_t fill0, fill1;
-        pairFill(s, fill0, fill1);
-        copyPairsBilinear(chroma, src.planeU, src.strideU, outU, dst.strideU, fill0, fill1);
+        const PairFill fill = pairFillOf(s);
+        copyPairsBilinear(chroma, src.planeU, src.strideU, outU, dst.strideU, fill.first, fill.second);
         return;
     }
     copyPlaneBilinear(chroma, src.planeU, src.strideU, outU, dst.strideU, s.fillU);
@@ -137,8 +131,7 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
 
     // The samples no mode entry covers: column mapWidth of odd outputs, row
     // mapRows of odd outputs.
-    uint8_t fill0 = s.fillU, fill1 = s.fillV;
-    if (pairs) pairFill(s, fill0, fill1);
+    const PairFill fill = pairs ? pairFillOf(s) : PairFill{s.fillU, s.fillV};
     const int32_t chromaWidth = chromaSize(s.dstWidth);
     for (int32_t j = 0; j < b.chromaRows; ++j) {
         const bool wholeRow = b.chromaFirst + j >= mapRows;
@@ -146,11 +139,11 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
         uint8_t* u = rowOf(outU, dst.strideU, j);
         for (int32_t i = from; i < chromaWidth; ++i) {
             if (pairs) {
-                u[2 * i] = fill0;
-                u[2 * i + 1] = fill1;
+                u[2 * i] = fill.first;
+                u[2 * i + 1] = fill.second;
             } else {
-                u[i] = fill0;
-                rowOf(outV, dst.strideV, j)[i] = fill1;
+                u[i] = fill.first;
+                rowOf(outV, dst.strideV, j)[i] = fill.second;
             }
         }
     }

@@ -249,8 +249,9 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
 }
 
 // The row form of the nearest rule gives exactly what the per-sample form
-// (floorToInt32 and the range test) gives, edges and non-finite values included.
-TEST(CameraSampling, NearestRowEntriesFollowTheMapEntryRule) {
+// (floorToInt32 and the range test) gives, edges and non-finite values
+// included; the vector forms give what the plain loops give.
+TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
     const float specials[] = {0.0f, -0.0f, -1e-7f, 1e-7f, 0.5f, 0.9999999f, 1.0f, 99.99999f, 100.0f,
                               100.5f, -1.0f, -0.5f, 3e9f, -3e9f, INFINITY, -INFINITY, NAN};
     std::mt19937 rng(11);
@@ -275,5 +276,73 @@ TEST(CameraSampling, NearestRowEntriesFollowTheMapEntryRule) {
             for (size_t n = 0; n < X.size(); ++n)
                 ASSERT_EQ(row[n], wrp::nearestEntry(plane, X[n] * scale, Y[n] * scale))
                     << X[n] << ", " << Y[n] << " scale " << scale;
+
+            // Bilinear: the vector form's entries and weights are the plain form's.
+            std::vector<int32_t> plain(X.size());
+            std::vector<uint32_t> weights(X.size()), plainWeights(X.size());
+            const int32_t n = static_cast<int32_t>(X.size());
+            wrp::bilinearEntriesOfRow(plane, X.data(), Y.data(), scale, n, row.data(), weights.data());
+            wrp::bilinearEntriesOfRowPlain(plane, X.data(), Y.data(), scale, n, plain.data(),
+                                           plainWeights.data());
+            EXPECT_EQ(row, plain);
+            EXPECT_EQ(weights, plainWeights);
+        }
+}
+
+namespace {
+
+// The planes of `frame` stored bottom row first: the same picture through
+// negative strides, the plane pointers at the top row (the last in memory).
+struct Flipped {
+    std::vector<uint8_t> y, u, v;
+    WRPCImage image;
+    explicit Flipped(camera_test::Frame& frame) : image(frame.image()) {
+        const auto flip = [](const std::vector<uint8_t>& plane, int32_t stride, std::vector<uint8_t>& out) {
+            const size_t rows = stride == 0 ? 0 : plane.size() / static_cast<size_t>(stride);
+            out.assign(plane.size(), 0);
+            for (size_t r = 0; r < rows; ++r)
+                std::copy_n(plane.begin() + r * stride, stride, out.end() - (r + 1) * stride);
+            return out.empty() ? nullptr : out.data() + (rows - 1) * stride;
+        };
+        image.planeY = flip(frame.y(), image.strideY, y);
+        image.planeU = flip(frame.u(), image.strideU, u);
+        image.planeV = frame.v().empty() ? nullptr : flip(frame.v(), image.strideV, v);
+        image.strideY = -image.strideY;
+        image.strideU = -image.strideU;
+        image.strideV = -image.strideV;
+    }
+};
+
+}  // namespace
+
+// Negative strides, source and output: the same picture, the same output.
+TEST(CameraSampling, NegativeStridesShowTheSamePicture) {
+    for (int32_t format : {WRPC_FORMAT_I420, WRPC_FORMAT_NV21})
+        for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {
+            Request r(format, 161, 99, 70, 41);
+            r.view.hfovDegrees = 140;
+            r.sampling.interpolation = interpolation;
+            camera_test::Handle h(70, 41);
+            ASSERT_EQ(r.configure(h.get()), WRPC_OK);
+            ASSERT_EQ(r.correct(h.get()), WRPC_OK);
+
+            Flipped src(r.src);
+            Frame out(r.dst);
+            std::fill(out.y().begin(), out.y().end(), 0);
+            Flipped dst(out);
+            ASSERT_EQ(WRPC_Configure(h.get(), &src.image, &dst.image, &r.lens, &r.view, &r.sampling), WRPC_OK);
+            ASSERT_EQ(WRPC_Correct(h.get(), &src.image, &dst.image), WRPC_OK);
+            // dst's rows, read back top first, are the positive-stride output.
+            for (int32_t row = 0; row < 41; ++row)
+                ASSERT_TRUE(std::equal(dst.image.planeY + row * dst.image.strideY,
+                                       dst.image.planeY + row * dst.image.strideY + 70,
+                                       r.dst.y().begin() + row * r.dst.image().strideY))
+                    << "format " << format << ", row " << row;
+            const int32_t chromaBytes = half(70) * (camera_test::semiPlanar(format) ? 2 : 1);
+            for (int32_t row = 0; row < half(41); ++row)
+                ASSERT_TRUE(std::equal(dst.image.planeU + row * dst.image.strideU,
+                                       dst.image.planeU + row * dst.image.strideU + chromaBytes,
+                                       r.dst.u().begin() + row * r.dst.image().strideU))
+                    << "format " << format << ", chroma row " << row;
         }
 }

@@ -36,10 +36,19 @@ std::string quoteArgument(const std::string& arg) {
     return quoted + "\"";
 }
 
+// A file the last run's streams used may still be held for a moment after
+// that process ended (its deletion pending): a few tries, 20 ms apart.
 HANDLE openInherited(const std::string& path, bool write) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    return CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 50 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        if (attempt > 0) Sleep(20);
+        file = CreateFileA(path.c_str(), write ? GENERIC_WRITE : GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           &inherit, write ? CREATE_ALWAYS : OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD why = file == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+        if (why != 0 && why != ERROR_SHARING_VIOLATION && why != ERROR_ACCESS_DENIED) break;
+    }
+    return file;
 }
 
 // A pipe whose `childEnd` (0 read, 1 write) the child inherits.

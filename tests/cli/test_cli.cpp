@@ -551,7 +551,7 @@ TEST(Text, VersionAndTheHelpOfEachCommand) {
         {{"correct", "--help"}, kCorrectUsage, true},
         {{"correct", "in.y4m", "-h"}, kCorrectUsage, true},
         {{"help", "correct"}, kCorrectUsage, true},
-        {{"gallery", "--help"}, "Usage: wrp gallery IN OUTDIR [options]\n", false},
+        {{"gallery", "--help"}, "Usage: wrp gallery IN OUTDIR [LENS=FILE...] [options]\n", false},
         {{"modes", "--help"}, "Usage: wrp modes\n", false},
     };
     for (const auto& c : cases) {

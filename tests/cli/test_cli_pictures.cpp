@@ -194,37 +194,111 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- gallery ------------------------------------------------------------------
-// Every mode appears as a picture of its family's size. Standard output names
-// the sheet only.
-TEST(Gallery, ShowsEveryMode) {
+// Both sheets, every panel a picture of its own size: the modes (panoramas
+// 2S x S/3, double panoramas 3S/2 x S/2, the others the source's size) and
+// the camera views, one flat view per lens given. Standard output names the
+// two sheets only; standard error has one line per panel, none refused, with
+// the command that makes the panel.
+TEST(Gallery, ShowsEveryPanelOfBothSheets) {
     const std::string dir = testDirectory();
     writeFile(dir + "/in.png", pngFile(grayPicture(128, 96)));
-    const ToolRun run = runTool(dir, {"gallery", "in.png", "shots/"});
+    const ToolRun run = runTool(dir, {"gallery", "in.png", "shots/", "equidistant=in.png", "equisolid=in.png",
+                                      "orthographic=in.png", "stereographic=in.png"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "shots/contact-sheet.png\n");
-    const RgbImage sheet = decodePicture(readFile(dir + "/shots/contact-sheet.png"));
-    EXPECT_GT(sheet.width, 1000);
-    EXPECT_TRUE(fileExists(dir + "/shots/source.png"));
+    EXPECT_EQ(run.out, "shots/contact-sheet.png\nshots/views-sheet.png\n");
+    EXPECT_EQ(run.err.find("refused"), std::string::npos) << run.err;
+
     const std::vector<std::string> files = listDirectory(dir + "/shots");
-    EXPECT_EQ(files.size(), 20u);
-    for (int mode = 0; mode < 18; ++mode) {
+    std::vector<std::pair<std::string, std::array<int32_t, 2>>> panels;
+    for (int mode = 0; mode < 18; ++mode) {  // mode-NN-NAME.png
         const std::string prefix = std::string("mode-") + (mode < 10 ? "0" : "") + std::to_string(mode) + "-";
-        std::string file;
-        for (const std::string& name : files)
-            if (name.rfind(prefix, 0) == 0) file = name;
-        ASSERT_FALSE(file.empty()) << "no picture of mode " << mode << "; " << run.err;
-        const RgbImage picture = decodePicture(readFile(dir + "/shots/" + file));
-        const int32_t width = mode <= 2 ? 192 : mode <= 5 ? 144 : 128;
-        const int32_t height = mode <= 2 ? 48 : mode <= 5 ? 72 : 96;
-        EXPECT_EQ(picture.width, width) << file;
-        EXPECT_EQ(picture.height, height) << file;
+        const auto file = std::find_if(files.begin(), files.end(),
+                                       [&](const std::string& name) { return name.rfind(prefix, 0) == 0; });
+        ASSERT_NE(file, files.end()) << "no picture of mode " << mode;
+        panels.push_back({*file, mode <= 2   ? std::array<int32_t, 2>{192, 32}
+                                 : mode <= 5 ? std::array<int32_t, 2>{144, 48}
+                                             : std::array<int32_t, 2>{128, 96}});
     }
+    for (const char* lens : {"equidistant", "equisolid", "orthographic", "stereographic"})
+        panels.push_back({std::string("view-lens-") + lens + ".png", {640, 480}});
+    panels.insert(panels.end(), {{"view-flat.png", {640, 480}},
+                                 {"view-equirect.png", {640, 640}},
+                                 {"view-cylindrical.png", {640, 480}},
+                                 {"view-horizon.png", {2160, 540}},
+                                 {"view-nearest.png", {200, 150}},
+                                 {"view-bilinear.png", {200, 150}}});
+    std::vector<std::string> expected = {"contact-sheet.png", "source.png", "views-sheet.png"};
+    for (const auto& panel : panels) {
+        expected.push_back(panel.first);
+        EXPECT_NE(run.err.find(panel.first), std::string::npos) << panel.first << " not reported; " << run.err;
+    }
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(files, expected);
+    for (const auto& [file, size] : panels) {
+        const RgbImage picture = decodePicture(readFile(dir + "/shots/" + file));
+        EXPECT_EQ(picture.width, size[0]) << file;
+        EXPECT_EQ(picture.height, size[1]) << file;
+    }
+    // Each panel's line names the command that makes it, the options its
+    // caption shows: run, it gives the same picture.
+    size_t commands = 0;
+    for (size_t at = 0; (at = run.err.find("wrp: ", at)) != std::string::npos; ++commands) {
+        const std::string line = run.err.substr(at + 5, run.err.find('\n', at) - at - 5);
+        at += line.size();
+        std::vector<std::string> words;
+        for (size_t w = 0; w != std::string::npos;) {
+            const size_t space = line.find(' ', w);
+            words.push_back(line.substr(w, space == std::string::npos ? space : space - w));
+            w = space == std::string::npos ? space : space + 1;
+        }
+        ASSERT_GE(words.size(), 6u) << line;
+        ASSERT_EQ(words[1] + " " + words[2] + " " + words[3] + " " + words[5], "= wrp correct OUT.png") << line;
+        Args again = {"correct", words[4], "again.png", "-q"};
+        again.insert(again.end(), words.begin() + 6, words.end());
+        const ToolRun rerun = runTool(dir, again);
+        ASSERT_EQ(rerun.status, 0) << line << "\n" << rerun.err;
+        EXPECT_EQ(decodePicture(readFile(dir + "/again.png")).pixels,
+                  decodePicture(readFile(dir + "/" + words[0])).pixels)
+            << line;
+    }
+    EXPECT_EQ(commands, panels.size());
+
+    // The sheets hold the panels: the views sheet is as wide as the modes'
+    // sheet and taller than its top two rows of views.
+    const RgbImage modes = decodePicture(readFile(dir + "/shots/contact-sheet.png"));
+    const RgbImage views = decodePicture(readFile(dir + "/shots/views-sheet.png"));
+    EXPECT_GT(modes.width, 1000);
+    EXPECT_EQ(views.width, modes.width);
+    EXPECT_GT(views.height, 1000);
+}
+
+// Without LENS=FILE the lens row is IN through --lens; a lens given twice,
+// or an argument that names no lens, is refused before any work.
+TEST(Gallery, LensRowWithoutLensPictures) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.png", pngFile(grayPicture(96, 96)));
+    const ToolRun run = runTool(dir, {"gallery", "in.png", "shots", "--lens", "orthographic", "-q"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> files = listDirectory(dir + "/shots");
+    EXPECT_EQ(std::count(files.begin(), files.end(), "view-lens-orthographic.png"), 1);
+    EXPECT_EQ(std::count_if(files.begin(), files.end(),
+                            [](const std::string& name) { return name.rfind("view-lens-", 0) == 0; }),
+              1);
+    for (const Args& args : {Args{"gallery", "in.png", "other", "equisolid=in.png", "equisolid=in.png"},
+                             Args{"gallery", "in.png", "other", "fisheye=in.png"}}) {
+        const ToolRun refused = runTool(dir, args);
+        EXPECT_EQ(refused.status, 2) << args.back();
+        EXPECT_NE(refused.err.find(args.back()[0] == 'f' ? "is not LENS=FILE" : "two pictures of the equisolid lens"),
+                  std::string::npos)
+            << refused.err;
+    }
+    EXPECT_EQ(listDirectory(dir), (std::vector<std::string>{"in.png", "shots"}));
 }
 
 // The gallery's files appear together, when all are written: into an
 // existing folder (other files there stay) they replace the old ones; a run
-// that fails on the way (here the contact sheet, the largest file, does not
-// fit) leaves the folder as it was and no temporary folder.
+// that fails on the way (here on a file larger than 64 kB) leaves the folder
+// as it was and no temporary folder.
 TEST(Gallery, WritesEveryFileOrNone) {
     const std::string dir = testDirectory();
     RgbImage noise(128, 96);
@@ -235,7 +309,6 @@ TEST(Gallery, WritesEveryFileOrNone) {
     writeFile(dir + "/shots/contact-sheet.png", "old");
 
 #ifndef _WIN32
-    // Every panel fits in 64 kB; the contact sheet does not.
     const ToolRun full = runTool(dir, {"gallery", "in.png", "shots"}, kNullDevice, StartState{-1, 64 << 10});
     EXPECT_EQ(full.status, 1) << full.err;
     EXPECT_NE(full.err.find("File too large"), std::string::npos) << full.err;
@@ -248,7 +321,7 @@ TEST(Gallery, WritesEveryFileOrNone) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(listDirectory(dir), (std::vector<std::string>{"in.png", "shots"}));
-    EXPECT_EQ(listDirectory(dir + "/shots").size(), 21u);
+    EXPECT_EQ(listDirectory(dir + "/shots").size(), 29u);  // 27 panels, the source, notes.txt
     EXPECT_EQ(readFile(dir + "/shots/notes.txt"), "mine");
     EXPECT_EQ(decodePicture(readFile(dir + "/shots/contact-sheet.png")).height > 0, true);
 }

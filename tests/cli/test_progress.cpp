@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "cli_support.h"
 #include "progress.h"
 
 namespace wrp_cli_test {
@@ -15,8 +16,11 @@ using wrp_cli::Progress;
 // What a Progress writes, with the time in the test's hands.
 class ProgressRun {
 public:
-    ProgressRun(bool terminal, std::optional<int64_t> total)
-        : file_(std::tmpfile()), progress_(file_, terminal, total, [this] { return now_; }) {}
+    // Writes to `path`, in the test's directory (msvcrt's tmpfile names
+    // collide across processes).
+    ProgressRun(const std::string& path, bool terminal, std::optional<int64_t> total)
+        : file_(std::fopen(path.c_str(), "w+b")),
+          progress_(file_, terminal, total, [this] { return now_; }) {}
     ~ProgressRun() { std::fclose(file_); }
     // `count` frames, `seconds` apart.
     void frames(int count, double seconds) {
@@ -43,7 +47,7 @@ private:
 constexpr double kQuarter = 0.25;
 
 TEST(Progress, QuietForTheFirstSecond) {
-    ProgressRun run(false, 10);
+    ProgressRun run(testDirectory() + "/run.txt", false, 10);
     run.frames(3, kQuarter);
     EXPECT_EQ(run.finish(), "");
 }
@@ -51,12 +55,13 @@ TEST(Progress, QuietForTheFirstSecond) {
 // A line a second, the total and the time left when the count is known, and
 // the last count once.
 TEST(Progress, OneLineASecondAndTheLastCountOnce) {
-    ProgressRun run(false, 50);
+    const std::string dir = testDirectory();
+    ProgressRun run(dir + "/run.txt", false, 50);
     run.frames(8, kQuarter);
     EXPECT_EQ(run.finish(),
               "wrp: 4 of 50 frames, 4.0 fps, 12 s left\n"
               "wrp: 8 of 50 frames, 4.0 fps, 11 s left\n");
-    ProgressRun unknown(false, std::nullopt);
+    ProgressRun unknown(dir + "/unknown.txt", false, std::nullopt);
     unknown.frames(10, kQuarter);
     EXPECT_EQ(unknown.finish(),
               "wrp: 4 frames, 4.0 fps\n"
@@ -68,7 +73,7 @@ TEST(Progress, OneLineASecondAndTheLastCountOnce) {
 // the longer left, and ends with a newline. A count estimated from the
 // file's size may fall short: past it, the count alone shows.
 TEST(Progress, RewrittenInPlaceOnATerminal) {
-    ProgressRun run(true, 400);
+    ProgressRun run(testDirectory() + "/run.txt", true, 400);
     run.frames(4, kQuarter);
     run.frames(396, 0.0);
     run.frames(1, 1.0);

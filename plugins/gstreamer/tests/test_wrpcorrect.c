@@ -465,6 +465,61 @@ GST_START_TEST (test_property_change_shows_within_two_buffers)
 
 GST_END_TEST;
 
+/* The element posted an error whose text names `status`. */
+static void
+assert_error_names (GstBus * bus, const char *status)
+{
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL, "no error posted");
+  GError *error = NULL;
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (strstr (error->message, status) != NULL, "%s", error->message);
+  g_error_free (error);
+  gst_message_unref (message);
+}
+
+static void
+zoom_70 (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->zoomPercent = 70;
+}
+
+/* The fixed modes build whole, on a worker: a change shows by the second
+ * buffer too, and a refusal a buffer after the change. */
+GST_START_TEST (test_fixed_mode_re_aim)
+{
+  const GstVideoFormat format = GST_VIDEO_FORMAT_I420;
+  GstBuffer *before = direct_correction (format, 64, 48, NULL, 9);
+  GstBuffer *after = direct_correction (format, 64, 48, zoom_70, 9);
+  GstHarness *h = harness_new ("mode=radial", "I420", 64, 48);
+  GstBus *bus = gst_bus_new ();
+  gst_element_set_bus (h->element, bus);
+  GstBuffer *first = push_pull (h, format);
+  fail_unless (shows (h, first, before));
+  fail_if (shows (h, first, after), "zoom 70 looks like zoom 50");
+  g_object_set (h->element, "zoom", 70, NULL);
+  GstBuffer *second = push_pull (h, format);
+  fail_unless (shows (h, second, before) || shows (h, second, after));
+  GstBuffer *third = push_pull (h, format);
+  fail_unless (shows (h, third, after));
+
+  /* Bilinear sampling is for camera views only. */
+  g_object_set (h->element, "interp", WRPC_INTERP_BILINEAR, NULL);
+  gst_buffer_unref (push_pull (h, format));
+  fail_unless_equals_int (gst_harness_push (h, pattern_buffer (format,
+              SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
+  assert_error_names (bus, "WRPC_ERR_SAMPLING");
+  gst_element_set_bus (h->element, NULL);
+  gst_object_unref (bus);
+  for (GstBuffer ** b = (GstBuffer *[]) { first, second, third, before, after,
+        NULL }; *b; b++)
+    gst_buffer_unref (*b);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
 /* A control binding re-aims by buffer time: yaw steps from 0 to 40 at the
  * second buffer, which shows by the third. */
 GST_START_TEST (test_controlled_property_follows_buffer_time)
@@ -514,14 +569,7 @@ GST_START_TEST (test_refused_view_names_the_status)
   g_object_set (h->element, "fov", 200.0, NULL);
   fail_unless_equals_int (gst_harness_push (h, pattern_buffer
           (GST_VIDEO_FORMAT_I420, SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
-  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
-  fail_unless (message != NULL);
-  GError *error = NULL;
-  gst_message_parse_error (message, &error, NULL);
-  fail_unless (strstr (error->message, "WRPC_ERR_VIEW_FIELD_OF_VIEW") != NULL,
-      "%s", error->message);
-  g_error_free (error);
-  gst_message_unref (message);
+  assert_error_names (bus, "WRPC_ERR_VIEW_FIELD_OF_VIEW");
   gst_element_set_bus (h->element, NULL);
   gst_object_unref (bus);
   gst_harness_teardown (h);
@@ -551,16 +599,19 @@ GST_START_TEST (test_unsupported_caps_refused_at_negotiation)
 
 GST_END_TEST;
 
-/* A caps change mid-stream rebuilds the maps for the new geometry. */
+/* A caps change mid-stream, while a re-aim is being built, rebuilds the maps
+ * for the new geometry and the newest settings. */
 GST_START_TEST (test_caps_change_rebuilds)
 {
   GstHarness *h = harness_new ("", "I420", 64, 48);
   gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
+  g_object_set (h->element, "yaw", 40.0, NULL);
+  gst_buffer_unref (push_pull (h, GST_VIDEO_FORMAT_I420));
   gst_harness_set_sink_caps_str (h, "video/x-raw,format=NV12,width=40,height=30");
   set_source_caps (h, "NV12");
   GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_NV12);
-  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30, NULL,
-      -1);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 40, 30,
+      yaw_40, -1);
   assert_shows_frame (h, actual, expected, "after a caps change");
   gst_buffer_unref (expected);
   gst_buffer_unref (actual);
@@ -767,6 +818,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_frames_equal_direct_library_calls);
   tcase_add_test (tc, test_four_threads_equal_one);
   tcase_add_test (tc, test_property_change_shows_within_two_buffers);
+  tcase_add_test (tc, test_fixed_mode_re_aim);
   tcase_add_test (tc, test_controlled_property_follows_buffer_time);
   tcase_add_test (tc, test_refused_view_names_the_status);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);

@@ -1,0 +1,40 @@
+// Threads the tool owns for bands of output rows: count - 1 workers beside
+// the calling thread, kept for the whole run. run() hands each thread its
+// band and returns when all are done.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace wrp_cli {
+
+class BandThreads {
+public:
+    explicit BandThreads(int count);
+    ~BandThreads();
+    BandThreads(const BandThreads&) = delete;
+    BandThreads& operator=(const BandThreads&) = delete;
+
+    int count() const { return count_; }
+    // work(band) for every band 0 .. count - 1, band 0 on the calling thread;
+    // the first non-zero status any returned.
+    int32_t run(const std::function<int32_t(int band)>& work);
+
+private:
+    void serve(int band);
+
+    const int count_;
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable start_, done_;
+    const std::function<void(int)>* task_ = nullptr;
+    uint64_t generation_ = 0;  // one per run, so that a worker serves each once
+    int pending_ = 0;
+    bool stopping_ = false;
+};
+
+}  // namespace wrp_cli
