@@ -204,22 +204,16 @@ void lensDerivativeBounds(const Radial& q, double theta, double& slope, double& 
     bend = std::sqrt(most);
 }
 
-// Geometry::curvature. A flat row's rays b + m s (m along the row, s the
-// sample spacing sigma, D the line's distance from the eye) sweep a great
-// circle at angle psi with psi' = sigma D / (D^2 + m^2 sigma^2) and
-// |psi''| = 2 (sigma / D)^2 w / (1 + w^2)^2 for w = m sigma / D, so the
-// position P(m) = Q(psi(m)) has |P''| <= |Q''| psi'^2 + |Q'| |psi''|
-// <= (sigma / D)^2 max over w of (bend + 2 w slope) / (1 + w^2)^2. The
-// largest slope and bend over theta are taken on 8 points per entry (both
-// ends included) plus 10 % for what lies between; rays within 1 degree of the
-// back of the lens get no bound.
-void fillCurvature(const LensModel& lens, double focal, double scale, Geometry& g) {
-    constexpr int kEntries = Geometry::kCurvatureEntries, kPoints = 8;
+// Geometry::slopeBound and bendBound: the largest slope and bend over theta,
+// taken on 8 points per entry (both ends included) plus 10 % for what lies
+// between.
+void fillDerivativeBounds(const LensModel& lens, double focal, double scale, Geometry& g) {
+    constexpr int kEntries = Geometry::kBoundEntries, kPoints = 8;
     const double backLimit = kPiD - kRadPerDeg;
     double slope = 0.0, bend = 0.0;
     for (int i = 0; i < kEntries; ++i) {
-        const double cosFrom = 1.0 - 2.0 * i / kEntries, cosTo = 1.0 - 2.0 * (i + 1) / kEntries;
-        const double from = std::acos(cosFrom), to = std::acos(std::max(cosTo, -1.0));
+        const double from = std::acos(1.0 - 2.0 * i / kEntries);
+        const double to = std::acos(std::max(1.0 - 2.0 * (i + 1) / kEntries, -1.0));
         for (int p = 0; p <= kPoints; ++p) {
             const double theta = std::max(from + (to - from) * p / kPoints, 1e-3);
             double s, b;
@@ -227,11 +221,13 @@ void fillCurvature(const LensModel& lens, double focal, double scale, Geometry& 
             slope = std::max(slope, s * scale);
             bend = std::max(bend, b * scale);
         }
-        const double w = slope > 0.0
-                             ? (std::sqrt(bend * bend + 3.0 * slope * slope) - bend) / (3.0 * slope)
-                             : 0.0;  // where (bend + 2 w slope) / (1 + w^2)^2 peaks
-        const double peak = (bend + 2.0 * w * slope) / ((1.0 + w * w) * (1.0 + w * w));
-        g.curvature[i] = to < backLimit && std::isfinite(peak) ? 1.1 * peak : HUGE_VAL;
+        const bool bounded = to < backLimit && std::isfinite(slope) && std::isfinite(bend);
+        g.slopeBound[i] = bounded ? 1.1 * slope : HUGE_VAL;
+        g.bendBound[i] = bounded ? 1.1 * bend : HUGE_VAL;
+        // Where (bend + 2 w slope) / (1 + w^2)^2 peaks (see planKnots()).
+        g.bendPeakAt[i] = bounded && slope > 0.0
+                              ? (std::sqrt(bend * bend + 3.0 * slope * slope) - bend) / (3.0 * slope)
+                              : 0.0;
     }
 }
 
@@ -240,52 +236,77 @@ void fillCurvature(const LensModel& lens, double focal, double scale, Geometry& 
 // 0.002 for sources up to 8192 pixels wide.
 constexpr double kInterpolationTolerance = 0.008;
 
-// Knot spacing and field test of a flat row whose rays are B + x S over output
-// luma x (lens frame), for samples `stepX` apart on a line at height v in the
-// view's image plane. The bound covers the whole output row and the knots
-// past its ends, so that every call on the row, in any chunks, decides the
-// same.
-void chooseKnots(const Geometry& g, const double B[3], const double S[3], double v, double stepX,
-                 double firstCentreX, int32_t count, RowSetup& r) {
-    constexpr int32_t kMaxStep = 16;
-    const double reach = kMaxStep * stepX;
-    const double xa = std::min(-reach, firstCentreX - reach);
-    const double xb = std::max(g.dstWidth + reach, firstCentreX + (count + kMaxStep) * stepX);
-    // Smallest cos(theta) along the segment: at an end or where its slope
-    // vanishes (z / |ray| has one stationary point along a line).
-    const auto cosAt = [&](double x) {
+// Flat rows are planned in blocks of kBlock samples counted from the row's
+// start (planKnots()), so that every call on a row decides alike, whatever
+// its chunks.
+constexpr int32_t kMaxKnotStep = 16;
+
+// Knot spacing and field test for the block of a flat row (at height v)
+// holding sample `index` of the row. The row's rays are B + x S over output
+// luma x (lens frame); in the view's image plane it is the line
+// (t, v rangeV, 1), t = (x toU - 1) rangeU, at distance
+// D = sqrt(1 + (v rangeV)^2) from the eye. With sample spacing sigma along it
+// and w = t / D, its rays sweep a great circle at angle psi with
+// psi' = (sigma / D) / (1 + w^2) and |psi''| = (sigma / D)^2 2|w| / (1 + w^2)^2
+// per sample, so the source position P = Q(psi) has
+// |P''| <= |Q''| psi'^2 + |Q'| |psi''| <= (sigma / D)^2 (bend + 2|w| slope) / (1 + w^2)^2,
+// slope and bend taken over the block's largest theta (the knots past its
+// ends included). Linear interpolation between knots K apart strays at most
+// K^2 / 8 max |P''|.
+void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
+    const float(*R)[3] = g.rotation;
+    double B[3], S[3];
+    for (int i = 0; i < 3; ++i) {
+        B[i] = -R[i][0] * g.rangeU + R[i][1] * v * g.rangeV + R[i][2];
+        S[i] = R[i][0] * g.toU * g.rangeU;
+    }
+    const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
+    const double xa = (static_cast<double>(blockStart) + 0.5 - kMaxKnotStep) * stepX;
+    const double xb = (static_cast<double>(blockStart) + 0.5 + kBlock + kMaxKnotStep) * stepX;
+    // Smallest cos(theta) over the block: at an end or where its slope
+    // vanishes (z / |ray| has one stationary point along a line); compared
+    // as cos |cos|, which needs no square root.
+    const auto cosAbsCos = [&](double x) {
         const double p[3] = {B[0] + x * S[0], B[1] + x * S[1], B[2] + x * S[2]};
-        return p[2] / std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+        return p[2] * std::fabs(p[2]) / (p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
     };
-    double least = std::min(cosAt(xa), cosAt(xb));
+    double least = std::min(cosAbsCos(xa), cosAbsCos(xb));
     const double bs = B[0] * S[0] + B[1] * S[1] + B[2] * S[2];
     const double bb = B[0] * B[0] + B[1] * B[1] + B[2] * B[2];
     const double ss = S[0] * S[0] + S[1] * S[1] + S[2] * S[2];
     const double denominator = S[2] * bs - B[2] * ss;
     if (denominator != 0.0) {
         const double x = (B[2] * bs - S[2] * bb) / denominator;
-        if (x > xa && x < xb) least = std::min(least, cosAt(x));
+        if (x > xa && x < xb) least = std::min(least, cosAbsCos(x));
     }
+    least = std::copysign(std::sqrt(std::fabs(least)), least);
     // The float rays differ from these by far less than 1e-5 in cos(theta).
     r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
-    const int entry = static_cast<int>((1.0 - least) * Geometry::kCurvatureEntries / 2.0 + 1e-9);
-    const double spacing = stepX * g.toU * g.rangeU, distance2 = 1.0 + v * v * g.rangeV * g.rangeV;
-    const double bound =
-        g.curvature[std::min(std::max(entry, 0), Geometry::kCurvatureEntries - 1)] * spacing *
-        spacing / distance2;
-    // Linear interpolation between knots K apart strays at most K^2 / 8 |P''|.
+
+    const int entry = std::min(
+        std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
+        Geometry::kBoundEntries - 1);
+    const double slope = g.slopeBound[entry], bend = g.bendBound[entry];
+    const double inverseD = 1.0 / std::sqrt(1.0 + v * v * g.rangeV * g.rangeV);
+    const double ta = (xa * g.toU - 1.0) * g.rangeU * inverseD;
+    const double tb = (xb * g.toU - 1.0) * g.rangeU * inverseD;
+    const double wLeast = ta <= 0.0 && tb >= 0.0 ? 0.0 : std::min(std::fabs(ta), std::fabs(tb));
+    const double wMost = std::max(std::fabs(ta), std::fabs(tb));
+    // (bend + 2 w slope) / (1 + w^2)^2 rises to its peak, then falls.
+    const double w = std::min(std::max(g.bendPeakAt[entry], wLeast), wMost);
+    const double sigma = stepX * g.toU * g.rangeU * inverseD;
+    const double spread = (1.0 + w * w) * (1.0 + w * w);
+    const double bound = sigma * sigma * (bend + 2.0 * w * slope);  // times spread
     r.knotStep = 1;
-    for (int32_t k = kMaxStep; k > 1; k /= 2)
-        if (bound * k * k / 8.0 <= kInterpolationTolerance) {
+    for (int32_t k = kMaxKnotStep; k > 1; k /= 2)
+        if (bound * k * k / 8.0 <= kInterpolationTolerance * spread) {
             r.knotStep = k;
             break;
         }
-    const long long index = std::llround(firstCentreX / stepX - 0.5);
-    r.knotOffset = static_cast<int32_t>(((index % r.knotStep) + r.knotStep) % r.knotStep);
+    r.knotOffset = static_cast<int32_t>(index & (r.knotStep - 1));
 }
 
-RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double stepX,
-                  int32_t count) {
+RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double stepX) {
     const float(*R)[3] = g.rotation;
     const double u0 = firstCentreX * g.toU - 1.0;
     const double du = stepX * g.toU;
@@ -294,14 +315,10 @@ RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double
     r.knotStep = 1;
     if (g.view == ViewProjection::Flat) {
         const double ray[3] = {u0 * g.rangeU, v * g.rangeV, 1.0};
-        double B[3], S[3];  // ray of output luma x: B + x S
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(R[i][0] * ray[0] + R[i][1] * ray[1] + R[i][2] * ray[2]);
             r.step[i] = static_cast<float>(R[i][0] * du * g.rangeU);
-            B[i] = -R[i][0] * g.rangeU + R[i][1] * v * g.rangeV + R[i][2];
-            S[i] = R[i][0] * g.toU * g.rangeU;
         }
-        chooseKnots(g, B, S, v, stepX, firstCentreX, count, r);
     } else {
         const double lat = g.view == ViewProjection::Equirectangular ? v * g.rangeV
                                                                      : std::atan(v * g.rangeV);
@@ -379,7 +396,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.centreX = static_cast<float>(lens.circleCentreX);
         g.centreY = static_cast<float>(lens.circleCentreY);
         g.focalX = g.focalY = static_cast<float>(focal);
-        fillCurvature(lens, focal, 1.0, g);
+        fillDerivativeBounds(lens, focal, 1.0, g);
     } else {
         // OpenCV puts pixel centres on integers, this library at i + 0.5.
         g.centreX = static_cast<float>(lens.cx + 0.5);
@@ -389,7 +406,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.skew = static_cast<float>(lens.skew);
         for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
         // Scaled by a bound on the norm of the matrix (fx, fx skew; 0, fy).
-        fillCurvature(lens, 1.0, std::hypot(lens.fx, lens.fx * lens.skew, lens.fy), g);
+        fillDerivativeBounds(lens, 1.0, std::hypot(lens.fx, lens.fx * lens.skew, lens.fy), g);
     }
     g.cosHalfField = static_cast<float>(std::cos(halfField));
     g.narrowField = lens.fieldOfViewDeg <= 180.0;
@@ -412,15 +429,37 @@ bool rowLevelAvailable(RowLevel level) {
     return false;
 }
 
+namespace {
+
+void rowsAt(RowLevel level, const Geometry& g, const RowSetup& setup, int32_t count, float* X,
+            float* Y) {
+#if WRP_LENS_AVX2
+    if (level == RowLevel::Avx2) return rowsAvx2(g, setup, count, X, Y);
+#endif
+    (void)level;
+    rowsBaseline(g, setup, count, X, Y);
+}
+
+}  // namespace
+
 void sourcePositionsOfRowAt(RowLevel level, const Geometry& geometry, double centreY,
                             double firstCentreX, double stepX, int32_t count, float* X, float* Y) {
     if (count <= 0) return;
-    const RowSetup setup = rowSetup(geometry, centreY, firstCentreX, stepX, count);
-#if WRP_LENS_AVX2
-    if (level == RowLevel::Avx2) return rowsAvx2(geometry, setup, count, X, Y);
-#endif
-    (void)level;
-    rowsBaseline(geometry, setup, count, X, Y);
+    if (geometry.view != ViewProjection::Flat)
+        return rowsAt(level, geometry, rowSetup(geometry, centreY, firstCentreX, stepX), count, X, Y);
+    // Flat rows one block at a time, each planned on its own (planKnots()).
+    // Sample i of the row is centred at (i + 0.5) stepX.
+    const long long firstIndex = static_cast<long long>(std::floor(firstCentreX / stepX));
+    const double v = centreY * geometry.toV - 1.0;
+    for (int32_t done = 0; done < count;) {
+        const long long index = firstIndex + done;
+        const int32_t toBlockEnd = kBlock - static_cast<int32_t>(index & (kBlock - 1));
+        const int32_t n = count - done < toBlockEnd ? count - done : toBlockEnd;
+        RowSetup setup = rowSetup(geometry, centreY, firstCentreX + done * stepX, stepX);
+        planKnots(geometry, v, stepX, index, setup);
+        rowsAt(level, geometry, setup, n, X + done, Y + done);
+        done += n;
+    }
 }
 
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX,
