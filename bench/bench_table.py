@@ -49,8 +49,17 @@ def load(path):
     with open(path) as f:
         report = json.load(f)
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    times = {b["name"]: b["cpu_time"] * scale[b["time_unit"]]
-             for b in report["benchmarks"] if not b.get("error_occurred")}
+    times, medians = {}, {}
+    for b in report["benchmarks"]:
+        if b.get("error_occurred"):
+            continue
+        ms = b["cpu_time"] * scale[b["time_unit"]]
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                medians[b["run_name"]] = ms
+        else:
+            times.setdefault(b.get("run_name", b["name"]), ms)
+    times.update(medians)  # with --benchmark_repetitions, the median of the runs
     return report["context"], times
 
 

@@ -3,20 +3,32 @@
 // inaccessible page: widths around the 8-sample and 4-pair blocks, padded
 // output strides, entries that reach the last byte (or pair) of the plane.
 // Entries that jump across the plane are copied in tiles, entries that walk
-// along it row after row: both orders, with partial tiles at the edges.
+// along it row after row (with byte windows from SSE4.1 on): both orders,
+// with partial tiles at the edges, at every level this machine has.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <random>
 #include <vector>
 
+#include "core/cpu.h"
 #include "core/kernels.h"
-#include "page_end.h"
+#include "frames.h"
 
 namespace {
 
 using wrp::MapRows;
-using wrp_test::PageEndBuffer;
+using wrp::SimdLevel;
+
+std::vector<SimdLevel> levelsHere() {
+    std::vector<SimdLevel> levels;
+    for (int32_t l = 0; l <= static_cast<int32_t>(wrp::detectSimdLevel()); ++l)
+        levels.push_back(static_cast<SimdLevel>(l));
+    return levels;
+}
+using wrp_test::PageEndBytes;
 
 struct Shape {
     int32_t width, rows, outPadding;
@@ -53,58 +65,69 @@ std::vector<int32_t> randomEntries(const Shape& s, int32_t planeBytes, std::mt19
     return entries;
 }
 
-void fillRandom(const PageEndBuffer& b, std::mt19937& rng) {
-    for (size_t i = 0; i < b.size(); ++i) b.data()[i] = static_cast<uint8_t>(rng());
+void fillRandom(PageEndBytes& b, std::mt19937& rng) {
+    for (auto& byte : b) byte = static_cast<uint8_t>(rng());
 }
 
 constexpr int32_t kPlaneBytes = 4096 + 38;  // even, so every pair lies inside
 
 TEST(CopyKernels, PlaneEqualsThePlainLoop) {
     std::mt19937 rng(11);
-    PageEndBuffer in(kPlaneBytes);
+    PageEndBytes in(kPlaneBytes);
     fillRandom(in, rng);
     for (const Shape& s : shapes()) {
         const std::vector<int32_t> entries = randomEntries(s, kPlaneBytes, rng);
         const std::ptrdiff_t stride = s.width + s.outPadding;
-        PageEndBuffer out(outputBytes(s, s.width));
+        PageEndBytes out(outputBytes(s, s.width));
         fillRandom(out, rng);
-        std::vector<uint8_t> expected(out.data(), out.data() + out.size());
+        std::vector<uint8_t> expected = out.bytes();
         for (int32_t y = 0; y < s.rows; ++y)
             for (int32_t x = 0; x < s.width; ++x)
                 expected[y * stride + x] = in.data()[entries[y * s.width + x]];
-        wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride);
-        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), expected) << "width " << s.width;
+        const std::vector<uint8_t> before = out.bytes();
+        for (const SimdLevel level : levelsHere()) {
+            std::copy(before.begin(), before.end(), out.begin());
+            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride, level);
+            EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " level " << static_cast<int>(level);
+        }
     }
 }
 
 TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
     std::mt19937 rng(12);
-    PageEndBuffer inU(kPlaneBytes), inV(kPlaneBytes);
+    PageEndBytes inU(kPlaneBytes), inV(kPlaneBytes);
     fillRandom(inU, rng);
     fillRandom(inV, rng);
     for (const Shape& s : shapes()) {
         const std::vector<int32_t> entries = randomEntries(s, kPlaneBytes, rng);
         const std::ptrdiff_t stride = s.width + s.outPadding;
-        PageEndBuffer outU(outputBytes(s, s.width)), outV(outputBytes(s, s.width));
+        PageEndBytes outU(outputBytes(s, s.width)), outV(outputBytes(s, s.width));
         fillRandom(outU, rng);
         fillRandom(outV, rng);
-        std::vector<uint8_t> expectedU(outU.data(), outU.data() + outU.size());
-        std::vector<uint8_t> expectedV(outV.data(), outV.data() + outV.size());
+        std::vector<uint8_t> expectedU = outU.bytes();
+        std::vector<uint8_t> expectedV = outV.bytes();
         for (int32_t y = 0; y < s.rows; ++y)
             for (int32_t x = 0; x < s.width; ++x) {
                 expectedU[y * stride + x] = inU.data()[entries[y * s.width + x]];
                 expectedV[y * stride + x] = inV.data()[entries[y * s.width + x]];
             }
-        wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
-                                  outU.data(), outV.data(), stride);
-        EXPECT_EQ(std::vector<uint8_t>(outU.data(), outU.data() + outU.size()), expectedU) << "width " << s.width;
-        EXPECT_EQ(std::vector<uint8_t>(outV.data(), outV.data() + outV.size()), expectedV) << "width " << s.width;
+        const std::vector<uint8_t> beforeU = outU.bytes(), beforeV = outV.bytes();
+        for (const SimdLevel level : levelsHere()) {
+            std::copy(beforeU.begin(), beforeU.end(), outU.begin());
+            std::copy(beforeV.begin(), beforeV.end(), outV.begin());
+            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
+                                      outU.data(), outV.data(), stride, level);
+            const std::string what = "width " + std::to_string(s.width) + " level " +
+                                     std::to_string(static_cast<int>(level));
+            EXPECT_EQ(outU.bytes(), expectedU) << what;
+            EXPECT_EQ(outV.bytes(), expectedV) << what;
+        }
     }
 }
 
 TEST(CopyKernels, PairsEqualThePlainLoop) {
     std::mt19937 rng(13);
-    PageEndBuffer in(kPlaneBytes);
+    PageEndBytes in(kPlaneBytes);
     fillRandom(in, rng);
     for (const Shape& s : shapes()) {
         // Odd entries too: each is rounded down to its pair's even start.
@@ -112,9 +135,9 @@ TEST(CopyKernels, PairsEqualThePlainLoop) {
         const std::ptrdiff_t stride = 2 * s.width + s.outPadding;
         Shape pairs = s;  // the output rows of pairs
         pairs.outPadding = static_cast<int32_t>(stride) - 2 * s.width;
-        PageEndBuffer out(outputBytes(pairs, 2 * s.width));
+        PageEndBytes out(outputBytes(pairs, 2 * s.width));
         fillRandom(out, rng);
-        std::vector<uint8_t> expected(out.data(), out.data() + out.size());
+        std::vector<uint8_t> expected = out.bytes();
         for (int32_t y = 0; y < s.rows; ++y)
             for (int32_t x = 0; x < s.width; ++x) {
                 const int32_t start = entries[y * s.width + x] & ~1;
@@ -122,7 +145,7 @@ TEST(CopyKernels, PairsEqualThePlainLoop) {
                 expected[y * stride + 2 * x + 1] = in.data()[start + 1];
             }
         wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride);
-        EXPECT_EQ(std::vector<uint8_t>(out.data(), out.data() + out.size()), expected) << "width " << s.width;
+        EXPECT_EQ(out.bytes(), expected) << "width " << s.width;
     }
 }
 

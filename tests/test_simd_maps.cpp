@@ -74,7 +74,8 @@ TEST(SimdLevels, RunsStoreWhatTheRuleStoresPerPixel) {
                 ctx.srcStrideUV = 2 * (20 + static_cast<int32_t>(rng() % 5));
                 ctx.dstWidth = kWidth;
                 ctx.dstHeight = kRows;
-                std::vector<int32_t> luma(kWidth * kRows, 0x7eadbeef), chroma(kWidth / 2 * (kRows / 2), 0x7eadbeef);
+                std::vector<int32_t> luma(kWidth * kRows, 0x7eadbeef);
+                std::vector<int32_t> chroma(kWidth / 2 * (kRows / 2), 0x7eadbeef);
                 std::vector<int32_t> expectedLuma = luma, expectedChroma = chroma;
                 const int32_t y = static_cast<int32_t>(rng() % kRows);
                 const int32_t x0 = static_cast<int32_t>(rng() % 5);

@@ -16,7 +16,9 @@
 // the panel's own. A panel the library refuses is gray, with the refusal.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 
+#include "band_threads.h"
 #include "commands.h"
 #include "corrector.h"
 #include "errors.h"
@@ -434,10 +436,10 @@ std::vector<Row> modeRows(Size source) {
     return rows;
 }
 
-// Corrects one panel's picture into the folder, or records the refusal;
-// says so on standard error with the command that makes the same picture.
+// Corrects one panel's picture, or records the refusal; says so on
+// standard error with the command that makes the same picture.
 void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Options& options,
-                  OutputFolder& folder) {
+                  const OutputFolder& folder) {
     const Shot& shot = panel.shot;
     panel.status = corrector.configure(shot.target, withBlackFill(shot.params, picture.range), picture.size,
                                        shot.size, options.layout);
@@ -446,7 +448,6 @@ void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Op
         YuvFrame output(shot.size.width, shot.size.height, options.layout);
         corrector.correct(picture.frame, output);
         panel.picture = yuvToRgb(output, picture.range);
-        folder.writeFile(shot.file, encodePng(panel.picture));
     } else {
         const std::string code = statusText(panel.status);
         line += " refused (" + code.substr(0, code.find(" (")) + "), gray on the sheet,";
@@ -454,6 +455,26 @@ void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Op
     line += " = wrp correct " + picture.name + " OUT.png";
     for (const std::string& words : optionWords(shot)) line += " " + words;
     if (!options.quiet) std::fprintf(stderr, "wrp: %s\n", line.c_str());
+}
+
+// Encoding is most of the gallery's time: the pictures are encoded on
+// `threads` threads, each taking every threads-th picture.
+std::vector<std::vector<uint8_t>> encodePngs(const std::vector<const RgbImage*>& pictures, int threads) {
+    std::vector<std::vector<uint8_t>> files(pictures.size());
+    std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
+    BandThreads bands(threads);
+    bands.run([&](int band) {
+        try {
+            for (size_t i = static_cast<size_t>(band); i < pictures.size(); i += static_cast<size_t>(threads))
+                files[i] = encodePng(*pictures[i]);
+        } catch (...) {
+            failures[static_cast<size_t>(band)] = std::current_exception();
+        }
+        return 0;
+    });
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+    return files;
 }
 
 }  // namespace
@@ -506,23 +527,31 @@ int runGallery(const Options& options) {
 
     const Picture& in = pictures[0];
     const RgbImage inPicture = yuvToRgb(in.frame, in.range);
-    folder.writeFile("source.png", encodePng(inPicture));
     const std::string frames = std::string("corrected as ") + layoutName(options.layout) + " frames";
     const std::string under = "under each panel: the options of wrp correct IN OUT";
-    folder.writeFile("contact-sheet.png",
-                     encodePng(painter.paint("wrp gallery", {in.name, sizeText(in.size) + " source, " + frames,
+    const RgbImage modeSheet = painter.paint("wrp gallery", {in.name, sizeText(in.size) + " source, " + frames,
                                                              "each panel: the mode's output, scaled to fit", under,
                                                              "gray panels: refused for these parameters"},
-                                             in, inPicture, modeSheetRows)));
+                                             in, inPicture, modeSheetRows);
     const Picture& seen = pictures[views];
     const std::string lens = lensName(seen.lens.value_or(WRPC_LENS_EQUIDISTANT));
-    folder.writeFile("views-sheet.png",
-                     encodePng(painter.paint("wrp camera views",
-                                             {seen.name + ", " + lens + " lens", sizeText(seen.size) + " source, " + frames,
-                                              "top row: the same view through each lens", under,
-                                              "aims for a ceiling camera, north at the top"},
-                                             seen, views == 0 ? inPicture : yuvToRgb(seen.frame, seen.range),
-                                             viewSheetRows)));
+    const RgbImage viewSheet =
+        painter.paint("wrp camera views",
+                      {seen.name + ", " + lens + " lens", sizeText(seen.size) + " source, " + frames,
+                       "top row: the same view through each lens", under, "aims for a ceiling camera, north at the top"},
+                      seen, views == 0 ? inPicture : yuvToRgb(seen.frame, seen.range), viewSheetRows);
+
+    std::vector<std::string> names = {"source.png", "contact-sheet.png", "views-sheet.png"};
+    std::vector<const RgbImage*> files = {&inPicture, &modeSheet, &viewSheet};
+    for (const std::vector<Row>* sheet : {&modeSheetRows, &viewSheetRows})
+        for (const Row& row : *sheet)
+            for (const Panel& panel : row)
+                if (panel.status == WRPC_OK) {
+                    names.push_back(panel.shot.file);
+                    files.push_back(&panel.picture);
+                }
+    const std::vector<std::vector<uint8_t>> encoded = encodePngs(files, threadCount(options));
+    for (size_t i = 0; i < names.size(); ++i) folder.writeFile(names[i], encoded[i]);
     if (stopRequested()) throw ToolError(kExitInterrupted, directory + " not written");
     folder.commit();
     std::fprintf(toolStdout(), "%s\n%s\n", folder.finalPath("contact-sheet.png").c_str(),

@@ -16,15 +16,18 @@ enum class SimdLevel : int32_t {
     Avx2 = 3,    // 8 lanes
 };
 
-// A function built for AVX2 (8 float32 lanes, 4 double lanes) in a file
-// built for the baseline, run only when the detected level is Avx2; what is
-// inlined into it is vectorised for AVX2 too. Never with FMA: a fused
-// multiply-add rounds once where the maps round twice.
+// A function built for AVX2 (8 float32 lanes, 4 double lanes) or SSE4.1 in
+// a file built for the baseline, run only when the detected level has it;
+// what is inlined into it is vectorised for that set too. Never with FMA: a
+// fused multiply-add rounds once where the maps round twice.
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define WRP_CPU_X86_64 1
 #define WRP_TARGET_AVX2 __attribute__((target("avx2")))
+#define WRP_TARGET_SSE41 __attribute__((target("sse4.1")))
 #define WRP_ALWAYS_INLINE __attribute__((always_inline))
 #else
 #define WRP_TARGET_AVX2
+#define WRP_TARGET_SSE41
 #define WRP_ALWAYS_INLINE
 #endif
 

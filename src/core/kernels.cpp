@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(WRP_CPU_X86_64)
+#include <immintrin.h>
+#endif
+
 namespace wrp {
 
 namespace {
@@ -151,19 +155,168 @@ void copyPairsTile(const Tile& t, const uint8_t* in, uint8_t* out, std::ptrdiff_
     }
 }
 
+#if defined(WRP_CPU_X86_64)
+
+// Views sample the source along their rows: 16 neighbouring entries often
+// address bytes of one 16-byte window. Then one load of the window and one
+// byte shuffle replace 16 loads. The window ends at the largest entry, so
+// it holds only bytes at or before an entry the map addresses: no read
+// leaves the plane.
+constexpr int32_t kWindow = 16;
+
+// The window's first offset and each entry's index in it; false when the
+// 16 entries spread wider (or the window would start before the plane).
+WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, int32_t& start, __m128i& indices) {
+    const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+    const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4));
+    const __m128i e2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 8));
+    const __m128i e3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 12));
+    __m128i lo = _mm_min_epi32(_mm_min_epi32(e0, e1), _mm_min_epi32(e2, e3));
+    __m128i hi = _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3));
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int32_t last = _mm_cvtsi128_si32(hi);
+    if (last - _mm_cvtsi128_si32(lo) >= kWindow || last < kWindow - 1) return false;
+    start = last - (kWindow - 1);
+    const __m128i first = _mm_set1_epi32(start);
+    indices = _mm_packus_epi16(_mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first)),
+                               _mm_packs_epi32(_mm_sub_epi32(e2, first), _mm_sub_epi32(e3, first)));
+    return true;
+}
+
+WRP_TARGET_SSE41 inline __m128i windowBytes(const uint8_t* in, int32_t start, __m128i indices) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start)), indices);
+}
+
+// The same for 8 entries (of which the low 8 indices are used).
+WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, int32_t& start, __m128i& indices) {
+    const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+    const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4));
+    __m128i lo = _mm_min_epi32(e0, e1);
+    __m128i hi = _mm_max_epi32(e0, e1);
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
+    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
+    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
+    const int32_t last = _mm_cvtsi128_si32(hi);
+    if (last - _mm_cvtsi128_si32(lo) >= kWindow || last < kWindow - 1) return false;
+    start = last - (kWindow - 1);
+    const __m128i first = _mm_set1_epi32(start);
+    const __m128i words = _mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first));
+    indices = _mm_packus_epi16(words, words);
+    return true;
+}
+
+// Eight samples from a window where they fit, by gathers otherwise.
+WRP_TARGET_SSE41 inline void copyEight(const uint8_t* in, const int32_t* e, uint8_t* out) {
+    int32_t start;
+    __m128i indices;
+    if (windowOf8(e, start, indices))
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), windowBytes(in, start, indices));
+    else
+        store64(out, gather8(in, e));
+}
+
+
+WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const uint8_t* in, uint8_t* out,
+                                         std::ptrdiff_t outStride) {
+    const int32_t width = t.width, rows = t.rows;
+    const int32_t blocked = width - width % kWindow;
+    const int32_t* entry = t.entries;
+    for (int32_t y = 0; y < rows; ++y, out += outStride, entry += t.entryStride) {
+        int32_t x = 0;
+        for (; x < blocked; x += kWindow) {
+            int32_t start;
+            __m128i indices;
+            if (windowOf(entry + x, start, indices)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), windowBytes(in, start, indices));
+            } else {
+                copyEight(in, entry + x, out + x);
+                copyEight(in, entry + x + 8, out + x + 8);
+            }
+        }
+        for (; x < width; ++x) out[x] = in[entry[x]];
+    }
+}
+
+WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const uint8_t* inU, const uint8_t* inV,
+                                             uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride) {
+    const int32_t width = t.width, rows = t.rows;
+    const int32_t blocked = width - width % kWindow;
+    const int32_t* entry = t.entries;
+    for (int32_t y = 0; y < rows; ++y, outU += outStride, outV += outStride, entry += t.entryStride) {
+        int32_t x = 0;
+        for (; x < blocked; x += kWindow) {
+            int32_t start;
+            __m128i indices;
+            if (windowOf(entry + x, start, indices)) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(outU + x), windowBytes(inU, start, indices));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(outV + x), windowBytes(inV, start, indices));
+            } else {
+                for (int32_t half = 0; half < kWindow; half += kBlock) {
+                    if (windowOf8(entry + x + half, start, indices)) {
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(outU + x + half), windowBytes(inU, start, indices));
+                        _mm_storel_epi64(reinterpret_cast<__m128i*>(outV + x + half), windowBytes(inV, start, indices));
+                    } else {
+                        store64(outU + x + half, gather8(inU, entry + x + half));
+                        store64(outV + x + half, gather8(inV, entry + x + half));
+                    }
+                }
+            }
+        }
+        for (; x < width; ++x) {
+            const int32_t e = entry[x];
+            outU[x] = inU[e];
+            outV[x] = inV[e];
+        }
+    }
+}
+
+#endif
+
+// Row order with window shuffles where the level has them; tiles (rows that
+// cross the source, where windows would rarely fit) with the plain gathers.
+bool windowsPay(SimdLevel level, const Tile& t, const MapRows& map) {
+#if defined(WRP_CPU_X86_64)
+    return level >= SimdLevel::Sse41 && t.width == map.width;
+#else
+    (void)level, (void)t, (void)map;
+    return false;
+#endif
+}
+
 }  // namespace
 
-void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
+void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
+                      SimdLevel level) {
     traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
+#if defined(WRP_CPU_X86_64)
+        if (windowsPay(level, t, map)) return copyPlaneRowsSse41(t, in, out + row + column, outStride);
+#endif
         copyPlaneTile(t, in, out + row + column, outStride);
+    });
+}
+
+void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
+    copyPlaneNearest(map, in, out, outStride, detectSimdLevel());
+}
+
+void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
+                          uint8_t* outV, std::ptrdiff_t outStride, SimdLevel level) {
+    traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
+#if defined(WRP_CPU_X86_64)
+        if (windowsPay(level, t, map))
+            return copyPlanePairRowsSse41(t, inU, inV, outU + row + column, outV + row + column, outStride);
+#endif
+        copyPlanePairTile(t, inU, inV, outU + row + column, outV + row + column, outStride);
     });
 }
 
 void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
                           uint8_t* outV, std::ptrdiff_t outStride) {
-    traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
-        copyPlanePairTile(t, inU, inV, outU + row + column, outV + row + column, outStride);
-    });
+    copyPlanePairNearest(map, inU, inV, outU, outV, outStride, detectSimdLevel());
 }
 
 void copyPairsNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {

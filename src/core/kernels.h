@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cpu.h"
+
 namespace wrp {
 
 // One map row of `width` entries per output row; entry rows are `width` apart.
@@ -23,6 +25,13 @@ void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::
 // Two planes through the same entries (U and V of a three-plane frame).
 void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
                           uint8_t* outV, std::ptrdiff_t outStride);
+
+// The same at a given instruction-set level (the two above run the highest
+// this machine has); every level writes the same bytes.
+void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
+                      SimdLevel level);
+void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
+                          uint8_t* outV, std::ptrdiff_t outStride, SimdLevel level);
 
 // Interleaved chroma pairs: each entry, rounded down to an even offset, is
 // the start of the two bytes copied to output bytes 2x and 2x+1.

@@ -101,8 +101,8 @@ int32_t storeRun(const MapWriter& m, int32_t y, int32_t x0, int32_t count, const
     const Ints strideY = broadcast(m.srcStrideY), strideUV = broadcast(m.srcStrideUV);
     int32_t* luma = m.lumaMap + static_cast<std::ptrdiff_t>(y) * m.dstWidth + x0;
     // Odd rows store the odd columns' chroma too; x0 is even.
-    int32_t* chroma = (y & 1) != 0 ? m.chromaMap + static_cast<std::ptrdiff_t>(y >> 1) * m.chromaWidth + (x0 >> 1)
-                                   : nullptr;
+    int32_t* chroma = nullptr;
+    if ((y & 1) != 0) chroma = m.chromaMap + static_cast<std::ptrdiff_t>(y >> 1) * m.chromaWidth + (x0 >> 1);
     const int32_t whole = count - count % kLanes;
     for (int32_t i = 0; i < whole; i += kLanes) {
         Ints sx = floorToInts(loadFloats(X + i));

@@ -20,7 +20,8 @@ template <ChromaLayout Layout> void buildReversedPanoramaMaps(const CorrectionCo
 
 // double_panorama.cpp: modes 3 and 4, and mode 5.
 template <ChromaLayout Layout> void buildDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
-template <ChromaLayout Layout> void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
+template <ChromaLayout Layout>
+void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
 
 // row_chord.cpp: modes 6, 7 and 8.
 template <ChromaLayout Layout> void buildRowChordMaps(const CorrectionContext& ctx, SimdLevel level);

@@ -51,8 +51,8 @@ inline float towardSideOf(float d, float v) {
     std::memcpy(&dBits, &d, sizeof d);
     std::memcpy(&vBits, &v, sizeof v);
     auto nonZeroNumber = [](uint32_t bits) { return (bits & 0x7fffffffu) - 1u < 0x7f800000u; };
-    const bool opposite = nonZeroNumber(dBits) & nonZeroNumber(vBits) & (((dBits ^ vBits) >> 31) != 0);
-    vBits ^= opposite ? 0x80000000u : 0u;
+    const uint32_t signsDiffer = (dBits ^ vBits) & 0x80000000u;
+    vBits ^= nonZeroNumber(dBits) && nonZeroNumber(vBits) ? signsDiffer : 0u;
     std::memcpy(&v, &vBits, sizeof v);
     return v;
 }
