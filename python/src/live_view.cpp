@@ -1,0 +1,75 @@
+#include "live_view.h"
+
+namespace wrp_python {
+
+LiveView::LiveView(int32_t capacityWidth, int32_t capacityHeight, int threads)
+    : capacityWidth_(capacityWidth), capacityHeight_(capacityHeight), bands_(threads) {}
+
+LiveView::~LiveView() {
+    WRPC_Destroy(handles_[0]);
+    WRPC_Destroy(handles_[1]);
+}
+
+int32_t LiveView::inBands(const std::function<int32_t(int band)>& work) {
+    std::unique_lock<std::mutex> busy(bandsBusy_, std::try_to_lock);
+    if (busy.owns_lock()) return bands_.run(work);
+    for (int band = 0; band < bands_.count(); ++band)
+        if (const int32_t status = work(band); status != WRPC_OK) return status;
+    return WRPC_OK;
+}
+
+int32_t LiveView::build(WRPCHandle* handle, const Configuration& c) {
+    const int32_t status = WRPC_Prepare(handle, &c.source, &c.output, &c.lens, &c.view, &c.sampling);
+    if (status != WRPC_OK || bands_.count() == 1)
+        return status != WRPC_OK ? status : WRPC_BuildRows(handle, 0, c.output.height);
+    return inBands([&](int band) {
+        int32_t first = 0, rows = 0;
+        WRPC_BandRows(c.output.height, bands_.count(), band, &first, &rows);
+        return rows > 0 ? WRPC_BuildRows(handle, first, rows) : WRPC_OK;
+    });
+}
+
+int32_t LiveView::aim(const Configuration& configuration) {
+    std::lock_guard<std::mutex> aiming(aiming_);
+    const int idle = shown_ == 0 ? 1 : 0;
+    {
+        // The idle handle may still carry frames begun before the last swap.
+        std::unique_lock<std::mutex> lock(mutex_);
+        unused_.wait(lock, [&] { return users_[idle] == 0; });
+    }
+    if (handles_[idle] == nullptr) {
+        const int32_t status = WRPC_Create(capacityWidth_, capacityHeight_, &handles_[idle]);
+        if (status != WRPC_OK) return status;
+    }
+    // A refused WRPC_Prepare leaves the handle as it was; a handle that was
+    // prepared but not built is never shown.
+    const int32_t status = build(handles_[idle], configuration);
+    if (status != WRPC_OK) return status;
+    std::lock_guard<std::mutex> lock(mutex_);
+    shown_ = idle;
+    outputHeight_ = configuration.output.height;
+    return WRPC_OK;
+}
+
+int32_t LiveView::correct(const WRPCImage& source, const WRPCImage& output) {
+    int shown;
+    int32_t height;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shown_ < 0) return WRPC_ERR_NOT_CONFIGURED;
+        shown = shown_;
+        height = outputHeight_;
+        ++users_[shown];
+    }
+    const WRPCHandle* handle = handles_[shown];
+    const int32_t status = bands_.count() == 1 ? WRPC_Correct(handle, &source, &output) : inBands([&](int band) {
+        int32_t first = 0, rows = 0;
+        WRPC_BandRows(height, bands_.count(), band, &first, &rows);
+        return rows > 0 ? WRPC_CorrectRows(handle, &source, &output, first, rows) : WRPC_OK;
+    });
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--users_[shown] == 0) unused_.notify_all();
+    return status;
+}
+
+}  // namespace wrp_python

@@ -1,0 +1,62 @@
+// The corrector's two handles of the camera library, double-buffered so that
+// a re-aim never tears a frame: frames go through the shown handle while the
+// idle one is configured, then the two swap between frames. Bands of output
+// rows run on threads the corrector owns. No Python here: every call may run
+// with the GIL released.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "band_threads.h"
+#include "wrp_camera.h"
+
+namespace wrp_python {
+
+// What WRPC_Configure takes, as plain values.
+struct Configuration {
+    WRPCImage source{};
+    WRPCImage output{};
+    WRPCLens lens{};
+    WRPCView view{};
+    WRPCSampling sampling{};
+};
+
+class LiveView {
+public:
+    // Handles whose maps hold outputs up to capacityWidth x capacityHeight;
+    // `threads` bands per frame and per build. A refusal is a status.
+    LiveView(int32_t capacityWidth, int32_t capacityHeight, int threads);
+    ~LiveView();
+    LiveView(const LiveView&) = delete;
+    LiveView& operator=(const LiveView&) = delete;
+
+    // Builds the maps of `configuration` into the idle handle (made at the
+    // first re-aim) and shows it; a refusal leaves the shown view as it was.
+    int32_t aim(const Configuration& configuration);
+    // Corrects one frame through the shown view.
+    int32_t correct(const WRPCImage& source, const WRPCImage& output);
+
+    int threads() const { return bands_.count(); }
+
+private:
+    int32_t build(WRPCHandle* handle, const Configuration& configuration);
+    // Runs work(band) on the corrector's threads, or all on the calling
+    // thread while they serve another call (nobody waits).
+    int32_t inBands(const std::function<int32_t(int band)>& work);
+
+    const int32_t capacityWidth_, capacityHeight_;
+    int32_t outputHeight_ = 0;  // of the shown view
+    WRPCHandle* handles_[2] = {nullptr, nullptr};
+    int users_[2] = {0, 0};  // frames in flight through each handle
+    int shown_ = -1;
+    std::mutex mutex_;               // shown_, users_, outputHeight_
+    std::condition_variable unused_; // a handle's last frame is done
+    std::mutex aiming_;              // one re-aim at a time
+    wrp_cli::BandThreads bands_;
+    std::mutex bandsBusy_;
+};
+
+}  // namespace wrp_python

@@ -1,0 +1,297 @@
+// The Python module `wrp`: numpy frames corrected through the camera library
+// (wrp_camera.h). A Corrector owns two handles (double-buffered re-aims) and
+// the threads that correct bands of output rows; the GIL is released while
+// the library works.
+#include <pybind11/pybind11.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "frames.h"
+#include "live_view.h"
+#include "modes.h"
+#include "settings.h"
+
+namespace py = pybind11;
+
+namespace wrp_python {
+
+namespace {
+
+// ---- exceptions named after the library's statuses ------------------------------
+
+// Status -> exception class; created once at import, alive as long as the process.
+std::map<int32_t, PyObject*>& statusClasses() {
+    static auto* classes = new std::map<int32_t, PyObject*>;
+    return *classes;
+}
+PyObject* errorBase = nullptr;
+
+// "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY" -> "OutputExceedsCapacityError".
+std::string className(const std::string& statusName) {
+    const std::string prefix = "WRPC_ERR_";
+    std::string name;
+    bool upper = true;
+    for (char c : statusName.substr(prefix.size())) {
+        if (c == '_') {
+            upper = true;
+            continue;
+        }
+        name += upper ? c : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        upper = false;
+    }
+    return name + "Error";
+}
+
+void addExceptions(py::module_& m) {
+    errorBase = PyErr_NewExceptionWithDoc(
+        "wrp.Error",
+        "A refusal of the camera library. Subclasses are named after its statuses (WRPC_ERR_VIEW: ViewError); "
+        "`status` is the code and `status_name` the library's name of it.",
+        PyExc_Exception, nullptr);
+    m.add_object("Error", py::handle(errorBase));
+    for (int32_t status = -1; std::string(WRPC_StatusName(status)) != "unknown status"; --status) {
+        const std::string name = className(WRPC_StatusName(status));
+        py::dict attributes;
+        attributes["status"] = status;
+        attributes["status_name"] = WRPC_StatusName(status);
+        PyObject* cls = PyErr_NewExceptionWithDoc(("wrp." + name).c_str(), WRPC_StatusMessage(status), errorBase,
+                                                  attributes.ptr());
+        statusClasses()[status] = cls;
+        m.add_object(name.c_str(), py::handle(cls));
+    }
+}
+
+void raiseStatus(const StatusError& e) {
+    const auto found = statusClasses().find(e.status);
+    PyObject* cls = found != statusClasses().end() ? found->second : errorBase;
+    const std::string message = std::string(WRPC_StatusName(e.status)) + ": the library refused " + e.what + ": " +
+                                WRPC_StatusMessage(e.status);
+    PyErr_SetString(cls, message.c_str());
+}
+
+// ---- the corrector -------------------------------------------------------------
+
+[[noreturn]] void fail(PyObject* type, const std::string& message) {
+    PyErr_SetString(type, message.c_str());
+    throw py::error_already_set();
+}
+
+std::pair<int32_t, int32_t> sizeOf(py::handle value, const char* name) {
+    const std::string what = std::string(name) + " must be (width, height), two integers";
+    if (!py::isinstance<py::sequence>(value) || PyUnicode_Check(value.ptr())) fail(PyExc_TypeError, what);
+    const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+    if (items.size() != 2) fail(PyExc_ValueError, what);
+    auto side = [&](size_t i) {
+        if (PyBool_Check(items[i].ptr()) || !PyIndex_Check(items[i].ptr())) fail(PyExc_TypeError, what);
+        const long long x = items[i].cast<long long>();
+        if (x < 1 || x > INT32_MAX) fail(PyExc_ValueError, std::string(name) + " must be positive, got " + std::to_string(x));
+        return static_cast<int32_t>(x);
+    };
+    return {side(0), side(1)};
+}
+
+class Corrector {
+public:
+    Corrector(py::handle sourceSize, py::handle outputSize, const std::string& format, int threads,
+              py::handle capacity, const py::dict& settings) {
+        if (threads < 1 || threads > 256) fail(PyExc_ValueError, "threads must be 1-256, got " + std::to_string(threads));
+        const int32_t formatNumber = wrp_python::formatNumber(format);
+        const auto [srcW, srcH] = sizeOf(sourceSize, "source_size");
+        const Settings checked = updatedSettings(Settings(), settings);
+        const auto [outW, outH] =
+            outputSize.is_none() ? defaultOutputSize(checked, srcW, srcH) : sizeOf(outputSize, "output_size");
+        const auto [capW, capH] = capacity.is_none() ? std::pair{outW, outH} : sizeOf(capacity, "capacity");
+        source_ = {formatNumber, srcW, srcH};
+        output_ = {formatNumber, outW, outH};
+        capacity_ = {capW, capH};
+        view_ = std::make_unique<LiveView>(capW, capH, threads);
+        show(checked, "the first view");
+    }
+
+    py::object correct(py::handle frame, py::handle out) {
+        // A tuple keeps the planes alive while the GIL is released, whatever
+        // happens to a list meanwhile.
+        const py::object source = py::isinstance<py::list>(frame) ? py::object(py::tuple(py::reinterpret_borrow<py::object>(frame)))
+                                                                  : py::reinterpret_borrow<py::object>(frame);
+        const WRPCImage src = frameImage(source, source_, "frame", false);
+        py::object result;
+        if (out.is_none()) {
+            result = newFrame(output_, source);
+        } else {
+            result = py::isinstance<py::list>(out) ? py::object(py::tuple(py::reinterpret_borrow<py::object>(out))) : py::reinterpret_borrow<py::object>(out);
+        }
+        const WRPCImage dst = frameImage(result, output_, "out", true);
+        if (!out.is_none() && framesOverlap(src, source_, dst, output_))
+            fail(PyExc_ValueError, "out overlaps the frame: the output needs memory of its own");
+        int32_t status;
+        {
+            py::gil_scoped_release release;
+            status = view_->correct(src, dst);
+        }
+        if (status != WRPC_OK) throw StatusError{status, "a frame"};
+        return py::isinstance<py::list>(out) ? py::reinterpret_borrow<py::object>(out) : result;
+    }
+
+    void aim(const py::dict& changes) { show(updatedSettings(settings_, changes), "the view"); }
+
+    py::tuple sourceSize() const { return py::make_tuple(source_.width, source_.height); }
+    py::tuple outputSize() const { return py::make_tuple(output_.width, output_.height); }
+    py::tuple capacity() const { return py::make_tuple(capacity_.first, capacity_.second); }
+    std::string format() const { return py::str(formatNames()[size_t(source_.format - WRPC_FORMAT_I420)]); }
+    int threads() const { return view_->threads(); }
+    py::dict settings() const { return settings_.attr("copy")(); }
+
+    std::string repr() const {
+        std::string text = "wrp.Corrector(" + std::string(py::repr(sourceSize())) + ", " +
+                           std::string(py::repr(outputSize())) + ", format='" + format() + "'";
+        if (threads() > 1) text += ", threads=" + std::to_string(threads());
+        for (auto item : settings_)
+            text += ", " + std::string(py::str(item.first)) + "=" + std::string(py::repr(item.second));
+        return text + ")";
+    }
+
+private:
+    // Builds `settings` into the idle handle and shows it; on a refusal the
+    // shown view and the settings stay as they were.
+    void show(const Settings& settings, const char* what) {
+        std::unique_lock<std::mutex> aiming;
+        {
+            // Waiting for another thread's re-aim without the GIL, which it needs to finish.
+            py::gil_scoped_release release;
+            aiming = std::unique_lock<std::mutex>(aiming_);
+        }
+        const Configuration configuration = configurationOf(settings, source_.geometry(), output_.geometry());
+        int32_t status;
+        {
+            py::gil_scoped_release release;
+            status = view_->aim(configuration);
+        }
+        if (status != WRPC_OK) throw StatusError{status, what};
+        settings_ = settings;
+    }
+
+    FrameLayout source_, output_;
+    std::pair<int32_t, int32_t> capacity_;
+    Settings settings_;
+    std::unique_ptr<LiveView> view_;
+    std::mutex aiming_;
+};
+
+py::list modes() {
+    py::list out;
+    for (int32_t mode = 0; mode < wrp_cli::kModeCount; ++mode) {
+        const wrp_cli::ModeInfo& info = wrp_cli::modeInfo(mode);
+        py::dict entry;
+        entry["mode"] = mode;
+        entry["name"] = info.name;
+        entry["family"] = info.family;
+        entry["description"] = info.description;
+        entry["parameters"] = modeKeywords(mode);
+        out.append(entry);
+    }
+    return out;
+}
+
+const char* kCorrectorDoc = R"doc(Corrects fisheye frames to a view through precomputed maps.
+
+Corrector(source_size, output_size=None, *, format="i420", threads=1,
+          capacity=None, **settings)
+
+source_size, output_size: (width, height). Without output_size a mode's
+    family picks one (panoramas 2S x S/2 with S the shorter source side,
+    double panoramas 3S/2 x 3S/4), a camera view takes the source's; each
+    side rounded down to even, at least 2.
+format: "i420", "yv12", "nv12" or "nv21", of the frames in and out.
+threads: bands of output rows corrected (and maps built) at once, on
+    threads the corrector owns.
+capacity: (width, height) the maps are sized for; default output_size.
+
+Settings (None or left out: the library's default):
+  mode          0-17 or a name of wrp.modes(), instead of a camera view;
+                modes read center, radius (whole pixels), radial_scale,
+                zoom, rotation, view_point, tilt, pan (see wrp.modes())
+  view          "flat" (default), "equirect" or "cylindrical"
+  lens          "equidistant" (default), "equisolid", "orthographic",
+                "stereographic" or "kb" (OpenCV's fisheye model)
+  center        (x, y) of the image circle, source pixels; default the centre
+  radius        of the image circle, source pixels; default the shorter half side
+  lens_fov      degrees the image circle covers; default 180
+  kb            (k1, k2, k3, k4) of cv::fisheye; focal: fx or (fx, fy);
+  principal     (cx, cy) in OpenCV's pixels, default center - 0.5; skew
+  mount         "forward" (default), "ceiling" or "floor"
+  yaw, pitch, roll   degrees: right, up, clockwise
+  fov           horizontal degrees, or (horizontal, vertical); default 90
+  interp        "nearest" (default) or "bilinear"
+  fill          (Y, U, V) of rays that miss the picture; default (16, 128, 128)
+
+A refusal raises the wrp.Error subclass named after the library's status
+(fov=0: wrp.ViewFieldOfViewError).)doc";
+
+const char* kCallDoc = R"doc(Corrects one frame and returns the output frame.
+
+frame: a uint8 array holding the planes one after the other, shaped
+    (H*3/2, W) as cv2.cvtColor(img, cv2.COLOR_BGR2YUV_I420) gives it, or flat
+    (any size, odd ones too); or a tuple of planes: (y, u, v) for I420 and
+    YV12, (y, uv) for NV12, (y, vu) for NV21, chroma (H+1)/2 x (W+1)/2.
+out: an output frame to write into instead of a new one (any of the forms
+    above, writable, not overlapping the frame); it is returned.
+The output takes the form of the frame unless out is given. A frame of the
+wrong kind or dtype raises TypeError, of the wrong shape or not
+C-contiguous ValueError; nothing is written then. The GIL is released
+while the library corrects.)doc";
+
+const char* kAimDoc = R"doc(Re-aims the corrector: aim(yaw=25), aim(tilt=40, pan=10), aim(view="equirect").
+
+Takes the settings of Corrector(); the others keep their values, None
+restores a setting's default, and switching between a mode and a view drops
+what the new one does not read. The maps are built into a second handle
+while frames keep flowing through the first, then the two swap between
+frames: a frame is corrected wholly through the old view or wholly through
+the new one. A refusal raises and leaves the view as it was.)doc";
+
+}  // namespace
+
+}  // namespace wrp_python
+
+PYBIND11_MODULE(wrp, m) {
+    using namespace wrp_python;
+    m.doc() = "Fisheye camera frames corrected to any view through precomputed lookup maps (wrp_camera).";
+    m.attr("__version__") = WRPC_VersionString();
+    addExceptions(m);
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const StatusError& e) {
+            raiseStatus(e);
+        }
+    });
+
+    py::class_<Corrector>(m, "Corrector", kCorrectorDoc)
+        .def(py::init([](py::object sourceSize, py::object outputSize, const std::string& format, int threads,
+                         py::object capacity, py::kwargs settings) {
+                 return std::make_unique<Corrector>(sourceSize, outputSize, format, threads, capacity, settings);
+             }),
+             py::arg("source_size"), py::arg("output_size") = py::none(), py::kw_only(), py::arg("format") = "i420",
+             py::arg("threads") = 1, py::arg("capacity") = py::none())
+        .def("__call__", &Corrector::correct, py::arg("frame"), py::kw_only(), py::arg("out") = py::none(), kCallDoc)
+        .def("aim", [](Corrector& c, py::kwargs changes) { c.aim(changes); }, kAimDoc)
+        .def_property_readonly("source_size", &Corrector::sourceSize, "(width, height) of the frames in.")
+        .def_property_readonly("output_size", &Corrector::outputSize, "(width, height) of the frames out.")
+        .def_property_readonly("capacity", &Corrector::capacity, "(width, height) the maps are sized for.")
+        .def_property_readonly("format", &Corrector::format, "Layout of the frames: i420, yv12, nv12 or nv21.")
+        .def_property_readonly("threads", &Corrector::threads, "Bands of output rows corrected at once.")
+        .def_property_readonly("settings", &Corrector::settings, "The settings given so far (a copy).")
+        .def("__repr__", &Corrector::repr);
+
+    m.def("modes", &modes,
+          "The eighteen correction modes: a list of dicts with mode (the number), name, family, description "
+          "and parameters (the settings the mode reads).");
+    m.attr("LENSES") = lensNames();
+    m.attr("VIEWS") = viewNames();
+    m.attr("MOUNTS") = mountNames();
+    m.attr("INTERPOLATIONS") = interpolationNames();
+    m.attr("FORMATS") = formatNames();
+    m.attr("SETTINGS") = py::tuple(keywordNames());
+}

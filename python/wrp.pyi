@@ -1,0 +1,118 @@
+"""Fisheye camera frames corrected to any view through precomputed lookup maps (wrp_camera)."""
+
+from typing import Any, Literal, Sequence, Tuple, TypedDict, Union
+
+from typing_extensions import Unpack
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+
+Frame = Union[npt.NDArray[np.uint8], Tuple[npt.NDArray[np.uint8], ...]]
+Number = Union[int, float]
+Pair = Tuple[Number, Number]
+Format = Literal["i420", "yv12", "nv12", "nv21"]
+Lens = Literal["equidistant", "equisolid", "orthographic", "stereographic", "kb"]
+View = Literal["flat", "equirect", "cylindrical"]
+Mount = Literal["forward", "ceiling", "floor"]
+Interpolation = Literal["nearest", "bilinear"]
+
+LENSES: Tuple[str, ...]
+VIEWS: Tuple[str, ...]
+MOUNTS: Tuple[str, ...]
+INTERPOLATIONS: Tuple[str, ...]
+FORMATS: Tuple[str, ...]
+SETTINGS: Tuple[str, ...]
+
+class ModeInfo(TypedDict):
+    mode: int
+    name: str
+    family: str
+    description: str
+    parameters: list[str]
+
+def modes() -> list[ModeInfo]:
+    """The eighteen correction modes, with the settings each reads."""
+
+class Settings(TypedDict, total=False):
+    """The settings of Corrector() and Corrector.aim(); None restores a default."""
+    mode: int | str | None
+    view: View | None
+    center: Pair | None
+    radius: Number | None
+    radial_scale: int | None
+    zoom: int | None
+    rotation: int | None
+    view_point: Pair | None
+    tilt: Number | None
+    pan: Number | None
+    lens: Lens | None
+    lens_fov: Number | None
+    kb: Tuple[Number, Number, Number, Number] | None
+    focal: Number | Pair | None
+    principal: Pair | None
+    skew: Number | None
+    mount: Mount | None
+    yaw: Number | None
+    pitch: Number | None
+    roll: Number | None
+    fov: Number | Pair | None
+    interp: Interpolation | None
+    fill: Tuple[int, int, int] | None
+
+class Corrector:
+    """Corrects fisheye frames to a view through precomputed maps (see help(wrp.Corrector))."""
+
+    def __init__(
+        self,
+        source_size: Tuple[int, int],
+        output_size: Tuple[int, int] | None = None,
+        *,
+        format: Format = "i420",
+        threads: int = 1,
+        capacity: Tuple[int, int] | None = None,
+        **settings: Unpack[Settings],
+    ) -> None: ...
+    def __call__(self, frame: Frame | Sequence[npt.NDArray[np.uint8]], *, out: Frame | None = None) -> Frame:
+        """Corrects one frame; returns `out` or a new frame in the form of `frame`."""
+    def aim(self, **settings: Unpack[Settings]) -> None:
+        """Re-aims: the given settings change, the others keep their values (None: the default)."""
+    @property
+    def source_size(self) -> Tuple[int, int]: ...
+    @property
+    def output_size(self) -> Tuple[int, int]: ...
+    @property
+    def capacity(self) -> Tuple[int, int]: ...
+    @property
+    def format(self) -> Format: ...
+    @property
+    def threads(self) -> int: ...
+    @property
+    def settings(self) -> dict[str, Any]: ...
+
+class Error(Exception):
+    """A refusal of the camera library; subclasses are named after its statuses."""
+    status: int
+    status_name: str
+
+class NullError(Error): ...
+class HeapError(Error): ...
+class CapacityError(Error): ...
+class FormatError(Error): ...
+class StrideError(Error): ...
+class SizeError(Error): ...
+class OutputExceedsCapacityError(Error): ...
+class OffsetRangeError(Error): ...
+class LensError(Error): ...
+class NotFiniteError(Error): ...
+class LensFieldOfViewError(Error): ...
+class RadiusError(Error): ...
+class FocalLengthError(Error): ...
+class DistortionError(Error): ...
+class ViewError(Error): ...
+class ViewFieldOfViewError(Error): ...
+class SamplingError(Error): ...
+class GeometryMismatchError(Error): ...
+class RowsError(Error): ...
+class NotConfiguredError(Error): ...
