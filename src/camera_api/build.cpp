@@ -52,10 +52,10 @@ void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
                       {chromaSize(s.src.width), chromaSize(s.src.height), s.src.strideU, pairBytes},
                       chromaSize(s.dstWidth), 2.0, 0.5f};
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y)
-        buildRow(s.geometry, luma, s.bilinear, s.level, y);
+        buildRow(s.geometry, luma, s.bilinear, s.simd, y);
     // The chroma rows whose 2x2 blocks start in the band.
     for (int32_t j = firstRow / 2; j < chromaSize(firstRow + rowCount); ++j)
-        buildRow(s.geometry, chroma, s.bilinear, s.level, j);
+        buildRow(s.geometry, chroma, s.bilinear, s.simd, j);
 }
 
 }  // namespace wrp::camera

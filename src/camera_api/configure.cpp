@@ -197,6 +197,7 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.modeView = r.view->kind == WRPC_VIEW_MODE;
     setup.bilinear = r.sampling->interpolation == WRPC_INTERP_BILINEAR;
     setup.format = r.src->format;
+    setup.simd = detectSimdLevel();
     setup.src = *r.src;
     setup.src.planeY = setup.src.planeU = setup.src.planeV = nullptr;
     setup.dstWidth = r.dst->width;
@@ -204,7 +205,6 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.fillY = static_cast<uint8_t>(r.sampling->fillY);
     setup.fillU = static_cast<uint8_t>(r.sampling->fillU);
     setup.fillV = static_cast<uint8_t>(r.sampling->fillV);
-    setup.level = detectSimdLevel();
 
     if (r.view->kind < WRPC_VIEW_FLAT || r.view->kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
     // A mode view's maps are written only once all of its checks have passed.

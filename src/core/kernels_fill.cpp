@@ -56,14 +56,14 @@ MapRows spanRow(const int32_t* rowEntries, const RowSpan& span) {
 }  // namespace
 
 void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill, SimdLevel level) {
+                          std::ptrdiff_t outStride, uint8_t fill) {
     const int32_t width = map.width;
     const int32_t* entry = map.entries;
     for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += width) {
         const RowSpan s = map.spans[y];
         fillBytes(out, s.begin, fill);
         if (s.dense)
-            copyPlaneNearest(spanRow(entry, s), in, out + s.begin, 0, level);
+            copyPlaneNearest(spanRow(entry, s), in, out + s.begin, 0, map.level);
         else
             planeRowWithTests(entry + s.begin, s.end - s.begin, in, out + s.begin, fill);
         fillBytes(out + s.end, width - s.end, fill);
@@ -72,7 +72,7 @@ void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* ou
 
 void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV,
                               uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU,
-                              uint8_t fillV, SimdLevel level) {
+                              uint8_t fillV) {
     const int32_t width = map.width;
     const int32_t* entry = map.entries;
     for (int32_t y = 0; y < map.rows; ++y, outU += outStride, outV += outStride, entry += width) {
@@ -80,7 +80,8 @@ void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const 
         fillBytes(outU, s.begin, fillU);
         fillBytes(outV, s.begin, fillV);
         if (s.dense) {
-            copyPlanePairNearest(spanRow(entry, s), inU, inV, outU + s.begin, outV + s.begin, 0, level);
+            copyPlanePairNearest(spanRow(entry, s), inU, inV, outU + s.begin, outV + s.begin, 0,
+                                 map.level);
         } else {
             planeRowWithTests(entry + s.begin, s.end - s.begin, inU, outU + s.begin, fillU);
             planeRowWithTests(entry + s.begin, s.end - s.begin, inV, outV + s.begin, fillV);

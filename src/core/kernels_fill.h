@@ -27,23 +27,25 @@ struct RowSpan {
 RowSpan spanOfRow(const int32_t* entries, int32_t width);
 
 // `rows` rows of `width` entries, rows `width` apart, one span each.
+// `level` is the instruction-set level the spans are copied at, detected
+// once when the maps are configured: detection per row would cost more
+// than the copy where the CPU identification traps to a hypervisor.
 struct FillMapRows {
     const int32_t* entries;
     const RowSpan* spans;
     int32_t width;
     int32_t rows;
+    SimdLevel level;
 };
 
-// out[x] = in[entry[x]], or `fill` for a fill entry. `level` is the
-// instruction-set level of the spans' copies, asked once by the caller (the
-// question costs more than a row's copy on some virtual machines).
+// out[x] = in[entry[x]], or `fill` for a fill entry.
 void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill, SimdLevel level);
+                          std::ptrdiff_t outStride, uint8_t fill);
 
 // U and V through the same entries, into planes of one stride.
 void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV,
                               uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU,
-                              uint8_t fillV, SimdLevel level);
+                              uint8_t fillV);
 
 // Interleaved pairs: the two bytes at an (even) entry, or fill0, fill1.
 void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,

@@ -11,6 +11,7 @@
 #include "core/kernels_fill.h"
 #include "core/sample_entry.h"
 #include "lens/geometry.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -199,14 +200,6 @@ std::vector<int32_t> randomEntries(std::mt19937& rng, int32_t width, int32_t row
     return entries;
 }
 
-// Every instruction-set level this machine runs, Scalar first.
-std::vector<wrp::SimdLevel> levelsHere() {
-    std::vector<wrp::SimdLevel> levels;
-    for (int32_t l = 0; l <= static_cast<int32_t>(wrp::detectSimdLevel()); ++l)
-        levels.push_back(static_cast<wrp::SimdLevel>(l));
-    return levels;
-}
-
 void expectSpan(const wrp::RowSpan& got, const wrp::RowSpan& want) {
     EXPECT_EQ(got.begin, want.begin);
     EXPECT_EQ(got.end, want.end);
@@ -237,20 +230,21 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
             const auto spans = spansOf(entries, width, rows);
             const int32_t outStride = width * step + 3;
             std::vector<uint8_t> fast(outStride * rows, 0xEE), plain(fast), other(fast);
-            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows};
+            // Each round copies the spans at another level the machine has.
+            const auto level = static_cast<wrp::SimdLevel>(
+                round % (static_cast<int>(wrp::detectSimdLevel()) + 1));
+            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level};
             const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
             if (step == 1) {
+                wrp::copyPlaneNearestFill(map, in.data(), fast.data(), outStride, 9);
                 wrp::copyPlaneNearestFillReference(map, in.data(), plain.data(), outStride, 9);
-                for (const wrp::SimdLevel level : levelsHere()) {
-                    wrp::copyPlaneNearestFill(map, in.data(), fast.data(), outStride, 9, level);
-                    EXPECT_EQ(fast, plain) << "level " << static_cast<int>(level);
-                    // The U, V kernel: two planes, one stride.
-                    std::vector<uint8_t> v(fast.size(), 0xEE);
-                    wrp::copyPlanePairNearestFill(map, in.data(), in.data(), other.data(), v.data(),
-                                                  outStride, 9, 9, level);
-                    EXPECT_EQ(other, plain);
-                    EXPECT_EQ(v, plain);
-                }
+                EXPECT_EQ(fast, plain);
+                // The U, V kernel: two planes, one stride.
+                std::vector<uint8_t> v(fast.size(), 0xEE);
+                wrp::copyPlanePairNearestFill(map, in.data(), in.data(), other.data(), v.data(),
+                                              outStride, 9, 9);
+                EXPECT_EQ(other, plain);
+                EXPECT_EQ(v, plain);
                 wrp::copyPlaneBilinear(bmap, in.data(), stride, fast.data(), outStride, 9);
                 wrp::copyPlaneBilinearReference(bmap, in.data(), stride, plain.data(), outStride, 9);
             } else {
@@ -293,8 +287,8 @@ TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
             std::vector<uint32_t> plainWeights(X.size());
             wrp::bilinearEntriesOfRowPlain(plane, X.data(), Y.data(), scale, n, plain.data(),
                                            plainWeights.data());
-            for (const wrp::SimdLevel level : levelsHere()) {
-                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " scale "
+            for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                SCOPED_TRACE(testing::Message() << "level " << wrp_test::nameOf(level) << " scale "
                                                 << scale << " stride " << plane.stride);
                 // Runs of several lengths, as the rows come in chunks.
                 std::vector<int32_t> row(X.size());
@@ -333,7 +327,7 @@ TEST(CameraSampling, TalliedSpansAreTheSpansOfTheRows) {
             const bool fill = x < lead || x >= tail || (holes && rng() % 4 == 0);
             X[x] = fill ? -3.0f : static_cast<float>(x) + 0.25f;
         }
-        for (const wrp::SimdLevel level : levelsHere()) {
+        for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
             std::vector<int32_t> row(width);
             std::vector<uint32_t> weights(width);
             wrp::SpanTally nearest, bilinear;
@@ -345,7 +339,7 @@ TEST(CameraSampling, TalliedSpansAreTheSpansOfTheRows) {
                 wrp::nearestEntriesOfRow(plane, X.data() + at, Y.data() + at, 1.0f, count,
                                          row.data() + at, nearest, level);
             }
-            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " width "
+            SCOPED_TRACE(testing::Message() << "level " << wrp_test::nameOf(level) << " width "
                                             << width << " run " << run);
             expectSpan(nearest.span(width), wrp::spanOfRow(row.data(), width));
             expectSpan(bilinear.span(width), wrp::spanOfRow(row.data(), width));
