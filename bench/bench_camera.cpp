@@ -17,6 +17,9 @@
 #include <thread>
 #include <vector>
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
@@ -170,7 +173,7 @@ BENCHMARK(OpenCVRemapLinear)->Unit(benchmark::kMillisecond);
 
 // Threads that each correct one band of every frame: started once, each
 // pinned to its own CPU of the process's set (on Linux), woken per frame
-// through a frame counter, the caller's thread taking band 0. Each band's
+// through a frame counter they spin on, the caller's thread taking band 0. Each band's
 // time is kept, so that the slowest band can be told from the mean.
 class BandWorkers {
 public:
@@ -194,7 +197,7 @@ public:
         pending_.store(static_cast<int32_t>(workers_.size()));
         frame_.fetch_add(1);
         timedBand(0);
-        while (pending_.load() != 0) std::this_thread::yield();
+        while (pending_.load() != 0) wait();
         double slowest = 0, sum = 0;
         for (double t : seconds_) slowest = std::max(slowest, t), sum += t;
         slowestSum_ += slowest;
@@ -224,6 +227,15 @@ private:
         (void)b;
 #endif
     }
+    // Between frames the pinned threads spin: yielding handed the CPU to
+    // other processes, and one band woken late set the frame's time.
+    static void wait() {
+#if defined(__x86_64__) || defined(_M_X64)
+        _mm_pause();
+#else
+        std::this_thread::yield();
+#endif
+    }
     void timedBand(int32_t b) {
         const auto start = std::chrono::steady_clock::now();
         band_(b);
@@ -232,7 +244,7 @@ private:
     void run(int32_t b) {
         pinTo(b);
         for (int64_t seen = 0;;) {
-            while (frame_.load() == seen) std::this_thread::yield();
+            while (frame_.load() == seen) wait();
             seen = frame_.load();
             if (stop_) return;
             timedBand(b);
