@@ -282,6 +282,7 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
     least = std::copysign(std::sqrt(std::fabs(least)), least);
     // The float rays differ from these by far less than 1e-5 in cos(theta).
     r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
+    r.raysInFront = least > 1e-5;
 
     const int entry = std::min(
         std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
@@ -405,8 +406,13 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.focalY = static_cast<float>(lens.fy);
         g.skew = static_cast<float>(lens.skew);
         for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
-        // Scaled by a bound on the norm of the matrix (fx, fx skew; 0, fy).
-        fillDerivativeBounds(lens, 1.0, std::hypot(lens.fx, lens.fx * lens.skew, lens.fy), g);
+        // Scaled by the norm of the matrix (fx, fx skew; 0, fy): the root of
+        // the larger eigenvalue of its Gram matrix, from its trace and determinant.
+        const double trace = lens.fx * lens.fx * (1.0 + lens.skew * lens.skew) + lens.fy * lens.fy;
+        const double det = lens.fx * lens.fy;
+        const double norm =
+            std::sqrt((trace + std::sqrt(std::max(trace * trace - 4.0 * det * det, 0.0))) / 2.0);
+        fillDerivativeBounds(lens, 1.0, norm * (1.0 + 1e-12), g);
     }
     g.cosHalfField = static_cast<float>(std::cos(halfField));
     g.narrowField = lens.fieldOfViewDeg <= 180.0;
