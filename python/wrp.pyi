@@ -64,6 +64,7 @@ class Corrector:
         yaw: Number | None = None,
         pitch: Number | None = None,
         roll: Number | None = None,
+        elevation: Number | None = None,
         fov: Number | Pair | None = None,
         interp: Interpolation | None = None,
         fill: Tuple[int, int, int] | None = None,
@@ -93,6 +94,7 @@ class Corrector:
         yaw: Number | None = ...,
         pitch: Number | None = ...,
         roll: Number | None = ...,
+        elevation: Number | None = ...,
         fov: Number | Pair | None = ...,
         interp: Interpolation | None = ...,
         fill: Tuple[int, int, int] | None = ...,
@@ -136,3 +138,4 @@ class SamplingError(Error): ...
 class GeometryMismatchError(Error): ...
 class RowsError(Error): ...
 class NotConfiguredError(Error): ...
+class ElevationError(Error): ...

@@ -82,6 +82,14 @@ Settings randomSetup(std::mt19937& rng) {
     s.view.verticalFovDeg = flat ? uniform(20, 170) : uniform(20, 179);
     if (!flat && s.view.verticalFovFromAspect && ref::verticalField(s.view, s.dstW, s.dstH) > 179)
         s.view.verticalFovFromAspect = false;
+    // Half of the windows slid up or down, each as far as its kind allows (from
+    // a generator of their own: the other settings stay those of the seed).
+    std::mt19937 elevations(static_cast<uint32_t>(s.srcW * 7919 + s.dstW * 31 + s.dstH));
+    const double highest = s.view.projection == ViewProjection::Equirectangular
+                               ? 90.0 - ref::verticalField(s.view, s.dstW, s.dstH) / 2.0
+                               : 80.0;
+    if (elevations() % 2 == 0)
+        s.view.elevationDeg = std::uniform_real_distribution<double>(-highest, highest)(elevations);
     return s;
 }
 
@@ -382,7 +390,25 @@ INSTANTIATE_TEST_SUITE_P(
                     l.fieldOfViewDeg = 220;
                     l.k[1] = -0.03;  // slope 1 + 5 k2 theta^4 < 0 beyond 1.61 rad (92 deg)
                 },
-                GeometryError::DistortionNotMonotonic}),
+                GeometryError::DistortionNotMonotonic},
+        Refusal{"infinite elevation", [](L&, V& v, int&) { v.elevationDeg = kInf; },
+                GeometryError::NotFinite},
+        Refusal{"equirectangular window past the pole",
+                [](L&, V& v, int&) {
+                    v.projection = ViewProjection::Equirectangular;
+                    v.verticalFovFromAspect = false;
+                    v.verticalFovDeg = 80;
+                    v.elevationDeg = 50.5;
+                },
+                GeometryError::ElevationOutOfRange},
+        Refusal{"flat window shifted to the zenith", [](L&, V& v, int&) { v.elevationDeg = 90; },
+                GeometryError::ElevationOutOfRange},
+        Refusal{"cylindrical window shifted to the nadir",
+                [](L&, V& v, int&) {
+                    v.projection = ViewProjection::Cylindrical;
+                    v.elevationDeg = -90;
+                },
+                GeometryError::ElevationOutOfRange}),
     caseName<Refusal>);
 
 TEST(LensGeometry, AcceptsTheEdgesOfTheRanges) {
@@ -404,10 +430,18 @@ TEST(LensGeometry, AcceptsTheEdgesOfTheRanges) {
     lens.fieldOfViewDeg = 180;
     lens.k[1] = -0.03;
     EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+    // A band from the horizon to the nadir.
+    view.verticalFovDeg = 90;
+    view.elevationDeg = -45;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+    view.projection = ViewProjection::Flat;
+    view.horizontalFovDeg = 90;
+    view.elevationDeg = 89.5;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
 }
 
 TEST(LensGeometry, ErrorsHaveNames) {
-    for (int e = 0; e <= static_cast<int>(GeometryError::DistortionNotMonotonic); ++e)
+    for (int e = 0; e <= static_cast<int>(GeometryError::ElevationOutOfRange); ++e)
         EXPECT_STRNE(geometryErrorName(static_cast<GeometryError>(e)), "unknown error") << e;
 }
 

@@ -85,8 +85,8 @@ GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeig
     if (view.projection < ViewProjection::Flat || view.projection > ViewProjection::Cylindrical ||
         view.mount < Mount::Forward || view.mount > Mount::Floor)
         return GeometryError::UnknownProjection;
-    const double values[] = {view.yawDeg, view.pitchDeg, view.rollDeg, view.horizontalFovDeg,
-                             view.verticalFovDeg};
+    const double values[] = {view.yawDeg,           view.pitchDeg,       view.rollDeg,
+                             view.horizontalFovDeg, view.verticalFovDeg, view.elevationDeg};
     for (double v : values)
         if (!finite(v)) return GeometryError::NotFinite;
 
@@ -111,6 +111,11 @@ GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeig
             break;
     }
     if (!ok) return GeometryError::ViewFieldOfView;
+    const double elevation = std::fabs(view.elevationDeg);
+    const bool elevationOk = view.projection == ViewProjection::Equirectangular
+                                 ? elevation + v / 2.0 <= 90.0
+                                 : elevation < 90.0;
+    if (!elevationOk) return GeometryError::ElevationOutOfRange;
     fields = {h, v};
     return GeometryError::None;
 }
@@ -156,14 +161,15 @@ RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double
     const double v = centreY * g.toV - 1.0;
     RowSetup r{};
     if (g.view == ViewProjection::Flat) {
-        const double ray[3] = {u0 * g.rangeU, v * g.rangeV, 1.0};
+        const double ray[3] = {u0 * g.rangeU, v * g.rangeV + g.shiftV, 1.0};
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(R[i][0] * ray[0] + R[i][1] * ray[1] + R[i][2] * ray[2]);
             r.step[i] = static_cast<float>(R[i][0] * du * g.rangeU);
         }
     } else {
-        const double lat = g.view == ViewProjection::Equirectangular ? v * g.rangeV
-                                                                     : std::atan(v * g.rangeV);
+        const double lat = g.view == ViewProjection::Equirectangular
+                               ? v * g.rangeV + g.shiftV
+                               : std::atan(v * g.rangeV + g.shiftV);
         const double cosLat = std::cos(lat), sinLat = std::sin(lat);
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(sinLat * R[i][1]);
@@ -197,6 +203,7 @@ const char* geometryErrorName(GeometryError error) {
         case GeometryError::RadiusNotPositive: return "radius not positive";
         case GeometryError::FocalLengthNotPositive: return "focal length not positive";
         case GeometryError::DistortionNotMonotonic: return "distortion not monotonic";
+        case GeometryError::ElevationOutOfRange: return "elevation out of range";
     }
     return "unknown error";
 }
@@ -227,6 +234,9 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         case ViewProjection::Equirectangular: g.rangeU = halfH, g.rangeV = halfV; break;
         case ViewProjection::Cylindrical: g.rangeU = halfH, g.rangeV = std::tan(halfV); break;
     }
+    // Rows run downwards, elevation upwards.
+    const double elevation = view.elevationDeg * kRadPerDeg;
+    g.shiftV = view.projection == ViewProjection::Equirectangular ? -elevation : -std::tan(elevation);
     Matrix rotation;
     viewToLens(view, rotation);
     for (int i = 0; i < 3; ++i)
