@@ -239,6 +239,101 @@ INSTANTIATE_TEST_SUITE_P(
         Aim{"floor: looking up is the centre", kEquidistant, 180, Mount::Floor, 0, 90, kC, kC}),
     caseName<Aim>);
 
+// A ceiling camera's horizon panorama: the band from the horizon down to 80
+// degrees below it, the horizon along the top. Each row must be one circle of
+// the equidistant lens (theta = 90 - depression) and each column one ray
+// direction of the picture (yaw 0 up, turning right), written out here in
+// closed form.
+TEST(LensGeometry, CeilingHorizonPanoramaRowsAreCirclesOfTheLens) {
+    constexpr int kW = 720, kH = 160;  // 2 px a degree both ways
+    const LensModel lens = defaultLensModel(1920, 1080);  // centre 960, 540, radius 540, 180
+    ViewModel view;
+    view.projection = ViewProjection::Equirectangular;
+    view.mount = Mount::Ceiling;
+    view.horizontalFovDeg = 360;
+    view.verticalFovFromAspect = false;
+    view.verticalFovDeg = 80;
+    view.elevationDeg = -40;
+    Geometry g;
+    ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, kW, kH, g), GeometryError::None);
+    std::vector<float> X(kW), Y(kW);
+    double worst = 0.0;
+    for (int y = 0; y < kH; ++y) {
+        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data());
+        const double theta = 90.0 - 80.0 * (y + 0.5) / kH;  // degrees from the lens axis
+        const double r = 540.0 * theta / 90.0;
+        for (int x = 0; x < kW; ++x) {
+            const double lon = ref::radians(360.0 * (x + 0.5) / kW - 180.0);
+            ASSERT_FALSE(std::isnan(X[x])) << "row " << y << " column " << x;
+            const double error = std::hypot(X[x] - (960.0 + r * std::sin(lon)),
+                                            Y[x] - (540.0 - r * std::cos(lon)));
+            ASSERT_LT(error, 0.01) << "row " << y << " column " << x;
+            worst = std::max(worst, error);
+        }
+    }
+    std::printf("ceiling horizon panorama: largest distance to the closed form %.5f px\n", worst);
+}
+
+// The world azimuth (radians, right of yaw 0) of the equidistant source
+// position X, Y of a ceiling camera (lens ray = (x, -z, y) of the world ray).
+double ceilingAzimuth(const LensModel& lens, float X, float Y) {
+    const double dx = X - lens.circleCentreX, dy = Y - lens.circleCentreY;
+    const double theta = std::hypot(dx, dy) / lens.circleRadius * ref::kPi / 2.0;
+    const double phi = std::atan2(dy, dx);
+    const double lensX = std::sin(theta) * std::cos(phi), lensY = std::sin(theta) * std::sin(phi);
+    return std::atan2(lensX, -lensY);
+}
+
+// Spread of the world azimuth down one output column: 0 when the column
+// shows a world vertical.
+double azimuthSpread(const LensModel& lens, const Geometry& g, double column, int height) {
+    double low = 1e9, high = -1e9;
+    int seen = 0;
+    for (int y = 0; y < height; ++y) {
+        float X, Y;
+        sourcePositionsOfRow(g, y + 0.5, column, 1.0, 1, &X, &Y);
+        if (std::isnan(X)) continue;  // above the horizon of a 180 lens
+        const double a = ceilingAzimuth(lens, X, Y);
+        low = std::min(low, a), high = std::max(high, a);
+        ++seen;
+    }
+    EXPECT_GT(seen, height / 2);
+    return high - low;
+}
+
+// A ceiling camera's view slid down by the elevation keeps verticals
+// vertical: each column shows one world azimuth. Pitched down instead by the
+// same angle, its side columns lean.
+TEST(LensGeometry, ElevationKeepsVerticalsVertical) {
+    const LensModel lens = defaultLensModel(1920, 1080);
+    for (ViewProjection projection : {ViewProjection::Flat, ViewProjection::Cylindrical}) {
+        ViewModel view;
+        view.projection = projection;
+        view.mount = Mount::Ceiling;
+        view.yawDeg = 30;
+        view.horizontalFovDeg = 100;
+        view.elevationDeg = -30;
+        Geometry shifted, pitched;
+        ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, shifted), GeometryError::None);
+        view.elevationDeg = 0;
+        view.pitchDeg = -30;
+        ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, pitched), GeometryError::None);
+        for (double column : {0.5, 160.5, 320.5, 639.5}) {
+            EXPECT_LT(azimuthSpread(lens, shifted, column, 480), 2e-4)
+                << static_cast<int>(projection) << " column " << column;
+        }
+        if (projection == ViewProjection::Flat) {
+            EXPECT_GT(azimuthSpread(lens, pitched, 0.5, 480), 0.1) << "the pitched view's edge";
+        }
+
+        // The centre row looks 30 degrees down: 60 from the lens axis.
+        float X, Y;
+        sourcePositionsOfRow(shifted, 240.0, 320.0, 1.0, 1, &X, &Y);
+        EXPECT_NEAR(std::hypot(X - 960.0, Y - 540.0), 540.0 * 60.0 / 90.0, 0.01);
+        EXPECT_NEAR(ceilingAzimuth(lens, X, Y), ref::radians(30), 1e-5);
+    }
+}
+
 TEST(LensGeometry, DefaultLensIsTheCentredCircleTouchingTheShorterSides) {
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1080, 1920}, std::pair{1001, 1001}}) {
         const LensModel lens = defaultLensModel(w, h);
