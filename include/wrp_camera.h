@@ -257,6 +257,20 @@ WRPC_API const char *WRPC_CALL WRPC_VersionString(void);
 WRPC_API int32_t WRPC_CALL WRPC_BandRows(int32_t height, int32_t bandCount, int32_t band,
                                         int32_t *firstRow, int32_t *rowCount);
 
+/* The output size that suits a view of a srcWidth x srcHeight source, for
+ * callers that let the view choose: with side = min(srcWidth, srcHeight),
+ * modes 0-2 (panoramas) give 2 side x side / 2, modes 3-5 (two stacked
+ * half-turn strips) 3 side / 2 x 3 side / 4, and every other mode and the
+ * flat, equirectangular and cylindrical views the source's own size; each
+ * side then rounded down to even, and at least 2. The view's kind and, for
+ * WRPC_VIEW_MODE, its mode are read; nothing else. On failure the outputs
+ * are left untouched. Codes: WRPC_ERR_NULL, WRPC_ERR_VIEW (unknown kind, or
+ * a mode outside 0..17), WRPC_ERR_SIZE (a source side not positive, or an
+ * output side beyond INT32_MAX). */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultOutputSize(const WRPCView *view, int32_t srcWidth,
+                                                 int32_t srcHeight, int32_t *dstWidth,
+                                                 int32_t *dstHeight);
+
 /* ---- Handle ------------------------------------------------------------ */
 
 /* Creates a handle whose maps hold outputs up to capacityWidth x

@@ -2,6 +2,8 @@
 
 from typing import Any, Literal, Sequence, Tuple, TypedDict, Union
 
+from typing_extensions import Unpack
+
 import numpy as np
 import numpy.typing as npt
 
@@ -33,6 +35,33 @@ class ModeInfo(TypedDict):
 def modes() -> list[ModeInfo]:
     """The eighteen correction modes, with the settings each reads."""
 
+class Settings(TypedDict, total=False):
+    """The settings of Corrector() and Corrector.aim(); None restores a default."""
+    mode: int | str | None
+    view: View | None
+    center: Pair | None
+    radius: Number | None
+    radial_scale: int | None
+    zoom: int | None
+    rotation: int | None
+    view_point: Pair | None
+    tilt: Number | None
+    pan: Number | None
+    lens: Lens | None
+    lens_fov: Number | None
+    kb: Tuple[Number, Number, Number, Number] | None
+    focal: Number | Pair | None
+    principal: Pair | None
+    skew: Number | None
+    mount: Mount | None
+    yaw: Number | None
+    pitch: Number | None
+    roll: Number | None
+    elevation: Number | None
+    fov: Number | Pair | None
+    interp: Interpolation | None
+    fill: Tuple[int, int, int] | None
+
 class Corrector:
     """Corrects fisheye frames to a view through precomputed maps (see help(wrp.Corrector))."""
 
@@ -44,61 +73,11 @@ class Corrector:
         format: Format = "i420",
         threads: int = 1,
         capacity: Tuple[int, int] | None = None,
-        mode: int | str | None = None,
-        view: View | None = None,
-        center: Pair | None = None,
-        radius: Number | None = None,
-        radial_scale: int | None = None,
-        zoom: int | None = None,
-        rotation: int | None = None,
-        view_point: Pair | None = None,
-        tilt: Number | None = None,
-        pan: Number | None = None,
-        lens: Lens | None = None,
-        lens_fov: Number | None = None,
-        kb: Tuple[Number, Number, Number, Number] | None = None,
-        focal: Number | Pair | None = None,
-        principal: Pair | None = None,
-        skew: Number | None = None,
-        mount: Mount | None = None,
-        yaw: Number | None = None,
-        pitch: Number | None = None,
-        roll: Number | None = None,
-        elevation: Number | None = None,
-        fov: Number | Pair | None = None,
-        interp: Interpolation | None = None,
-        fill: Tuple[int, int, int] | None = None,
+        **settings: Unpack[Settings],
     ) -> None: ...
     def __call__(self, frame: Frame | Sequence[npt.NDArray[np.uint8]], *, out: Frame | None = None) -> Frame:
         """Corrects one frame; returns `out` or a new frame in the form of `frame`."""
-    def aim(
-        self,
-        *,
-        mode: int | str | None = ...,
-        view: View | None = ...,
-        center: Pair | None = ...,
-        radius: Number | None = ...,
-        radial_scale: int | None = ...,
-        zoom: int | None = ...,
-        rotation: int | None = ...,
-        view_point: Pair | None = ...,
-        tilt: Number | None = ...,
-        pan: Number | None = ...,
-        lens: Lens | None = ...,
-        lens_fov: Number | None = ...,
-        kb: Tuple[Number, Number, Number, Number] | None = ...,
-        focal: Number | Pair | None = ...,
-        principal: Pair | None = ...,
-        skew: Number | None = ...,
-        mount: Mount | None = ...,
-        yaw: Number | None = ...,
-        pitch: Number | None = ...,
-        roll: Number | None = ...,
-        elevation: Number | None = ...,
-        fov: Number | Pair | None = ...,
-        interp: Interpolation | None = ...,
-        fill: Tuple[int, int, int] | None = ...,
-    ) -> None:
+    def aim(self, **settings: Unpack[Settings]) -> None:
         """Re-aims: the given settings change, the others keep their values (None: the default)."""
     @property
     def source_size(self) -> Tuple[int, int]: ...

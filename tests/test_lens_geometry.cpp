@@ -2,6 +2,7 @@
 // test (lens/lens_reference.h), its refusals, its misses and its mounts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -163,6 +164,33 @@ TEST(LensGeometry, EveryInstructionSetGivesTheSameBits) {
                                    Y.data());
             ASSERT_EQ(std::memcmp(baseX.data(), X.data(), count * sizeof(float)), 0) << trial;
             ASSERT_EQ(std::memcmp(baseY.data(), Y.data(), count * sizeof(float)), 0) << trial;
+        }
+    }
+}
+
+// The camera library builds a row in chunks of 256 samples. A flat row is
+// evaluated on knots whose spacing is planned per block of the row, so the
+// chunks must give the bits of one call: how a row is split never shows.
+TEST(LensGeometry, FlatRowInChunksOf256GivesTheBitsOfOneCall) {
+    std::mt19937 rng(11);
+    for (int trial = 0; trial < 60; ++trial) {
+        Settings s = randomSetup(rng);
+        while (s.view.projection != ViewProjection::Flat) s = randomSetup(rng);
+        s.dstW = 600 + 37 * trial;  // several chunks, the last one short
+        const Geometry g = prepared(s);
+        for (const Grid& grid : kGrids) {
+            const int count = s.dstW / grid.divisor;
+            const double centreY = grid.first + (trial % (s.dstH / grid.divisor)) * grid.step;
+            std::vector<float> wholeX(count), wholeY(count), X(count), Y(count);
+            sourcePositionsOfRow(g, centreY, grid.first, grid.step, count, wholeX.data(),
+                                 wholeY.data());
+            for (int x0 = 0; x0 < count; x0 += 256)
+                sourcePositionsOfRow(g, centreY, grid.first + x0 * grid.step, grid.step,
+                                     std::min(256, count - x0), X.data() + x0, Y.data() + x0);
+            ASSERT_EQ(std::memcmp(wholeX.data(), X.data(), count * sizeof(float)), 0)
+                << "trial " << trial << " " << grid.name;
+            ASSERT_EQ(std::memcmp(wholeY.data(), Y.data(), count * sizeof(float)), 0)
+                << "trial " << trial << " " << grid.name;
         }
     }
 }

@@ -23,9 +23,6 @@ void noteUnusedParameters(const Options& options, const Target& target);
 CorrectionParams withBlackFill(CorrectionParams params, Range range);
 // Refuses, before any work, an output larger than the tool reads back.
 void requireReadableSize(Size size, const std::string& what);
-// The output size of a target without --out-size: the mode's own, or the
-// source's for a view.
-Size defaultOutputSize(const Target& target, Size source);
 // Refuses the positional arguments unless there are exactly `count`.
 void expectArguments(const Options& options, size_t count, const char* syntax);
 

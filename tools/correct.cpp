@@ -1,5 +1,4 @@
 // wrp correct IN OUT --mode N: every frame of IN through one handle into OUT.
-#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -71,11 +70,6 @@ void requireReadableSize(Size size, const std::string& what) {
         failUsage(what + " would be " + std::to_string(size.width) + "x" + std::to_string(size.height) +
                   ", larger than the " + std::to_string(kMaxSide) +
                   " pixels a side this tool reads; give a smaller --out-size");
-}
-
-Size defaultOutputSize(const Target& target, Size source) {
-    if (target.mode) return defaultOutputSize(*target.mode, source);
-    return {std::max(2, source.width & ~1), std::max(2, source.height & ~1)};
 }
 
 int runCorrect(const Options& options) {

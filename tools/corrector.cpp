@@ -96,6 +96,17 @@ WRPCView cameraView(int32_t kind, const CorrectionParams& p) {
 
 // ---- the camera library --------------------------------------------------------
 
+Size defaultOutputSize(const Target& target, Size source) {
+    WRPCView view;
+    WRPC_DefaultView(&view);
+    view.kind = target.mode ? WRPC_VIEW_MODE : target.viewKind;
+    view.mode = target.mode.value_or(0);
+    Size size;
+    const int32_t status = WRPC_DefaultOutputSize(&view, source.width, source.height, &size.width, &size.height);
+    if (status != WRPC_OK) failLibrary("the output size of " + refusedWhat(target), statusText(status));
+    return size;
+}
+
 Corrector::Corrector(Size capacity, int threads) : bands_(std::make_unique<BandThreads>(threads)) {
     const int32_t status = WRPC_Create(capacity.width, capacity.height, &handle_);
     if (status != WRPC_OK)

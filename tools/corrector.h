@@ -51,6 +51,11 @@ struct Target {
     int32_t viewKind = 0;  // WRPC_VIEW_FLAT
 };
 
+// The output size the camera library picks for a target when --out-size is
+// not given (a refusal is a ToolError).
+Size defaultOutputSize(const Target& target, Size source);
+inline Size defaultOutputSize(int32_t mode, Size source) { return defaultOutputSize(Target{mode}, source); }
+
 // Frames corrected through one handle of the camera library, as bands of
 // output rows on threads the corrector owns.
 class Corrector {

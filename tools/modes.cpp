@@ -1,8 +1,5 @@
 #include "modes.h"
 
-#include <algorithm>
-
-
 namespace wrp_cli {
 
 namespace {
@@ -30,8 +27,6 @@ const ModeInfo kModes[kModeCount] = {
     {"view-angle-outward", "view angle", "outward", "perspective view by angles, turned about the lens axis"},
     {"view-angle-inward", "view angle", "inward", "view-angle-outward with both angles negated"},
 };
-
-int32_t even(int32_t value) { return std::max(2, value & ~1); }
 
 }  // namespace
 
@@ -83,12 +78,5 @@ std::string readersOf(Parameter parameter) {
 }
 
 bool isPerspectiveMode(int32_t mode) { return mode >= 12; }
-
-Size defaultOutputSize(int32_t mode, Size source) {
-    const int32_t side = std::min(source.width, source.height);
-    if (mode <= 2) return {even(2 * side), even(side / 2)};
-    if (mode <= 5) return {even(3 * side / 2), even(3 * side / 4)};
-    return {even(source.width), even(source.height)};
-}
 
 }  // namespace wrp_cli

@@ -1,6 +1,5 @@
 // What the tool knows about the eighteen correction modes: names for labels
-// and messages, the parameters each mode reads, and the output size that
-// suits each family.
+// and messages, and the parameters each mode reads.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +42,5 @@ struct Size {
     int32_t width = 0;
     int32_t height = 0;
 };
-
-// Output size for a source of the given size: panoramas 4:1, double
-// panoramas 2:1 (two 4:1 strips), all other modes the source's size. Always
-// even and at least 2 x 2.
-Size defaultOutputSize(int32_t mode, Size source);
 
 }  // namespace wrp_cli

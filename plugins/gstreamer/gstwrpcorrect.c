@@ -89,27 +89,6 @@ image_of (GstVideoFrame * frame)
   return image;
 }
 
-/* The output size when downstream leaves it open: the panorama modes have
- * their own shapes, every other view keeps the source size. */
-static void
-default_output_size (gint geometry, gint srcWidth, gint srcHeight,
-    gint * width, gint * height)
-{
-  const gint side = MIN (srcWidth, srcHeight);
-  if (geometry <= 2) {
-    *width = 2 * side;
-    *height = side / 2;
-  } else if (geometry <= 5) {
-    *width = 3 * side / 2;
-    *height = 3 * side / 4;
-  } else {
-    *width = srcWidth;
-    *height = srcHeight;
-  }
-  *width = MAX (2, *width & ~1);
-  *height = MAX (2, *height & ~1);
-}
-
 /* ---- Worker jobs -------------------------------------------------------- */
 
 static gint
@@ -390,15 +369,23 @@ gst_wrp_correct_fixate_caps (GstBaseTransform * trans,
   if (direction == GST_PAD_SINK
       && gst_structure_get_int (from, "width", &srcWidth)
       && gst_structure_get_int (from, "height", &srcHeight)) {
+    /* When downstream leaves the output size open, the view's own. */
     GstWrpCorrect *self = GST_WRP_CORRECT (trans);
     GST_OBJECT_LOCK (self);
-    const gint geometry = self->settings.geometry;
+    const WrpSettings settings = self->settings;
     GST_OBJECT_UNLOCK (self);
-    gint width, height;
-    default_output_size (geometry, srcWidth, srcHeight, &width, &height);
-    GstStructure *to = gst_caps_get_structure (othercaps, 0);
-    gst_structure_fixate_field_nearest_int (to, "width", width);
-    gst_structure_fixate_field_nearest_int (to, "height", height);
+    WRPCLens lens;
+    WRPCView view;
+    WRPCSampling sampling;
+    wrp_settings_to_records (&settings, srcWidth, srcHeight, &lens, &view,
+        &sampling);
+    int32_t width, height;
+    if (WRPC_DefaultOutputSize (&view, srcWidth, srcHeight, &width,
+            &height) == WRPC_OK) {
+      GstStructure *to = gst_caps_get_structure (othercaps, 0);
+      gst_structure_fixate_field_nearest_int (to, "width", width);
+      gst_structure_fixate_field_nearest_int (to, "height", height);
+    }
   }
   return gst_caps_fixate (othercaps);
 }

@@ -201,7 +201,8 @@ Corrector(source_size, output_size=None, *, format="i420", threads=1,
 
 source_size, output_size: (width, height). Without output_size a mode's
     family picks one (panoramas 2S x S/2 with S the shorter source side,
-    double panoramas 3S/2 x 3S/4), a camera view takes the source's.
+    double panoramas 3S/2 x 3S/4), a camera view takes the source's; each
+    side rounded down to even, at least 2.
 format: "i420", "yv12", "nv12" or "nv21", of the frames in and out.
 threads: bands of output rows corrected (and maps built) at once, on
     threads the corrector owns.

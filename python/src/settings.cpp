@@ -296,12 +296,16 @@ Configuration configurationOf(const Settings& s, const WRPCImage& source, const 
 }
 
 std::pair<int32_t, int32_t> defaultOutputSize(const Settings& s, int32_t width, int32_t height) {
-    auto mode = get(s, "mode");
-    if (!mode) return {width, height};
-    const int32_t number = modeNumber(*mode);
-    if (number < 0 || number >= wrp_cli::kModeCount) return {width, height};  // refused later
-    const wrp_cli::Size size = wrp_cli::defaultOutputSize(number, {width, height});
-    return {size.width, size.height};
+    WRPCView view = cameraView(s);
+    if (auto mode = get(s, "mode")) {
+        view.kind = WRPC_VIEW_MODE;
+        view.mode = modeNumber(*mode);
+    }
+    // A refused mode or size keeps the source's: the configuration then
+    // refuses it with its own status.
+    int32_t outWidth = width, outHeight = height;
+    WRPC_DefaultOutputSize(&view, width, height, &outWidth, &outHeight);
+    return {outWidth, outHeight};
 }
 
 py::list modeKeywords(int32_t mode) {

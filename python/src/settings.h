@@ -28,7 +28,7 @@ Settings updatedSettings(const Settings& settings, const pybind11::dict& changes
 Configuration configurationOf(const Settings& settings, const WRPCImage& source, const WRPCImage& output);
 
 // The output size for `settings` on a source of that size when none is
-// given: the mode family's own, or the source's for a camera view.
+// given: the camera library's for the mode or view (WRPC_DefaultOutputSize).
 std::pair<int32_t, int32_t> defaultOutputSize(const Settings& settings, int32_t width, int32_t height);
 
 // The keywords a mode (0..17) reads, in table order.

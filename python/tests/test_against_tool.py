@@ -63,3 +63,15 @@ def test_default_output_sizes_follow_the_mode_family():
     assert wrp.Corrector(SOURCE, mode=4).output_size == (360, 180)
     assert wrp.Corrector(SOURCE, mode=15).output_size == SOURCE
     assert wrp.Corrector(SOURCE, view="equirect").output_size == SOURCE
+    # The tool's and the element's rule, from the library: even sides.
+    assert wrp.Corrector((321, 241), view="flat").output_size == (320, 240)
+    assert wrp.Corrector((321, 241), mode=3).output_size == (360, 180)
+
+
+@pytest.mark.parametrize("settings", [dict(mode=9), dict(view="flat", yaw=10, interp="bilinear"),
+                                      dict(view="equirect", format="nv12", fov=(180, 120))])
+def test_odd_sources_equal_the_tool(tool, tmp_path, settings):
+    source, output = (321, 239), (250, 186)
+    frame = noise_frame(*source, seed=9)
+    ours = wrp.Corrector(source, output, **settings)(frame)
+    assert ours.tobytes() == run_tool(tool, tmp_path, frame, source, output, settings)

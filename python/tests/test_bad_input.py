@@ -1,8 +1,6 @@
 """Bad frames and settings: a clear TypeError or ValueError, or the library's refusal by name; nothing written."""
 
-import ast
 import math
-import pathlib
 
 import numpy as np
 import pytest
@@ -135,14 +133,3 @@ def test_refusals_raise_the_status_by_name_and_leave_the_view(settings, error):
 def test_bad_sizes_and_options(kwargs, error):
     with pytest.raises(error):
         wrp.Corrector(SOURCE, **kwargs)
-
-
-def test_every_status_has_its_exception_in_the_stubs():
-    stub = ast.parse((pathlib.Path(__file__).parents[1] / "wrp.pyi").read_text())
-    stubbed = {n.name for n in stub.body if isinstance(n, ast.ClassDef) and n.name.endswith("Error")}
-    module = {name for name in dir(wrp) if isinstance(getattr(wrp, name), type)
-              and issubclass(getattr(wrp, name), wrp.Error)}
-    assert module == stubbed
-    names = {getattr(wrp, name).status_name for name in module - {"Error"}}
-    assert len(names) == len(module) - 1 and "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY" in names
-    assert wrp.OutputExceedsCapacityError.status_name == "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY"

@@ -3,6 +3,7 @@
 import gc
 import os
 import threading
+import time
 import tracemalloc
 
 import numpy as np
@@ -78,6 +79,11 @@ def test_frames_are_never_torn_by_a_re_aim_on_another_thread():
         w.start()
     for step in range(200):
         c.aim(**views[(step + 1) % 2])
+        # Some frame through each view, however the threads are scheduled.
+        frames = sum(counts) + len(torn)
+        deadline = time.monotonic() + 10
+        while sum(counts) + len(torn) == frames and time.monotonic() < deadline:
+            time.sleep(0.0002)
     stop.set()
     for w in workers:
         w.join()

@@ -199,6 +199,7 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.modeView = r.view->kind == WRPC_VIEW_MODE;
     setup.bilinear = r.sampling->interpolation == WRPC_INTERP_BILINEAR;
     setup.format = r.src->format;
+    setup.simd = detectSimdLevel();
     setup.src = *r.src;
     setup.src.planeY = setup.src.planeU = setup.src.planeV = nullptr;
     setup.dstWidth = r.dst->width;

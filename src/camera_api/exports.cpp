@@ -45,6 +45,13 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultSampling(WRPCSampling* sampling) {
     return WRPC_OK;
 }
 
+WRPC_API int32_t WRPC_CALL WRPC_DefaultOutputSize(const WRPCView* view, int32_t srcWidth,
+                                                 int32_t srcHeight, int32_t* dstWidth,
+                                                 int32_t* dstHeight) {
+    if (view == nullptr || dstWidth == nullptr || dstHeight == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::defaultOutputSize(*view, srcWidth, srcHeight, *dstWidth, *dstHeight);
+}
+
 WRPC_API const char* WRPC_CALL WRPC_StatusName(int32_t status) {
     return wrp::camera::statusName(status);
 }

@@ -1,6 +1,7 @@
-// Defaults of the records, names and sentences of the status codes, the
-// version and the band split.
+// Defaults of the records and of the output size, names and sentences of
+// the status codes, the version and the band split.
 #include <algorithm>
+#include <cstdint>
 
 #include "records.h"
 #include "maps/parameters.h"
@@ -121,6 +122,34 @@ WRPCView defaultModeView(int32_t mode, int32_t srcWidth, int32_t srcHeight) {
 }
 
 WRPCSampling defaultSampling() { return {WRPC_INTERP_NEAREST, 16, 128, 128}; }
+
+int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHeight,
+                          int32_t& dstWidth, int32_t& dstHeight) {
+    if (view.kind < WRPC_VIEW_FLAT || view.kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
+    const bool modeView = view.kind == WRPC_VIEW_MODE;
+    if (modeView && (view.mode < 0 || view.mode >= WRP_MODE_COUNT)) return WRPC_ERR_VIEW;
+    if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;
+
+    // A panorama unrolls the circle: its width follows the circumference,
+    // its height the radius. Every other view keeps the source's shape.
+    const int64_t side = std::min(srcWidth, srcHeight);
+    int64_t width = srcWidth, height = srcHeight;
+    if (modeView && view.mode <= WRP_MODE_PANORAMA_REVERSED) {
+        width = 2 * side;
+        height = side / 2;
+    } else if (modeView && view.mode <= WRP_MODE_DOUBLE_PANORAMA_REVERSED) {
+        width = 3 * side / 2;
+        height = 3 * side / 4;
+    }
+    // Even sides keep 4:2:0 chroma whole.
+    const auto even = [](int64_t value) { return std::max<int64_t>(2, value & ~int64_t{1}); };
+    width = even(width);
+    height = even(height);
+    if (width > INT32_MAX || height > INT32_MAX) return WRPC_ERR_SIZE;
+    dstWidth = static_cast<int32_t>(width);
+    dstHeight = static_cast<int32_t>(height);
+    return WRPC_OK;
+}
 
 int32_t bandRows(int32_t height, int32_t bandCount, int32_t band, int32_t& firstRow,
                  int32_t& rowCount) {

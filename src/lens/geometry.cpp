@@ -2,6 +2,7 @@
 // (in double), and the row function. The per-sample work is in rows.h.
 #include "lens/geometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lens/row_levels.h"
@@ -154,12 +155,169 @@ void viewToLens(const ViewModel& view, Matrix out) {
     multiply(mount, rotation, out);
 }
 
+// The source radius r(theta) of a lens and its first two derivatives, in
+// source pixels (Kannala-Brandt: per unit of focal length).
+struct Radial {
+    double r, d1, d2;
+};
+
+Radial radialOf(const LensModel& lens, double focal, double theta) {
+    const double f = focal;
+    switch (lens.projection) {
+        case LensProjection::Equidistant: return {f * theta, f, 0.0};
+        case LensProjection::Equisolid: {
+            const double s = std::sin(theta / 2.0), c = std::cos(theta / 2.0);
+            return {2.0 * f * s, f * c, -0.5 * f * s};
+        }
+        case LensProjection::Orthographic:
+            return {f * std::sin(theta), f * std::cos(theta), -f * std::sin(theta)};
+        case LensProjection::Stereographic: {
+            const double t = std::tan(theta / 2.0), c = std::cos(theta / 2.0);
+            return {2.0 * f * t, f / (c * c), f * t / (c * c)};
+        }
+        case LensProjection::KannalaBrandt: break;
+    }
+    const double* k = lens.k;
+    const double t2 = theta * theta;
+    return {theta * (1.0 + t2 * (k[0] + t2 * (k[1] + t2 * (k[2] + t2 * k[3])))),
+            1.0 + t2 * (3.0 * k[0] + t2 * (5.0 * k[1] + t2 * (7.0 * k[2] + t2 * 9.0 * k[3]))),
+            theta * (6.0 * k[0] + t2 * (20.0 * k[1] + t2 * (42.0 * k[2] + t2 * 72.0 * k[3])))};
+}
+
+// The lens maps the direction at angle theta from its axis, phi around it, to
+// Q = r(theta) (cos phi, sin phi). Along a great circle at unit speed, with
+// a, b the speeds in theta and across (a^2 + b^2 = 1), |Q'| <= slope and
+// Q'' = (r'' a^2 + B b^2) radially + 2ab C across, where
+// B = (r' cos - r / sin) / sin and C = (r' sin - r cos) / sin^2. Returns the
+// largest |Q'| and |Q''| over the directions at theta.
+void lensDerivativeBounds(const Radial& q, double theta, double& slope, double& bend) {
+    const double sn = std::sin(theta), cs = std::cos(theta);
+    slope = std::max(std::fabs(q.d1), std::fabs(q.r) / sn);
+    const double A = q.d2, B = (q.d1 * cs - q.r / sn) / sn, C = (q.d1 * sn - q.r * cs) / (sn * sn);
+    // |Q''|^2 = (A + (B - A) x)^2 + 4 C^2 x (1 - x) with x = b^2 in [0, 1]: a
+    // quadratic, largest at an end or where its slope is zero.
+    const auto squared = [&](double x) {
+        const double radial = A + (B - A) * x;
+        return radial * radial + 4.0 * C * C * x * (1.0 - x);
+    };
+    double most = std::max(squared(0.0), squared(1.0));
+    const double curve = 8.0 * C * C - 2.0 * (B - A) * (B - A);
+    if (curve != 0.0) {
+        const double x = (4.0 * C * C + 2.0 * A * (B - A)) / curve;
+        if (x > 0.0 && x < 1.0) most = std::max(most, squared(x));
+    }
+    bend = std::sqrt(most);
+}
+
+// Geometry::slopeBound and bendBound: the largest slope and bend over theta,
+// taken on 8 points per entry (both ends included) plus 10 % for what lies
+// between.
+void fillDerivativeBounds(const LensModel& lens, double focal, double scale, Geometry& g) {
+    constexpr int kEntries = Geometry::kBoundEntries, kPoints = 8;
+    const double backLimit = kPiD - kRadPerDeg;
+    double slope = 0.0, bend = 0.0;
+    for (int i = 0; i < kEntries; ++i) {
+        const double from = std::acos(1.0 - 2.0 * i / kEntries);
+        const double to = std::acos(std::max(1.0 - 2.0 * (i + 1) / kEntries, -1.0));
+        for (int p = 0; p <= kPoints; ++p) {
+            const double theta = std::max(from + (to - from) * p / kPoints, 1e-3);
+            double s, b;
+            lensDerivativeBounds(radialOf(lens, focal, theta), theta, s, b);
+            slope = std::max(slope, s * scale);
+            bend = std::max(bend, b * scale);
+        }
+        const bool bounded = to < backLimit && std::isfinite(slope) && std::isfinite(bend);
+        g.slopeBound[i] = bounded ? 1.1 * slope : HUGE_VAL;
+        g.bendBound[i] = bounded ? 1.1 * bend : HUGE_VAL;
+        // Where (bend + 2 w slope) / (1 + w^2)^2 peaks (see planKnots()).
+        g.bendPeakAt[i] = bounded && slope > 0.0
+                              ? (std::sqrt(bend * bend + 3.0 * slope * slope) - bend) / (3.0 * slope)
+                              : 0.0;
+    }
+}
+
+// How far an interpolated sample may stray from the lens formula's position
+// (source pixels); float rounding of knots and interpolation adds well under
+// 0.002 for sources up to 8192 pixels wide.
+constexpr double kInterpolationTolerance = 0.008;
+
+// Flat rows are planned in blocks of kBlock samples counted from the row's
+// start (planKnots()), so that every call on a row decides alike, whatever
+// its chunks.
+constexpr int32_t kMaxKnotStep = 16;
+
+// Knot spacing and field test for the block of a flat row (at height v)
+// holding sample `index` of the row. The row's rays are B + x S over output
+// luma x (lens frame); in the view's image plane it is the line
+// (t, v rangeV, 1), t = (x toU - 1) rangeU, at distance
+// D = sqrt(1 + (v rangeV)^2) from the eye. With sample spacing sigma along it
+// and w = t / D, its rays sweep a great circle at angle psi with
+// psi' = (sigma / D) / (1 + w^2) and |psi''| = (sigma / D)^2 2|w| / (1 + w^2)^2
+// per sample, so the source position P = Q(psi) has
+// |P''| <= |Q''| psi'^2 + |Q'| |psi''| <= (sigma / D)^2 (bend + 2|w| slope) / (1 + w^2)^2,
+// slope and bend taken over the block's largest theta (the knots past its
+// ends included). Linear interpolation between knots K apart strays at most
+// K^2 / 8 max |P''|.
+void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
+    const float(*R)[3] = g.rotation;
+    double B[3], S[3];
+    for (int i = 0; i < 3; ++i) {
+        B[i] = -R[i][0] * g.rangeU + R[i][1] * v * g.rangeV + R[i][2];
+        S[i] = R[i][0] * g.toU * g.rangeU;
+    }
+    const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
+    const double xa = (static_cast<double>(blockStart) + 0.5 - kMaxKnotStep) * stepX;
+    const double xb = (static_cast<double>(blockStart) + 0.5 + kBlock + kMaxKnotStep) * stepX;
+    // Smallest cos(theta) over the block: at an end or where its slope
+    // vanishes (z / |ray| has one stationary point along a line); compared
+    // as cos |cos|, which needs no square root.
+    const auto cosAbsCos = [&](double x) {
+        const double p[3] = {B[0] + x * S[0], B[1] + x * S[1], B[2] + x * S[2]};
+        return p[2] * std::fabs(p[2]) / (p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+    };
+    double least = std::min(cosAbsCos(xa), cosAbsCos(xb));
+    const double bs = B[0] * S[0] + B[1] * S[1] + B[2] * S[2];
+    const double bb = B[0] * B[0] + B[1] * B[1] + B[2] * B[2];
+    const double ss = S[0] * S[0] + S[1] * S[1] + S[2] * S[2];
+    const double denominator = S[2] * bs - B[2] * ss;
+    if (denominator != 0.0) {
+        const double x = (B[2] * bs - S[2] * bb) / denominator;
+        if (x > xa && x < xb) least = std::min(least, cosAbsCos(x));
+    }
+    least = std::copysign(std::sqrt(std::fabs(least)), least);
+    // The float rays differ from these by far less than 1e-5 in cos(theta).
+    r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
+
+    const int entry = std::min(
+        std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
+        Geometry::kBoundEntries - 1);
+    const double slope = g.slopeBound[entry], bend = g.bendBound[entry];
+    const double inverseD = 1.0 / std::sqrt(1.0 + v * v * g.rangeV * g.rangeV);
+    const double ta = (xa * g.toU - 1.0) * g.rangeU * inverseD;
+    const double tb = (xb * g.toU - 1.0) * g.rangeU * inverseD;
+    const double wLeast = ta <= 0.0 && tb >= 0.0 ? 0.0 : std::min(std::fabs(ta), std::fabs(tb));
+    const double wMost = std::max(std::fabs(ta), std::fabs(tb));
+    // (bend + 2 w slope) / (1 + w^2)^2 rises to its peak, then falls.
+    const double w = std::min(std::max(g.bendPeakAt[entry], wLeast), wMost);
+    const double sigma = stepX * g.toU * g.rangeU * inverseD;
+    const double spread = (1.0 + w * w) * (1.0 + w * w);
+    const double bound = sigma * sigma * (bend + 2.0 * w * slope);  // times spread
+    r.knotStep = 1;
+    for (int32_t k = kMaxKnotStep; k > 1; k /= 2)
+        if (bound * k * k / 8.0 <= kInterpolationTolerance * spread) {
+            r.knotStep = k;
+            break;
+        }
+    r.knotOffset = static_cast<int32_t>(index & (r.knotStep - 1));
+}
+
 RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double stepX) {
     const float(*R)[3] = g.rotation;
     const double u0 = firstCentreX * g.toU - 1.0;
     const double du = stepX * g.toU;
     const double v = centreY * g.toV - 1.0;
     RowSetup r{};
+    r.knotStep = 1;
     if (g.view == ViewProjection::Flat) {
         const double ray[3] = {u0 * g.rangeU, v * g.rangeV + g.shiftV, 1.0};
         for (int i = 0; i < 3; ++i) {
@@ -248,6 +406,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.centreX = static_cast<float>(lens.circleCentreX);
         g.centreY = static_cast<float>(lens.circleCentreY);
         g.focalX = g.focalY = static_cast<float>(focal);
+        fillDerivativeBounds(lens, focal, 1.0, g);
     } else {
         // OpenCV puts pixel centres on integers, this library at i + 0.5.
         g.centreX = static_cast<float>(lens.cx + 0.5);
@@ -256,6 +415,8 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.focalY = static_cast<float>(lens.fy);
         g.skew = static_cast<float>(lens.skew);
         for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
+        // Scaled by a bound on the norm of the matrix (fx, fx skew; 0, fy).
+        fillDerivativeBounds(lens, 1.0, std::hypot(lens.fx, lens.fx * lens.skew, lens.fy), g);
     }
     g.cosHalfField = static_cast<float>(std::cos(halfField));
     g.narrowField = lens.fieldOfViewDeg <= 180.0;
@@ -278,15 +439,37 @@ bool rowLevelAvailable(RowLevel level) {
     return false;
 }
 
+namespace {
+
+void rowsAt(RowLevel level, const Geometry& g, const RowSetup& setup, int32_t count, float* X,
+            float* Y) {
+#if WRP_LENS_AVX2
+    if (level == RowLevel::Avx2) return rowsAvx2(g, setup, count, X, Y);
+#endif
+    (void)level;
+    rowsBaseline(g, setup, count, X, Y);
+}
+
+}  // namespace
+
 void sourcePositionsOfRowAt(RowLevel level, const Geometry& geometry, double centreY,
                             double firstCentreX, double stepX, int32_t count, float* X, float* Y) {
     if (count <= 0) return;
-    const RowSetup setup = rowSetup(geometry, centreY, firstCentreX, stepX);
-#if WRP_LENS_AVX2
-    if (level == RowLevel::Avx2) return rowsAvx2(geometry, setup, count, X, Y);
-#endif
-    (void)level;
-    rowsBaseline(geometry, setup, count, X, Y);
+    if (geometry.view != ViewProjection::Flat)
+        return rowsAt(level, geometry, rowSetup(geometry, centreY, firstCentreX, stepX), count, X, Y);
+    // Flat rows one block at a time, each planned on its own (planKnots()).
+    // Sample i of the row is centred at (i + 0.5) stepX.
+    const long long firstIndex = static_cast<long long>(std::floor(firstCentreX / stepX));
+    const double v = centreY * geometry.toV - 1.0;
+    for (int32_t done = 0; done < count;) {
+        const long long index = firstIndex + done;
+        const int32_t toBlockEnd = kBlock - static_cast<int32_t>(index & (kBlock - 1));
+        const int32_t n = count - done < toBlockEnd ? count - done : toBlockEnd;
+        RowSetup setup = rowSetup(geometry, centreY, firstCentreX + done * stepX, stepX);
+        planKnots(geometry, v, stepX, index, setup);
+        rowsAt(level, geometry, setup, n, X + done, Y + done);
+        done += n;
+    }
 }
 
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX,

@@ -152,6 +152,15 @@ struct Geometry {
     bool narrowField = false;   // lens field <= 180 degrees: no hit lies behind the lens plane
     float srcWidthF = 0.0f;
     float srcHeightF = 0.0f;
+    // Flat rows: bounds on the lens's first and second derivative (source
+    // pixels per radian, and per radian^2) along any great circle, over the
+    // rays with cos(theta) >= 1 - 2 (i + 1) / kBoundEntries; infinite within
+    // a degree of the back of the lens. They decide how sparsely a row may be
+    // evaluated (see planKnots() in geometry.cpp).
+    static constexpr int32_t kBoundEntries = 128;
+    double slopeBound[kBoundEntries] = {};
+    double bendBound[kBoundEntries] = {};
+    double bendPeakAt[kBoundEntries] = {};
 };
 
 // Checks the lens and the view for frames of srcWidth x srcHeight luma pixels

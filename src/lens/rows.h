@@ -25,6 +25,14 @@ struct RowSetup {
     float alongCos[3];
     float lon0;
     float lonStep;
+    // Flat rows: the lens formula is evaluated on every knotStep-th sample
+    // (those whose index along the output row is a multiple of knotStep; the
+    // first sample of the call is knotOffset past one) and interpolated
+    // linearly in between; knotStep 1: on every sample. fieldEdgeInRow: some
+    // ray of the row may lie beyond the lens's field.
+    int32_t knotStep;
+    int32_t knotOffset;
+    bool fieldEdgeInRow;
 };
 
 namespace {
@@ -106,10 +114,12 @@ inline float missTerm(bool hit) {
     return out;
 }
 
-// Source position of the lens ray (x, y, z); NaN for a miss. Narrow: the lens
-// field is at most 180 degrees.
+// Source position of the lens ray (x, y, z) by the lens's formula, without
+// any miss test; returns |ray|. Narrow: the ray is within 90 degrees of the
+// axis or misses (the narrow theta form is wrong beyond).
 template <LensProjection Lens, bool Narrow>
-inline void project(const LensConstants& c, float x, float y, float z, float& X, float& Y) {
+inline float lensPosition(const LensConstants& c, float x, float y, float z, float& px,
+                          float& py) {
     const float h2 = x * x + y * y;
     const float n = __builtin_sqrtf(h2 + z * z);
     const float d = n + z;
@@ -127,7 +137,6 @@ inline void project(const LensConstants& c, float x, float y, float z, float& X,
     } else {
         s = 2.0f / maxOf(d, 1e-30f);  // 2 tan(theta/2) = 2h / (n + z)
     }
-    float px, py;
     if constexpr (Lens == LensProjection::KannalaBrandt) {
         px = c.centreX + c.focalX * s * (x + c.skew * y);
         py = c.centreY + c.focalY * s * y;
@@ -136,10 +145,21 @@ inline void project(const LensConstants& c, float x, float y, float z, float& X,
         px = c.centreX + fs * x;
         py = c.centreY + fs * y;
     }
-    // Bitwise, not short-circuit: no branches in the loop. NaN compares false.
-    const bool hit = (z >= c.cosHalfField * n) & (px >= 0.0f) & (px < c.width) & (py >= 0.0f) &
-                     (py < c.height);
-    const float miss = missTerm(hit);
+    return n;
+}
+
+// Whether the source position (px, py) lies in the frame. Bitwise, not
+// short-circuit: no branches in the loops. NaN compares false.
+inline bool inFrame(const LensConstants& c, float px, float py) {
+    return (px >= 0.0f) & (px < c.width) & (py >= 0.0f) & (py < c.height);
+}
+
+// Source position of the lens ray (x, y, z); NaN for a miss.
+template <LensProjection Lens, bool Narrow>
+inline void project(const LensConstants& c, float x, float y, float z, float& X, float& Y) {
+    float px, py;
+    const float n = lensPosition<Lens, Narrow>(c, x, y, z, px, py);
+    const float miss = missTerm((z >= c.cosHalfField * n) & inFrame(c, px, py));
     X = px + miss;
     Y = py + miss;
 }
@@ -173,12 +193,90 @@ void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
     }
 }
 
+// Interpolated flat rows go through blocks of this many samples, each
+// starting on a knot.
+constexpr int32_t kBlock = 256;
+
+// Positions by the lens formula, unblanked, at `count` knots `spacing` samples
+// apart from sample `first` of a flat row. The wide theta form: knots may lie
+// beyond 90 degrees even when the lens field does not.
+template <LensProjection Lens>
+void knotsOfRow(const LensConstants& c, const RowSetup& r, int32_t first, int32_t spacing,
+                int32_t count, float* kx, float* ky) {
+    for (int32_t j = 0; j < count; ++j) {
+        const float fn = static_cast<float>(first + j * spacing);
+        lensPosition<Lens, false>(c, r.base[0] + fn * r.step[0], r.base[1] + fn * r.step[1],
+                                  r.base[2] + fn * r.step[2], kx[j], ky[j]);
+    }
+}
+
+// K samples per interval between consecutive knots, the first on the knot.
+template <int32_t K>
+void interpolateKnots(const float* kx, const float* ky, int32_t intervals, float* px, float* py) {
+    constexpr float kInverse = 1.0f / K;  // a power of two: exact
+    for (int32_t j = 0; j < intervals; ++j) {
+        const float dx = (kx[j + 1] - kx[j]) * kInverse, dy = (ky[j + 1] - ky[j]) * kInverse;
+        for (int32_t t = 0; t < K; ++t) {
+            px[j * K + t] = kx[j] + static_cast<float>(t) * dx;
+            py[j * K + t] = ky[j] + static_cast<float>(t) * dy;
+        }
+    }
+}
+
+// Samples first .. first + count - 1 of a flat row from their positions px,
+// py: NaN where the position is outside the frame or, with FieldTest, the ray
+// beyond the lens's field. The field test on squares needs no square root:
+// z >= cos(F/2) |ray| is z >= 0 and z^2 >= cos^2 |ray|^2 for fields up to 180
+// degrees, z >= 0 or z^2 <= cos^2 |ray|^2 for wider ones.
+template <bool FieldTest>
+void blankRow(const LensConstants& c, const RowSetup& r, int32_t first, int32_t count,
+              const float* px, const float* py, float* X, float* Y) {
+    const float cos2 = c.cosHalfField * c.cosHalfField;
+    const bool wide = c.cosHalfField < 0.0f;
+    for (int32_t i = 0; i < count; ++i) {
+        bool hit = inFrame(c, px[i], py[i]);
+        if constexpr (FieldTest) {
+            const float fn = static_cast<float>(first + i);
+            const float x = r.base[0] + fn * r.step[0], y = r.base[1] + fn * r.step[1],
+                        z = r.base[2] + fn * r.step[2];
+            const float z2 = z * z;
+            const bool front = z >= 0.0f, steep = z2 >= cos2 * (x * x + y * y + z2);
+            hit = hit & ((front & steep) | (wide & (front | !steep)));
+        }
+        const float miss = missTerm(hit);
+        X[i] = px[i] + miss;
+        Y[i] = py[i] + miss;
+    }
+}
+
+template <LensProjection Lens, int32_t K>
+void interpolatedFlatRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+    static_assert(kBlock % K == 0, "blocks start on knots");
+    const LensConstants c(g);
+    float kx[kBlock / K + 1], ky[kBlock / K + 1], px[kBlock], py[kBlock];
+    for (int32_t start = -r.knotOffset; start < count; start += kBlock) {
+        const int32_t end = count - start < kBlock ? count : start + kBlock;
+        const int32_t intervals = (end - start + K - 1) / K;
+        knotsOfRow<Lens>(c, r, start, K, intervals + 1, kx, ky);
+        interpolateKnots<K>(kx, ky, intervals, px, py);
+        const int32_t first = start > 0 ? start : 0, skip = first - start;
+        if (r.fieldEdgeInRow)
+            blankRow<true>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
+        else
+            blankRow<false>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
+    }
+}
+
 template <LensProjection Lens, bool Narrow = false>
 void rowOfLens(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
-    if (g.view == ViewProjection::Flat)
-        flatRow<Lens, Narrow>(g, r, count, X, Y);
-    else
-        angularRow<Lens, Narrow>(g, r, count, X, Y);
+    if (g.view != ViewProjection::Flat) return angularRow<Lens, Narrow>(g, r, count, X, Y);
+    switch (r.knotStep) {
+        case 2: return interpolatedFlatRow<Lens, 2>(g, r, count, X, Y);
+        case 4: return interpolatedFlatRow<Lens, 4>(g, r, count, X, Y);
+        case 8: return interpolatedFlatRow<Lens, 8>(g, r, count, X, Y);
+        case 16: return interpolatedFlatRow<Lens, 16>(g, r, count, X, Y);
+        default: return flatRow<Lens, Narrow>(g, r, count, X, Y);
+    }
 }
 
 // The projections that take theta itself have a cheaper form for narrow fields.

@@ -1,4 +1,5 @@
-// The records' defaults, the status texts, the version and the band split.
+// The records' defaults, the default output size, the status texts, the version
+// and the band split.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -133,4 +134,119 @@ TEST(CameraRecords, BandRowsSplitAFrameIntoEvenBands) {
     EXPECT_EQ(WRPC_BandRows(10, 2, 2, &first, &count), WRPC_ERR_ROWS);
     EXPECT_EQ(WRPC_BandRows(-1, 2, 0, &first, &count), WRPC_ERR_ROWS);
     EXPECT_EQ(WRPC_BandRows(10, 2, 0, nullptr, &count), WRPC_ERR_NULL);
+}
+
+namespace {
+
+WRPCView viewOfKind(int32_t kind) {
+    WRPCView view;
+    WRPC_DefaultView(&view);
+    view.kind = kind;
+    return view;
+}
+
+WRPCView modeView(int32_t mode) {
+    WRPCView view = viewOfKind(WRPC_VIEW_MODE);
+    view.mode = mode;
+    return view;
+}
+
+}  // namespace
+
+// Panoramas unroll the circle (side = the shorter source side), every other
+// view keeps the source's size; each side even and at least 2.
+TEST(CameraRecords, DefaultOutputSizeFollowsTheView) {
+    struct Case {
+        WRPCView view;
+        int32_t srcWidth, srcHeight;
+        int32_t width, height;
+    };
+    const Case cases[] = {
+        {modeView(WRP_MODE_PANORAMA), 1920, 1080, 2160, 540},
+        {modeView(WRP_MODE_PANORAMA_ALT), 1080, 1920, 2160, 540},
+        {modeView(WRP_MODE_PANORAMA_REVERSED), 1279, 719, 1438, 358},
+        {modeView(WRP_MODE_PANORAMA), 1, 1, 2, 2},
+        {modeView(WRP_MODE_PANORAMA), 1073741823, 1073741823, 2147483646, 536870910},
+        {modeView(WRP_MODE_DOUBLE_PANORAMA), 1920, 1080, 1620, 810},
+        {modeView(WRP_MODE_DOUBLE_PANORAMA_ALT), 3, 3, 4, 2},
+        {modeView(WRP_MODE_DOUBLE_PANORAMA_REVERSED), 1279, 719, 1078, 538},
+        {modeView(WRP_MODE_DOUBLE_PANORAMA), INT32_MAX, 1431655765, 2147483646, 1073741822},
+        {modeView(WRP_MODE_ROW_CHORD), 1279, 719, 1278, 718},
+        {modeView(WRP_MODE_RADIAL_ALT2), 640, 480, 640, 480},
+        {modeView(WRP_MODE_VIEW_POINT_PAN_TILT), 1920, 1080, 1920, 1080},
+        {modeView(WRP_MODE_VIEW_ANGLE_INWARD), 1, 1, 2, 2},
+        {viewOfKind(WRPC_VIEW_FLAT), 1279, 719, 1278, 718},
+        {viewOfKind(WRPC_VIEW_EQUIRECT), 3840, 2160, 3840, 2160},
+        {viewOfKind(WRPC_VIEW_CYLINDRICAL), 1001, 1335, 1000, 1334},
+        {viewOfKind(WRPC_VIEW_FLAT), INT32_MAX, 1, 2147483646, 2},
+    };
+    for (const Case& c : cases) {
+        int32_t width = -1, height = -1;
+        ASSERT_EQ(WRPC_DefaultOutputSize(&c.view, c.srcWidth, c.srcHeight, &width, &height), WRPC_OK)
+            << "kind " << c.view.kind << " mode " << c.view.mode;
+        EXPECT_EQ(width, c.width) << "kind " << c.view.kind << " mode " << c.view.mode << ", "
+                                  << c.srcWidth << "x" << c.srcHeight;
+        EXPECT_EQ(height, c.height) << "kind " << c.view.kind << " mode " << c.view.mode << ", "
+                                    << c.srcWidth << "x" << c.srcHeight;
+    }
+}
+
+// Refusals leave the outputs as they were; a view that is not a mode view
+// ignores its mode field.
+TEST(CameraRecords, DefaultOutputSizeRefusals) {
+    struct Case {
+        WRPCView view;
+        int32_t srcWidth, srcHeight;
+        int32_t status;
+    };
+    WRPCView flatWithStrayMode = viewOfKind(WRPC_VIEW_FLAT);
+    flatWithStrayMode.mode = 99;
+    const Case cases[] = {
+        {modeView(WRP_MODE_COUNT), 64, 64, WRPC_ERR_VIEW},
+        {modeView(-1), 64, 64, WRPC_ERR_VIEW},
+        {viewOfKind(WRPC_VIEW_MODE + 1), 64, 64, WRPC_ERR_VIEW},
+        {viewOfKind(-1), 64, 64, WRPC_ERR_VIEW},
+        {viewOfKind(WRPC_VIEW_FLAT), 0, 64, WRPC_ERR_SIZE},
+        {modeView(WRP_MODE_PANORAMA), 64, -1, WRPC_ERR_SIZE},
+        // 2 * 2^30 does not fit int32.
+        {modeView(WRP_MODE_PANORAMA), 1073741824, 1073741824, WRPC_ERR_SIZE},
+        {flatWithStrayMode, 64, 48, WRPC_OK},
+    };
+    for (const Case& c : cases) {
+        int32_t width = -7, height = -7;
+        EXPECT_EQ(WRPC_DefaultOutputSize(&c.view, c.srcWidth, c.srcHeight, &width, &height), c.status)
+            << "kind " << c.view.kind << " mode " << c.view.mode << ", " << c.srcWidth << "x"
+            << c.srcHeight;
+        if (c.status != WRPC_OK) {
+            EXPECT_EQ(width, -7);
+            EXPECT_EQ(height, -7);
+        }
+    }
+    const WRPCView view = viewOfKind(WRPC_VIEW_FLAT);
+    int32_t width, height;
+    EXPECT_EQ(WRPC_DefaultOutputSize(nullptr, 64, 64, &width, &height), WRPC_ERR_NULL);
+    EXPECT_EQ(WRPC_DefaultOutputSize(&view, 64, 64, nullptr, &height), WRPC_ERR_NULL);
+    EXPECT_EQ(WRPC_DefaultOutputSize(&view, 64, 64, &width, nullptr), WRPC_ERR_NULL);
+}
+
+// The size a view picks is one it can be configured at, in every format.
+TEST(CameraRecords, EveryViewConfiguresAtItsDefaultOutputSize) {
+    const int32_t srcWidth = 161, srcHeight = 97;
+    std::vector<WRPCView> views;
+    for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
+        views.emplace_back();
+        WRPC_DefaultModeView(&views.back(), mode, srcWidth, srcHeight);
+    }
+    for (int32_t kind : {WRPC_VIEW_FLAT, WRPC_VIEW_EQUIRECT, WRPC_VIEW_CYLINDRICAL})
+        views.push_back(viewOfKind(kind));
+    for (const WRPCView& view : views)
+        for (int32_t format : {WRPC_FORMAT_I420, WRPC_FORMAT_NV21}) {
+            int32_t width = 0, height = 0;
+            ASSERT_EQ(WRPC_DefaultOutputSize(&view, srcWidth, srcHeight, &width, &height), WRPC_OK);
+            camera_test::Request request(format, srcWidth, srcHeight, width, height);
+            request.view = view;
+            const camera_test::Handle handle(width, height);
+            EXPECT_EQ(request.configure(handle.get()), WRPC_OK)
+                << "kind " << view.kind << " mode " << view.mode << " at " << width << "x" << height;
+        }
 }
