@@ -248,9 +248,9 @@ constexpr int32_t kMaxKnotStep = 16;
 
 // Knot spacing and field test for the block of a flat row (at height v)
 // holding sample `index` of the row. The row's rays are B + x S over output
-// luma x (lens frame); in the view's image plane it is the line
-// (t, v rangeV, 1), t = (x toU - 1) rangeU, at distance
-// D = sqrt(1 + (v rangeV)^2) from the eye. With sample spacing sigma along it
+// luma x (lens frame); in the view's image plane it is the line (t, y, 1),
+// y = v rangeV + shiftV, t = (x toU - 1) rangeU, at distance
+// D = sqrt(1 + y^2) from the eye. With sample spacing sigma along it
 // and w = t / D, its rays sweep a great circle at angle psi with
 // psi' = (sigma / D) / (1 + w^2) and |psi''| = (sigma / D)^2 2|w| / (1 + w^2)^2
 // per sample, so the source position P = Q(psi) has
@@ -260,9 +260,10 @@ constexpr int32_t kMaxKnotStep = 16;
 // K^2 / 8 max |P''|.
 void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
     const float(*R)[3] = g.rotation;
+    const double rowY = v * g.rangeV + g.shiftV;  // the row's height on the image plane
     double B[3], S[3];
     for (int i = 0; i < 3; ++i) {
-        B[i] = -R[i][0] * g.rangeU + R[i][1] * v * g.rangeV + R[i][2];
+        B[i] = -R[i][0] * g.rangeU + R[i][1] * rowY + R[i][2];
         S[i] = R[i][0] * g.toU * g.rangeU;
     }
     const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
@@ -292,7 +293,7 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
         std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
         Geometry::kBoundEntries - 1);
     const double slope = g.slopeBound[entry], bend = g.bendBound[entry];
-    const double inverseD = 1.0 / std::sqrt(1.0 + v * v * g.rangeV * g.rangeV);
+    const double inverseD = 1.0 / std::sqrt(1.0 + rowY * rowY);
     const double ta = (xa * g.toU - 1.0) * g.rangeU * inverseD;
     const double tb = (xb * g.toU - 1.0) * g.rangeU * inverseD;
     const double wLeast = ta <= 0.0 && tb >= 0.0 ? 0.0 : std::min(std::fabs(ta), std::fabs(tb));
