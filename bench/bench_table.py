@@ -46,12 +46,18 @@ def v360_ms_per_frame(size, frames, repeats):
 
 
 def load(path):
-    with open(path) as f:
-        report = json.load(f)
+    """The context, the times by name and the failures; empty when the
+    filter matched none of these benchmarks (no report is written then)."""
+    try:
+        with open(path) as f:
+            report = json.load(f)
+    except (OSError, ValueError):
+        return {}, {}, []
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
-    times, medians = {}, {}
+    times, medians, failed = {}, {}, []
     for b in report["benchmarks"]:
         if b.get("error_occurred"):
+            failed.append(f'{b["name"]}: {b.get("error_message", "failed")}')
             continue
         ms = b["cpu_time"] * scale[b["time_unit"]]
         if b.get("run_type") == "aggregate":
@@ -60,17 +66,20 @@ def load(path):
         else:
             times.setdefault(b.get("run_name", b["name"]), ms)
     times.update(medians)  # with --benchmark_repetitions, the median of the runs
-    return report["context"], times
+    return report["context"], times, failed
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("report")
     parser.add_argument("--v360-frames", type=int, default=50)
-    parser.add_argument("--v360-repeats", type=int, default=3)
+    parser.add_argument("--v360-repeats", type=int, default=5)
     args = parser.parse_args()
-    context, t = load(args.report)
-    if args.v360_frames > 1:
+    context, t, failed = load(args.report)
+    if not t and not failed:
+        print("no benchmark of the table ran (filter)")
+        return 0
+    if args.v360_frames > 1 and any(name.startswith("copy/I420/") for name in t):
         for size in SIZES:
             t[f"copy/I420/{size}/view/v360"] = v360_ms_per_frame(size, args.v360_frames, args.v360_repeats)
 
@@ -149,6 +158,10 @@ def main():
         print("| " + " | ".join(r) + " |")
     if unmet:
         print("\ngoals not met: " + "; ".join(unmet))
+    if failed:
+        # A peer whose output differs from wrp's is a fault, not a figure.
+        print("\nbenchmarks that failed: " + "; ".join(sorted(set(failed))))
+        return 1
     return 0
 
 

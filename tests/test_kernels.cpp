@@ -13,21 +13,16 @@
 #include <random>
 #include <vector>
 
-#include "core/cpu.h"
 #include "core/kernels.h"
 #include "frames.h"
+#include "simd_levels.h"
 
 namespace {
 
 using wrp::MapRows;
 using wrp::SimdLevel;
-
-std::vector<SimdLevel> levelsHere() {
-    std::vector<SimdLevel> levels;
-    for (int32_t l = 0; l <= static_cast<int32_t>(wrp::detectSimdLevel()); ++l)
-        levels.push_back(static_cast<SimdLevel>(l));
-    return levels;
-}
+using wrp_test::levelsHere;
+using wrp_test::nameOf;
 using wrp_test::PageEndBytes;
 
 struct Shape {
@@ -88,7 +83,7 @@ TEST(CopyKernels, PlaneEqualsThePlainLoop) {
         for (const SimdLevel level : levelsHere()) {
             std::copy(before.begin(), before.end(), out.begin());
             wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride, level);
-            EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " level " << static_cast<int>(level);
+            EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " at " << nameOf(level);
         }
     }
 }
@@ -117,8 +112,7 @@ TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
             std::copy(beforeV.begin(), beforeV.end(), outV.begin());
             wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
                                       outU.data(), outV.data(), stride, level);
-            const std::string what = "width " + std::to_string(s.width) + " level " +
-                                     std::to_string(static_cast<int>(level));
+            const std::string what = "width " + std::to_string(s.width) + " at " + nameOf(level);
             EXPECT_EQ(outU.bytes(), expectedU) << what;
             EXPECT_EQ(outV.bytes(), expectedV) << what;
         }

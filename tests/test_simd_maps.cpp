@@ -13,6 +13,7 @@
 #include "core/map_entry.h"
 #include "maps/dispatch.h"
 #include "reference_modes.h"
+#include "simd_levels.h"
 #include "support.h"
 
 namespace {
@@ -20,18 +21,8 @@ namespace {
 using wrp::ChromaLayout;
 using wrp::SimdLevel;
 
-// Scalar up to the highest level this machine runs.
-std::vector<SimdLevel> levelsHere() {
-    std::vector<SimdLevel> levels;
-    for (int32_t l = 0; l <= static_cast<int32_t>(wrp::detectSimdLevel()); ++l)
-        levels.push_back(static_cast<SimdLevel>(l));
-    return levels;
-}
-
-std::string nameOf(SimdLevel level) {
-    const char* names[] = {"scalar", "SSE2", "SSE4.1", "AVX2"};
-    return names[static_cast<int32_t>(level)];
-}
+using wrp_test::levelsHere;
+using wrp_test::nameOf;
 
 TEST(SimdLevels, DetectionIsStableAndAtLeastTheBaseline) {
     const SimdLevel level = wrp::detectSimdLevel();

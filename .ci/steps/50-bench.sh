@@ -4,5 +4,5 @@
 # the README).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-WRP_V360_FRAMES=2 scripts/bench.sh --benchmark_min_time=0.01 >/dev/null
+WRP_V360_FRAMES=2 WRP_V360_REPEATS=1 scripts/bench.sh --benchmark_min_time=0.01 >/dev/null
 echo "benchmarks: built and ran"

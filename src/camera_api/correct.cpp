@@ -41,9 +41,10 @@ uint8_t* rowOf(uint8_t* plane, int32_t stride, int32_t row) {
     return plane + static_cast<std::ptrdiff_t>(row) * stride;
 }
 
-FillMapRows fillRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
+FillMapRows fillRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows,
+                       SimdLevel level) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
-    return {maps.entries + at, maps.spans + first, width, rows};
+    return {maps.entries + at, maps.spans + first, width, rows, level};
 }
 
 BilinearMapRows bilinearRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
@@ -64,10 +65,10 @@ PairFill pairFillOf(const Setup& s) {
 void correctNearest(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
     const Setup& s = h.setup;
     const int32_t chromaWidth = chromaSize(s.dstWidth);
-    copyPlaneNearestFill(fillRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
+    copyPlaneNearestFill(fillRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows, s.simd),
                          src.planeY, rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY,
                          s.fillY);
-    const FillMapRows chroma = fillRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
+    const FillMapRows chroma = fillRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows, s.simd);
     uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
     if (isSemiPlanar(s.format)) {
         const PairFill fill = pairFillOf(s);
@@ -112,7 +113,7 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
     const int32_t mapWidth = s.dstWidth / 2, mapRows = s.dstHeight / 2;
     const std::ptrdiff_t lumaAt = static_cast<std::ptrdiff_t>(b.lumaFirst) * s.dstWidth;
     copyPlaneNearest({h.maps.luma.entries + lumaAt, s.dstWidth, b.lumaRows}, src.planeY,
-                     rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY);
+                     rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY, s.simd);
 
     const int32_t rows = b.chromaFirst + b.chromaRows > mapRows ? mapRows - b.chromaFirst : b.chromaRows;
     const MapRows chroma{h.maps.chroma.entries + static_cast<std::ptrdiff_t>(b.chromaFirst) * mapWidth,
@@ -123,10 +124,10 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
     if (pairs) {
         copyPairsNearest(chroma, src.planeU, outU, dst.strideU);
     } else if (dst.strideU == dst.strideV) {
-        copyPlanePairNearest(chroma, src.planeU, src.planeV, outU, outV, dst.strideU);
+        copyPlanePairNearest(chroma, src.planeU, src.planeV, outU, outV, dst.strideU, s.simd);
     } else {
-        copyPlaneNearest(chroma, src.planeU, outU, dst.strideU);
-        copyPlaneNearest(chroma, src.planeV, outV, dst.strideV);
+        copyPlaneNearest(chroma, src.planeU, outU, dst.strideU, s.simd);
+        copyPlaneNearest(chroma, src.planeV, outV, dst.strideV, s.simd);
     }
 
     // The samples no mode entry covers: column mapWidth of odd outputs, row

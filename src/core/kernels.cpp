@@ -164,15 +164,10 @@ void copyPairsTile(const Tile& t, const uint8_t* in, uint8_t* out, std::ptrdiff_
 // leaves the plane.
 constexpr int32_t kWindow = 16;
 
-// The window's first offset and each entry's index in it; false when the
-// 16 entries spread wider (or the window would start before the plane).
-WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, int32_t& start, __m128i& indices) {
-    const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
-    const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4));
-    const __m128i e2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 8));
-    const __m128i e3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 12));
-    __m128i lo = _mm_min_epi32(_mm_min_epi32(e0, e1), _mm_min_epi32(e2, e3));
-    __m128i hi = _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3));
+// The first offset of the window that ends at the largest of the lanes of
+// hi, when the smallest lane of lo lies in it too (and the window starts in
+// the plane).
+WRP_TARGET_SSE41 inline bool windowStart(__m128i lo, __m128i hi, int32_t& start) {
     lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
     lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -180,6 +175,20 @@ WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, int32_t& start, __m128i&
     const int32_t last = _mm_cvtsi128_si32(hi);
     if (last - _mm_cvtsi128_si32(lo) >= kWindow || last < kWindow - 1) return false;
     start = last - (kWindow - 1);
+    return true;
+}
+
+WRP_TARGET_SSE41 inline __m128i load4(const int32_t* e) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+}
+
+// The window of 16 entries and each entry's index in it; false when they
+// spread wider.
+WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, int32_t& start, __m128i& indices) {
+    const __m128i e0 = load4(e), e1 = load4(e + 4), e2 = load4(e + 8), e3 = load4(e + 12);
+    if (!windowStart(_mm_min_epi32(_mm_min_epi32(e0, e1), _mm_min_epi32(e2, e3)),
+                     _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3)), start))
+        return false;
     const __m128i first = _mm_set1_epi32(start);
     indices = _mm_packus_epi16(_mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first)),
                                _mm_packs_epi32(_mm_sub_epi32(e2, first), _mm_sub_epi32(e3, first)));
@@ -190,19 +199,10 @@ WRP_TARGET_SSE41 inline __m128i windowBytes(const uint8_t* in, int32_t start, __
     return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start)), indices);
 }
 
-// The same for 8 entries (of which the low 8 indices are used).
+// The same for 8 entries (their indices in the low 8 bytes).
 WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, int32_t& start, __m128i& indices) {
-    const __m128i e0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
-    const __m128i e1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(e + 4));
-    __m128i lo = _mm_min_epi32(e0, e1);
-    __m128i hi = _mm_max_epi32(e0, e1);
-    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-    const int32_t last = _mm_cvtsi128_si32(hi);
-    if (last - _mm_cvtsi128_si32(lo) >= kWindow || last < kWindow - 1) return false;
-    start = last - (kWindow - 1);
+    const __m128i e0 = load4(e), e1 = load4(e + 4);
+    if (!windowStart(_mm_min_epi32(e0, e1), _mm_max_epi32(e0, e1), start)) return false;
     const __m128i first = _mm_set1_epi32(start);
     const __m128i words = _mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first));
     indices = _mm_packus_epi16(words, words);

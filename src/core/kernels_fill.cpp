@@ -63,7 +63,7 @@ void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* ou
         const RowSpan s = map.spans[y];
         fillBytes(out, s.begin, fill);
         if (s.dense)
-            copyPlaneNearest(spanRow(entry, s), in, out + s.begin, 0);
+            copyPlaneNearest(spanRow(entry, s), in, out + s.begin, 0, map.level);
         else
             planeRowWithTests(entry + s.begin, s.end - s.begin, in, out + s.begin, fill);
         fillBytes(out + s.end, width - s.end, fill);
@@ -80,7 +80,8 @@ void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const 
         fillBytes(outU, s.begin, fillU);
         fillBytes(outV, s.begin, fillV);
         if (s.dense) {
-            copyPlanePairNearest(spanRow(entry, s), inU, inV, outU + s.begin, outV + s.begin, 0);
+            copyPlanePairNearest(spanRow(entry, s), inU, inV, outU + s.begin, outV + s.begin, 0,
+                                 map.level);
         } else {
             planeRowWithTests(entry + s.begin, s.end - s.begin, inU, outU + s.begin, fillU);
             planeRowWithTests(entry + s.begin, s.end - s.begin, inV, outV + s.begin, fillV);

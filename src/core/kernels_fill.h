@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/cpu.h"
+
 namespace wrp {
 
 // The entry of an output sample that shows the fill value. No source offset
@@ -25,11 +27,15 @@ struct RowSpan {
 RowSpan spanOfRow(const int32_t* entries, int32_t width);
 
 // `rows` rows of `width` entries, rows `width` apart, one span each.
+// `level` is the instruction-set level the spans are copied at, detected
+// once when the maps are configured: detection per row would cost more
+// than the copy where the CPU identification traps to a hypervisor.
 struct FillMapRows {
     const int32_t* entries;
     const RowSpan* spans;
     int32_t width;
     int32_t rows;
+    SimdLevel level;
 };
 
 // out[x] = in[entry[x]], or `fill` for a fill entry.

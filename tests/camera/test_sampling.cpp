@@ -222,7 +222,10 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
             const auto spans = spansOf(entries, width, rows);
             const int32_t outStride = width * step + 3;
             std::vector<uint8_t> fast(outStride * rows, 0xEE), plain(fast), other(fast);
-            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows};
+            // Each round copies the spans at another level the machine has.
+            const auto level = static_cast<wrp::SimdLevel>(
+                round % (static_cast<int>(wrp::detectSimdLevel()) + 1));
+            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level};
             const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
             if (step == 1) {
                 wrp::copyPlaneNearestFill(map, in.data(), fast.data(), outStride, 9);
