@@ -1,6 +1,7 @@
 // The camera geometry's cost beside a peer: source positions of a 1080p view
 // (1920 x 1080 luma plus 960 x 540 4:2:0 chroma positions, float32) for each
-// lens and view, and OpenCV's cv::fisheye::initUndistortRectifyMap building
+// lens and view, the camera library's whole map build (nearest, I420) of the
+// same flat views, and OpenCV's cv::fisheye::initUndistortRectifyMap building
 // float maps of the same two sizes for the same Kannala-Brandt lens. One
 // thread each.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "lens/geometry.h"
+#include "wrp_camera.h"
 
 namespace {
 
@@ -31,12 +33,15 @@ LensModel cameraLens(LensProjection projection) {
     return lens;
 }
 
+// The views measured: aimed off the axis, 100 degrees wide when flat.
+constexpr double kYawDeg = 20.0, kPitchDeg = 10.0, kFlatFovDeg = 100.0;
+
 void viewBuild(benchmark::State& state, LensProjection projection, ViewProjection viewKind) {
     ViewModel view;
     view.projection = viewKind;
-    view.yawDeg = 20.0;
-    view.pitchDeg = 10.0;
-    view.horizontalFovDeg = viewKind == ViewProjection::Flat ? 100.0 : 180.0;
+    view.yawDeg = kYawDeg;
+    view.pitchDeg = kPitchDeg;
+    view.horizontalFovDeg = viewKind == ViewProjection::Flat ? kFlatFovDeg : 180.0;
     Geometry g;
     if (prepareGeometry(cameraLens(projection), view, kW, kH, kW, kH, g) != GeometryError::None) {
         state.SkipWithError("geometry refused");
@@ -56,12 +61,40 @@ void viewBuild(benchmark::State& state, LensProjection projection, ViewProjectio
     state.SetItemsProcessed(state.iterations() * (kW * kH + kW * kH / 4));
 }
 
+// The camera library's WRPC_Configure of the same flat view: geometry and
+// map entries of both planes.
+void cameraFlatBuild(benchmark::State& state, LensProjection projection) {
+    const LensModel model = cameraLens(projection);
+    std::vector<uint8_t> planes(kW * kH * 3 / 2);
+    WRPCImage image{WRPC_FORMAT_I420, kW, kH, kW, kW / 2, kW / 2,
+                    planes.data(), planes.data() + kW * kH, planes.data() + kW * kH * 5 / 4};
+    WRPCLens lens;
+    WRPC_DefaultLens(&lens, kW, kH);
+    lens.projection = static_cast<int32_t>(projection);
+    lens.fx = model.fx, lens.fy = model.fy, lens.cx = model.cx, lens.cy = model.cy;
+    for (int i = 0; i < 4; ++i) lens.k[i] = model.k[i];
+    WRPCView view;
+    WRPC_DefaultView(&view);
+    view.yawDegrees = kYawDeg;
+    view.pitchDegrees = kPitchDeg;
+    view.hfovDegrees = kFlatFovDeg;
+    WRPCSampling sampling;
+    WRPC_DefaultSampling(&sampling);
+    WRPCHandle* handle = nullptr;
+    WRPC_Create(kW, kH, &handle);
+    if (WRPC_Configure(handle, &image, &image, &lens, &view, &sampling) != WRPC_OK)
+        state.SkipWithError("configuration refused");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(WRPC_Configure(handle, &image, &image, &lens, &view, &sampling));
+    WRPC_Destroy(handle);
+}
+
 void openCvFisheyeMaps(benchmark::State& state) {
     const LensModel lens = cameraLens(LensProjection::KannalaBrandt);
     const cv::Vec4d distortion(lens.k[0], lens.k[1], lens.k[2], lens.k[3]);
     const cv::Matx33d K(lens.fx, 0, lens.cx, 0, lens.fy, lens.cy, 0, 0, 1);
     // The output camera: a pinhole of the same 100 degree field.
-    const double f = kW / 2.0 / std::tan(50.0 * CV_PI / 180.0);
+    const double f = kW / 2.0 / std::tan(kFlatFovDeg / 2.0 * CV_PI / 180.0);
     const cv::Matx33d P(f, 0, kW / 2.0, 0, f, kH / 2.0, 0, 0, 1);
     const cv::Matx33d Pc(f / 2, 0, kW / 4.0, 0, f / 2, kH / 4.0, 0, 0, 1);
     cv::Mat mapX, mapY, chromaX, chromaY;
@@ -93,3 +126,13 @@ BENCHMARK_CAPTURE(viewBuild, equidistant_equirect, LensProjection::Equidistant, 
     ->Name("Geometry1080p/equidistant_equirect")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(viewBuild, equidistant_cylindrical, LensProjection::Equidistant, ViewProjection::Cylindrical)
     ->Name("Geometry1080p/equidistant_cylindrical")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, kannala_brandt, LensProjection::KannalaBrandt)
+    ->Name("CameraFlatBuild1080p/kannala_brandt")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, equidistant, LensProjection::Equidistant)
+    ->Name("CameraFlatBuild1080p/equidistant")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, equisolid, LensProjection::Equisolid)
+    ->Name("CameraFlatBuild1080p/equisolid")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, orthographic, LensProjection::Orthographic)
+    ->Name("CameraFlatBuild1080p/orthographic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, stereographic, LensProjection::Stereographic)
+    ->Name("CameraFlatBuild1080p/stereographic")->Unit(benchmark::kMillisecond);

@@ -46,8 +46,13 @@ def v360_ms_per_frame(size, frames, repeats):
 
 
 def load(path):
-    with open(path) as f:
-        report = json.load(f)
+    """The context, the times by name and the failures; empty when the
+    filter matched none of these benchmarks (no report is written then)."""
+    try:
+        with open(path) as f:
+            report = json.load(f)
+    except (OSError, ValueError):
+        return {}, {}, []
     scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
     times, medians, failed = {}, {}, []
     for b in report["benchmarks"]:
@@ -71,7 +76,10 @@ def main():
     parser.add_argument("--v360-repeats", type=int, default=5)
     args = parser.parse_args()
     context, t, failed = load(args.report)
-    if args.v360_frames > 1:
+    if not t and not failed:
+        print("no benchmark of the table ran (filter)")
+        return 0
+    if args.v360_frames > 1 and any(name.startswith("copy/I420/") for name in t):
         for size in SIZES:
             t[f"copy/I420/{size}/view/v360"] = v360_ms_per_frame(size, args.v360_frames, args.v360_repeats)
 

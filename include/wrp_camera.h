@@ -99,6 +99,7 @@ extern "C" {
 #define WRPC_ERR_ROWS                   (-19)  /* a band outside the output, starting on an odd row, or of odd
                                                   height without ending at the last row */
 #define WRPC_ERR_NOT_CONFIGURED         (-20)  /* the handle has not been configured or prepared */
+#define WRPC_ERR_ELEVATION              (-21)  /* the view's elevation out of its range (see WRPCView) */
 
 /* ---- Pixel formats (8-bit YUV 4:2:0) ----------------------------------- */
 #define WRPC_FORMAT_I420 1  /* planes Y, U, V */
@@ -164,7 +165,19 @@ typedef struct WRPCLens {
 
 /* Field of view ranges: flat, each in (0, 180); equirect, horizontal in
  * (0, 360] and vertical in (0, 180]; cylindrical, horizontal in (0, 360]
- * and vertical in (0, 180). */
+ * and vertical in (0, 180).
+ *
+ * The elevation slides the output window up (positive) or down without
+ * turning the sphere: its centre row shows that latitude, measured in the
+ * frame that yaw, pitch, roll and the mount give. A ceiling camera's horizon
+ * panorama is an equirect view with hfov 360, vfov 80 and elevation -40: the
+ * band from the horizon down to 80 degrees below it, the horizon straight
+ * along the top row. Ranges: equirect, |elevation| + vfov / 2 <= 90; flat and
+ * cylindrical, elevation in (-90, 90), where the picture plane (or cylinder)
+ * stays upright and the window slides on it, as with a shifted lens: vertical
+ * lines stay vertical and parallel, and vfov is that of the unshifted
+ * window. Pitch, by contrast, turns the view (a flat view pitched down makes
+ * verticals converge, an equirect one bends the horizon into a wave). */
 typedef struct WRPCView {
     int32_t kind;          /* WRPC_VIEW_*; default flat */
     int32_t mount;         /* WRPC_MOUNT_*; default forward */
@@ -173,6 +186,7 @@ typedef struct WRPCView {
     double rollDegrees;    /* default 0 */
     double hfovDegrees;    /* horizontal field of view; default 90 */
     double vfovDegrees;    /* vertical field of view; 0 (the default) gives square output pixels */
+    double elevationDegrees; /* latitude of the output's centre row, up positive; default 0 */
 
     /* WRPC_VIEW_MODE only, with the meanings of wrp.h's WRPCCorrectionInfo
      * but no default values: WRPC_DefaultModeView fills them. */
@@ -273,7 +287,7 @@ WRPC_API void WRPC_CALL WRPC_Destroy(WRPCHandle *handle);
  * dst->format must be equal). `lens` may be null for a WRPC_VIEW_MODE view.
  * Codes: WRPC_ERR_NULL, _FORMAT, _STRIDE, _SIZE, _OUTPUT_EXCEEDS_CAPACITY,
  * _OFFSET_RANGE, _LENS, _NOT_FINITE, _LENS_FIELD_OF_VIEW, _RADIUS,
- * _FOCAL_LENGTH, _DISTORTION, _VIEW, _VIEW_FIELD_OF_VIEW, _SAMPLING. */
+ * _FOCAL_LENGTH, _DISTORTION, _VIEW, _VIEW_FIELD_OF_VIEW, _ELEVATION, _SAMPLING. */
 WRPC_API int32_t WRPC_CALL WRPC_Configure(WRPCHandle *handle, const WRPCImage *src,
                                          const WRPCImage *dst, const WRPCLens *lens,
                                          const WRPCView *view, const WRPCSampling *sampling);
@@ -323,9 +337,10 @@ WRPC_STATIC_ASSERT(offsetof(WRPCImage, planeY) == 24, "WRPCImage.planeY at 24");
 WRPC_STATIC_ASSERT(sizeof(WRPCLens) == 112, "WRPCLens is 112 bytes");
 WRPC_STATIC_ASSERT(offsetof(WRPCLens, centerX) == 8, "WRPCLens.centerX at 8");
 WRPC_STATIC_ASSERT(offsetof(WRPCLens, k) == 80, "WRPCLens.k at 80");
-WRPC_STATIC_ASSERT(sizeof(WRPCView) == 96, "WRPCView is 96 bytes");
-WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 48, "WRPCView.mode at 48");
-WRPC_STATIC_ASSERT(offsetof(WRPCView, viewXPercent) == 76, "WRPCView.viewXPercent at 76");
+WRPC_STATIC_ASSERT(sizeof(WRPCView) == 104, "WRPCView is 104 bytes");
+WRPC_STATIC_ASSERT(offsetof(WRPCView, elevationDegrees) == 48, "WRPCView.elevationDegrees at 48");
+WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 56, "WRPCView.mode at 56");
+WRPC_STATIC_ASSERT(offsetof(WRPCView, viewXPercent) == 84, "WRPCView.viewXPercent at 84");
 WRPC_STATIC_ASSERT(sizeof(WRPCSampling) == 16, "WRPCSampling is 16 bytes");
 
 #ifdef __cplusplus

@@ -15,6 +15,7 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_BENCHM
   -DWRP_BUILD_TESTS=OFF -DWRP_BUILD_TOOLS=OFF >/dev/null
 others=(wrp_bench_camera wrp_bench_lens)
 cmake --build build-bench --target wrp_bench "${others[@]}" >&2
+rm -f build-bench/bench.json  # a filter that matches nothing writes none
 build-bench/bench/wrp_bench --benchmark_out=build-bench/bench.json --benchmark_out_format=json "$@" \
   > build-bench/bench.txt 2>&1
 /usr/bin/python3 bench/bench_table.py build-bench/bench.json --v360-frames "${WRP_V360_FRAMES:-150}" \

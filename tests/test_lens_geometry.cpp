@@ -83,6 +83,14 @@ Settings randomSetup(std::mt19937& rng) {
     s.view.verticalFovDeg = flat ? uniform(20, 170) : uniform(20, 179);
     if (!flat && s.view.verticalFovFromAspect && ref::verticalField(s.view, s.dstW, s.dstH) > 179)
         s.view.verticalFovFromAspect = false;
+    // Half of the windows slid up or down, each as far as its kind allows (from
+    // a generator of their own: the other settings stay those of the seed).
+    std::mt19937 elevations(static_cast<uint32_t>(s.srcW * 7919 + s.dstW * 31 + s.dstH));
+    const double highest = s.view.projection == ViewProjection::Equirectangular
+                               ? 90.0 - ref::verticalField(s.view, s.dstW, s.dstH) / 2.0
+                               : 80.0;
+    if (elevations() % 2 == 0)
+        s.view.elevationDeg = std::uniform_real_distribution<double>(-highest, highest)(elevations);
     return s;
 }
 
@@ -259,6 +267,101 @@ INSTANTIATE_TEST_SUITE_P(
         Aim{"floor: looking up is the centre", kEquidistant, 180, Mount::Floor, 0, 90, kC, kC}),
     caseName<Aim>);
 
+// A ceiling camera's horizon panorama: the band from the horizon down to 80
+// degrees below it, the horizon along the top. Each row must be one circle of
+// the equidistant lens (theta = 90 - depression) and each column one ray
+// direction of the picture (yaw 0 up, turning right), written out here in
+// closed form.
+TEST(LensGeometry, CeilingHorizonPanoramaRowsAreCirclesOfTheLens) {
+    constexpr int kW = 720, kH = 160;  // 2 px a degree both ways
+    const LensModel lens = defaultLensModel(1920, 1080);  // centre 960, 540, radius 540, 180
+    ViewModel view;
+    view.projection = ViewProjection::Equirectangular;
+    view.mount = Mount::Ceiling;
+    view.horizontalFovDeg = 360;
+    view.verticalFovFromAspect = false;
+    view.verticalFovDeg = 80;
+    view.elevationDeg = -40;
+    Geometry g;
+    ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, kW, kH, g), GeometryError::None);
+    std::vector<float> X(kW), Y(kW);
+    double worst = 0.0;
+    for (int y = 0; y < kH; ++y) {
+        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data());
+        const double theta = 90.0 - 80.0 * (y + 0.5) / kH;  // degrees from the lens axis
+        const double r = 540.0 * theta / 90.0;
+        for (int x = 0; x < kW; ++x) {
+            const double lon = ref::radians(360.0 * (x + 0.5) / kW - 180.0);
+            ASSERT_FALSE(std::isnan(X[x])) << "row " << y << " column " << x;
+            const double error = std::hypot(X[x] - (960.0 + r * std::sin(lon)),
+                                            Y[x] - (540.0 - r * std::cos(lon)));
+            ASSERT_LT(error, 0.01) << "row " << y << " column " << x;
+            worst = std::max(worst, error);
+        }
+    }
+    std::printf("ceiling horizon panorama: largest distance to the closed form %.5f px\n", worst);
+}
+
+// The world azimuth (radians, right of yaw 0) of the equidistant source
+// position X, Y of a ceiling camera (lens ray = (x, -z, y) of the world ray).
+double ceilingAzimuth(const LensModel& lens, float X, float Y) {
+    const double dx = X - lens.circleCentreX, dy = Y - lens.circleCentreY;
+    const double theta = std::hypot(dx, dy) / lens.circleRadius * ref::kPi / 2.0;
+    const double phi = std::atan2(dy, dx);
+    const double lensX = std::sin(theta) * std::cos(phi), lensY = std::sin(theta) * std::sin(phi);
+    return std::atan2(lensX, -lensY);
+}
+
+// Spread of the world azimuth down one output column: 0 when the column
+// shows a world vertical.
+double azimuthSpread(const LensModel& lens, const Geometry& g, double column, int height) {
+    double low = 1e9, high = -1e9;
+    int seen = 0;
+    for (int y = 0; y < height; ++y) {
+        float X, Y;
+        sourcePositionsOfRow(g, y + 0.5, column, 1.0, 1, &X, &Y);
+        if (std::isnan(X)) continue;  // above the horizon of a 180 lens
+        const double a = ceilingAzimuth(lens, X, Y);
+        low = std::min(low, a), high = std::max(high, a);
+        ++seen;
+    }
+    EXPECT_GT(seen, height / 2);
+    return high - low;
+}
+
+// A ceiling camera's view slid down by the elevation keeps verticals
+// vertical: each column shows one world azimuth. Pitched down instead by the
+// same angle, its side columns lean.
+TEST(LensGeometry, ElevationKeepsVerticalsVertical) {
+    const LensModel lens = defaultLensModel(1920, 1080);
+    for (ViewProjection projection : {ViewProjection::Flat, ViewProjection::Cylindrical}) {
+        ViewModel view;
+        view.projection = projection;
+        view.mount = Mount::Ceiling;
+        view.yawDeg = 30;
+        view.horizontalFovDeg = 100;
+        view.elevationDeg = -30;
+        Geometry shifted, pitched;
+        ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, shifted), GeometryError::None);
+        view.elevationDeg = 0;
+        view.pitchDeg = -30;
+        ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, pitched), GeometryError::None);
+        for (double column : {0.5, 160.5, 320.5, 639.5}) {
+            EXPECT_LT(azimuthSpread(lens, shifted, column, 480), 2e-4)
+                << static_cast<int>(projection) << " column " << column;
+        }
+        if (projection == ViewProjection::Flat) {
+            EXPECT_GT(azimuthSpread(lens, pitched, 0.5, 480), 0.1) << "the pitched view's edge";
+        }
+
+        // The centre row looks 30 degrees down: 60 from the lens axis.
+        float X, Y;
+        sourcePositionsOfRow(shifted, 240.0, 320.0, 1.0, 1, &X, &Y);
+        EXPECT_NEAR(std::hypot(X - 960.0, Y - 540.0), 540.0 * 60.0 / 90.0, 0.01);
+        EXPECT_NEAR(ceilingAzimuth(lens, X, Y), ref::radians(30), 1e-5);
+    }
+}
+
 TEST(LensGeometry, DefaultLensIsTheCentredCircleTouchingTheShorterSides) {
     for (auto [w, h] : {std::pair{1920, 1080}, std::pair{1080, 1920}, std::pair{1001, 1001}}) {
         const LensModel lens = defaultLensModel(w, h);
@@ -410,7 +513,25 @@ INSTANTIATE_TEST_SUITE_P(
                     l.fieldOfViewDeg = 220;
                     l.k[1] = -0.03;  // slope 1 + 5 k2 theta^4 < 0 beyond 1.61 rad (92 deg)
                 },
-                GeometryError::DistortionNotMonotonic}),
+                GeometryError::DistortionNotMonotonic},
+        Refusal{"infinite elevation", [](L&, V& v, int&) { v.elevationDeg = kInf; },
+                GeometryError::NotFinite},
+        Refusal{"equirectangular window past the pole",
+                [](L&, V& v, int&) {
+                    v.projection = ViewProjection::Equirectangular;
+                    v.verticalFovFromAspect = false;
+                    v.verticalFovDeg = 80;
+                    v.elevationDeg = 50.5;
+                },
+                GeometryError::ElevationOutOfRange},
+        Refusal{"flat window shifted to the zenith", [](L&, V& v, int&) { v.elevationDeg = 90; },
+                GeometryError::ElevationOutOfRange},
+        Refusal{"cylindrical window shifted to the nadir",
+                [](L&, V& v, int&) {
+                    v.projection = ViewProjection::Cylindrical;
+                    v.elevationDeg = -90;
+                },
+                GeometryError::ElevationOutOfRange}),
     caseName<Refusal>);
 
 TEST(LensGeometry, AcceptsTheEdgesOfTheRanges) {
@@ -432,10 +553,18 @@ TEST(LensGeometry, AcceptsTheEdgesOfTheRanges) {
     lens.fieldOfViewDeg = 180;
     lens.k[1] = -0.03;
     EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+    // A band from the horizon to the nadir.
+    view.verticalFovDeg = 90;
+    view.elevationDeg = -45;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
+    view.projection = ViewProjection::Flat;
+    view.horizontalFovDeg = 90;
+    view.elevationDeg = 89.5;
+    EXPECT_EQ(prepareGeometry(lens, view, 1920, 1080, 640, 480, g), GeometryError::None);
 }
 
 TEST(LensGeometry, ErrorsHaveNames) {
-    for (int e = 0; e <= static_cast<int>(GeometryError::DistortionNotMonotonic); ++e)
+    for (int e = 0; e <= static_cast<int>(GeometryError::ElevationOutOfRange); ++e)
         EXPECT_STRNE(geometryErrorName(static_cast<GeometryError>(e)), "unknown error") << e;
 }
 

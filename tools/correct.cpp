@@ -46,6 +46,7 @@ void noteUnusedParameters(const Options& options, const Target& target) {
         {p.yawDegrees.has_value(), "--yaw", Parameter::Yaw},
         {p.pitchDegrees.has_value(), "--pitch", Parameter::Pitch},
         {p.rollDegrees.has_value(), "--roll", Parameter::Roll},
+        {p.elevationDegrees.has_value(), "--elevation", Parameter::Elevation},
         {p.hfovDegrees.has_value(), "--fov", Parameter::Fov},
         {p.interpolation.has_value(), "--interp", Parameter::Interpolation},
         {p.fill.has_value(), "--fill", Parameter::Fill},

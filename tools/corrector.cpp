@@ -86,6 +86,7 @@ WRPCView cameraView(int32_t kind, const CorrectionParams& p) {
     setIfGiven(view.yawDegrees, p.yawDegrees);
     setIfGiven(view.pitchDegrees, p.pitchDegrees);
     setIfGiven(view.rollDegrees, p.rollDegrees);
+    setIfGiven(view.elevationDegrees, p.elevationDegrees);
     setIfGiven(view.hfovDegrees, p.hfovDegrees);
     setIfGiven(view.vfovDegrees, p.vfovDegrees);
     return view;

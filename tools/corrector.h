@@ -39,6 +39,7 @@ struct CorrectionParams {
     std::optional<double> fx, fy;
     std::optional<int32_t> mount;       // WRPC_MOUNT_*
     std::optional<double> yawDegrees, pitchDegrees, rollDegrees;
+    std::optional<double> elevationDegrees;
     std::optional<double> hfovDegrees, vfovDegrees;
     std::optional<int32_t> interpolation;      // WRPC_INTERP_*
     std::optional<std::array<int32_t, 3>> fill;  // Y, U, V

@@ -108,6 +108,7 @@ CorrectionParams overlay(CorrectionParams top, const CorrectionParams& over) {
     take(top.yawDegrees, over.yawDegrees);
     take(top.pitchDegrees, over.pitchDegrees);
     take(top.rollDegrees, over.rollDegrees);
+    take(top.elevationDegrees, over.elevationDegrees);
     take(top.hfovDegrees, over.hfovDegrees);
     take(top.vfovDegrees, over.vfovDegrees);
     take(top.interpolation, over.interpolation);
@@ -145,6 +146,8 @@ std::vector<std::string> optionWords(const Shot& shot) {
     add(p.yawDegrees.has_value(), Parameter::Yaw, "--yaw", [&] { return number(*p.yawDegrees); });
     add(p.pitchDegrees.has_value(), Parameter::Pitch, "--pitch", [&] { return number(*p.pitchDegrees); });
     add(p.rollDegrees.has_value(), Parameter::Roll, "--roll", [&] { return number(*p.rollDegrees); });
+    add(p.elevationDegrees.has_value(), Parameter::Elevation, "--elevation",
+        [&] { return number(*p.elevationDegrees); });
     add(p.hfovDegrees.has_value(), Parameter::Fov, "--fov", [&] {
         return number(*p.hfovDegrees) + (p.vfovDegrees ? "," + number(*p.vfovDegrees) : "");
     });
@@ -251,12 +254,14 @@ std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vecto
     cylinder.params.hfovDegrees = 180;
     cylinder.params.vfovDegrees = 100;
     add(1, std::move(cylinder));
-    // Six pixels a degree both ways, 45 degrees below and above the horizon.
+    // Six pixels a degree both ways, from the horizon (the top row) to the
+    // nadir: the window slid down by half its height, the sphere not turned.
     Shot horizon = viewShot("view-horizon.png", "horizon panorama", views, WRPC_VIEW_EQUIRECT, {2160, 540});
     horizon.variant = " \u00b7 ceiling mount, a full turn";
     horizon.params.mount = kCeiling;
     horizon.params.hfovDegrees = 360;
     horizon.params.vfovDegrees = 90;
+    horizon.params.elevationDegrees = -45;
     add(2, std::move(horizon));
     for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {  // the exit sign, close
         const std::string name = interpolationName(interpolation);

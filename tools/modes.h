@@ -27,7 +27,7 @@ std::string modeFileStem(int32_t mode);
 // the modes, and those of the camera views (lens, view and sampling).
 enum class Parameter {
     Center, Radius, RadialScale, Zoom, Rotation, ViewPoint, Tilt, Pan,
-    Lens, LensFov, Kb, Focal, Mount, Yaw, Pitch, Roll, Fov, Interpolation, Fill
+    Lens, LensFov, Kb, Focal, Mount, Yaw, Pitch, Roll, Elevation, Fov, Interpolation, Fill
 };
 bool modeReads(int32_t mode, Parameter parameter);
 bool viewReads(Parameter parameter);

@@ -257,6 +257,14 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string& n, const std::string& v) {
              o.params.rollDegrees = parseNumber(n, v, -360, 360);
          }},
+        {{"--elevation", "", "DEG", "slides the output window up (or down, negative) without turning the view: "
+                                    "the latitude of its centre row, degrees, -90 to 90; default 0; views. "
+                                    "A ceiling camera's horizon panorama: --view equirect --mount ceiling "
+                                    "--fov 360,80 --elevation -40",
+          kForViews},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.params.elevationDegrees = parseNumber(n, v, -90, 90);
+         }},
         {{"--fov", "-f", "H[,V]", "the view's field of view, degrees, horizontal and vertical; default 90, and "
                                   "V from the output's aspect; views",
           kForViews},

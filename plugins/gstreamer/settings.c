@@ -117,6 +117,9 @@ static const Property properties[] = {
       KIND_DOUBLE, ANGLE_RANGE, NULL, FIELD (pitch_degrees)},
   {"roll", "Roll, degrees (camera mode)",
       KIND_DOUBLE, ANGLE_RANGE, NULL, FIELD (roll_degrees)},
+  {"elevation", "Slides the output window up (negative: down) without turning "
+        "the view: the latitude of its centre row, degrees (camera mode)",
+      KIND_DOUBLE, -90, 90, NULL, FIELD (elevation_degrees)},
   {"fov", "Horizontal field of view of the view, degrees: flat below 180, "
         "equirect and cylindrical up to 360 (camera mode)",
       KIND_DOUBLE, 0.1, 360, NULL, FIELD (fov_degrees)},
@@ -264,6 +267,7 @@ wrp_settings_defaults (WrpSettings * settings)
     .yaw_degrees = view.yawDegrees,
     .pitch_degrees = view.pitchDegrees,
     .roll_degrees = view.rollDegrees,
+    .elevation_degrees = view.elevationDegrees,
     .fov_degrees = view.hfovDegrees,
     .vfov_degrees = view.vfovDegrees,
     .interpolation = sampling.interpolation,
@@ -328,6 +332,7 @@ wrp_settings_to_records (const WrpSettings * s, gint srcWidth, gint srcHeight,
   view->yawDegrees = s->yaw_degrees;
   view->pitchDegrees = s->pitch_degrees;
   view->rollDegrees = s->roll_degrees;
+  view->elevationDegrees = s->elevation_degrees;
   view->hfovDegrees = s->fov_degrees;
   view->vfovDegrees = s->vfov_degrees;
 }

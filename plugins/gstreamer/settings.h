@@ -42,6 +42,7 @@ typedef struct {
   gdouble yaw_degrees;
   gdouble pitch_degrees;
   gdouble roll_degrees;
+  gdouble elevation_degrees;    /* latitude of the output's centre row */
   gdouble fov_degrees;
   gdouble vfov_degrees;         /* 0: from the output aspect */
   /* Sampling. */

@@ -222,6 +222,10 @@ Settings (None or left out: the library's default):
   principal     (cx, cy) in OpenCV's pixels, default center - 0.5; skew
   mount         "forward" (default), "ceiling" or "floor"
   yaw, pitch, roll   degrees: right, up, clockwise
+  elevation     degrees the output window slides up (negative: down) without
+                turning the view: the latitude of its centre row; a ceiling
+                camera's horizon panorama is view="equirect", mount="ceiling",
+                fov=(360, 80), elevation=-40
   fov           horizontal degrees, or (horizontal, vertical); default 90
   interp        "nearest" (default) or "bilinear"
   fill          (Y, U, V) of rays that miss the picture; default (16, 128, 128)

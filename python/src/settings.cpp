@@ -115,6 +115,7 @@ const Keyword kKeywords[] = {
     {"principal", Parameter::Focal}, {"skew", Parameter::Focal},
     {"mount", Parameter::Mount},     {"yaw", Parameter::Yaw},
     {"pitch", Parameter::Pitch},     {"roll", Parameter::Roll},
+    {"elevation", Parameter::Elevation},
     {"fov", Parameter::Fov},         {"interp", Parameter::Interpolation},
     {"fill", Parameter::Fill},
 };
@@ -214,6 +215,7 @@ WRPCView cameraView(const Settings& s) {
     if (auto v = get(s, "yaw")) view.yawDegrees = number(*v, "yaw");
     if (auto v = get(s, "pitch")) view.pitchDegrees = number(*v, "pitch");
     if (auto v = get(s, "roll")) view.rollDegrees = number(*v, "roll");
+    if (auto v = get(s, "elevation")) view.elevationDegrees = number(*v, "elevation");
     if (auto v = get(s, "fov")) {
         const auto f = oneOrTwo(*v, "fov", view.vfovDegrees);
         view.hfovDegrees = f[0];

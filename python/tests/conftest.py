@@ -37,6 +37,7 @@ TOOL_OPTIONS = {
     "radial_scale": "--radial-scale", "zoom": "--zoom", "rotation": "--rotation", "view_point": "--view",
     "tilt": "--tilt", "pan": "--pan", "lens": "--lens", "lens_fov": "--lens-fov", "kb": "--kb",
     "focal": "--focal", "mount": "--mount", "yaw": "--yaw", "pitch": "--pitch", "roll": "--roll",
+    "elevation": "--elevation",
     "fov": "--fov", "interp": "--interp", "fill": "--fill", "threads": "--threads", "format": "--format",
 }
 

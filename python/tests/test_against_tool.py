@@ -29,6 +29,8 @@ CASES = [
     ((200, 150), dict(view="flat", lens="stereographic", lens_fov=220, roll=-35, yaw=-60, fill=(0, 0, 255))),
     ((240, 160), dict(view="flat", lens="kb", kb=(0.02, -0.01, 0.003, -0.0005), focal=(70, 72), yaw=15)),
     ((256, 96), dict(view="equirect", mount="ceiling", fov=(360, 60), pitch=-30, interp="bilinear")),
+    ((288, 64), dict(view="equirect", mount="ceiling", fov=(360, 80), elevation=-40)),
+    ((240, 180), dict(view="flat", mount="ceiling", yaw=30, elevation=-25, interp="bilinear")),
     ((240, 180), dict(view="flat", center=(150.5, 118.25), radius=105.5, fov=(100, 80), threads=3)),
     ((240, 180), dict(view="flat", format="nv12", yaw=-40, interp="bilinear")),
     ((320, 240), dict(mode=15, tilt=25, pan=-10, format="nv12", threads=2)),

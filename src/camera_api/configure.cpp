@@ -81,6 +81,7 @@ int32_t statusOfGeometryError(lens::GeometryError error) {
         case lens::GeometryError::RadiusNotPositive: return WRPC_ERR_RADIUS;
         case lens::GeometryError::FocalLengthNotPositive: return WRPC_ERR_FOCAL_LENGTH;
         case lens::GeometryError::DistortionNotMonotonic: return WRPC_ERR_DISTORTION;
+        case lens::GeometryError::ElevationOutOfRange: return WRPC_ERR_ELEVATION;
     }
     return WRPC_ERR_VIEW;
 }
@@ -115,6 +116,7 @@ lens::ViewModel viewModelOf(const WRPCView& view) {
     model.horizontalFovDeg = view.hfovDegrees;
     model.verticalFovFromAspect = view.vfovDegrees == 0.0;
     model.verticalFovDeg = view.vfovDegrees;
+    model.elevationDeg = view.elevationDegrees;
     return model;
 }
 

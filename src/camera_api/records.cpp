@@ -56,6 +56,8 @@ constexpr StatusText kStatusTexts[] = {
      "ending at the last row."},
     {WRPC_ERR_NOT_CONFIGURED, "WRPC_ERR_NOT_CONFIGURED",
      "The handle has not been configured or prepared."},
+    {WRPC_ERR_ELEVATION, "WRPC_ERR_ELEVATION",
+     "The view's elevation takes its window beyond the range of its kind."},
 };
 
 const StatusText* textOf(int32_t status) {

@@ -86,8 +86,8 @@ GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeig
     if (view.projection < ViewProjection::Flat || view.projection > ViewProjection::Cylindrical ||
         view.mount < Mount::Forward || view.mount > Mount::Floor)
         return GeometryError::UnknownProjection;
-    const double values[] = {view.yawDeg, view.pitchDeg, view.rollDeg, view.horizontalFovDeg,
-                             view.verticalFovDeg};
+    const double values[] = {view.yawDeg,           view.pitchDeg,       view.rollDeg,
+                             view.horizontalFovDeg, view.verticalFovDeg, view.elevationDeg};
     for (double v : values)
         if (!finite(v)) return GeometryError::NotFinite;
 
@@ -112,6 +112,11 @@ GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeig
             break;
     }
     if (!ok) return GeometryError::ViewFieldOfView;
+    const double elevation = std::fabs(view.elevationDeg);
+    const bool elevationOk = view.projection == ViewProjection::Equirectangular
+                                 ? elevation + v / 2.0 <= 90.0
+                                 : elevation < 90.0;
+    if (!elevationOk) return GeometryError::ElevationOutOfRange;
     fields = {h, v};
     return GeometryError::None;
 }
@@ -243,9 +248,9 @@ constexpr int32_t kMaxKnotStep = 16;
 
 // Knot spacing and field test for the block of a flat row (at height v)
 // holding sample `index` of the row. The row's rays are B + x S over output
-// luma x (lens frame); in the view's image plane it is the line
-// (t, v rangeV, 1), t = (x toU - 1) rangeU, at distance
-// D = sqrt(1 + (v rangeV)^2) from the eye. With sample spacing sigma along it
+// luma x (lens frame); in the view's image plane it is the line (t, y, 1),
+// y = v rangeV + shiftV, t = (x toU - 1) rangeU, at distance
+// D = sqrt(1 + y^2) from the eye. With sample spacing sigma along it
 // and w = t / D, its rays sweep a great circle at angle psi with
 // psi' = (sigma / D) / (1 + w^2) and |psi''| = (sigma / D)^2 2|w| / (1 + w^2)^2
 // per sample, so the source position P = Q(psi) has
@@ -255,9 +260,10 @@ constexpr int32_t kMaxKnotStep = 16;
 // K^2 / 8 max |P''|.
 void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
     const float(*R)[3] = g.rotation;
+    const double rowY = v * g.rangeV + g.shiftV;  // the row's height on the image plane
     double B[3], S[3];
     for (int i = 0; i < 3; ++i) {
-        B[i] = -R[i][0] * g.rangeU + R[i][1] * v * g.rangeV + R[i][2];
+        B[i] = -R[i][0] * g.rangeU + R[i][1] * rowY + R[i][2];
         S[i] = R[i][0] * g.toU * g.rangeU;
     }
     const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
@@ -282,12 +288,13 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
     least = std::copysign(std::sqrt(std::fabs(least)), least);
     // The float rays differ from these by far less than 1e-5 in cos(theta).
     r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
+    r.raysInFront = least > 1e-5;
 
     const int entry = std::min(
         std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
         Geometry::kBoundEntries - 1);
     const double slope = g.slopeBound[entry], bend = g.bendBound[entry];
-    const double inverseD = 1.0 / std::sqrt(1.0 + v * v * g.rangeV * g.rangeV);
+    const double inverseD = 1.0 / std::sqrt(1.0 + rowY * rowY);
     const double ta = (xa * g.toU - 1.0) * g.rangeU * inverseD;
     const double tb = (xb * g.toU - 1.0) * g.rangeU * inverseD;
     const double wLeast = ta <= 0.0 && tb >= 0.0 ? 0.0 : std::min(std::fabs(ta), std::fabs(tb));
@@ -314,14 +321,15 @@ RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double
     RowSetup r{};
     r.knotStep = 1;
     if (g.view == ViewProjection::Flat) {
-        const double ray[3] = {u0 * g.rangeU, v * g.rangeV, 1.0};
+        const double ray[3] = {u0 * g.rangeU, v * g.rangeV + g.shiftV, 1.0};
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(R[i][0] * ray[0] + R[i][1] * ray[1] + R[i][2] * ray[2]);
             r.step[i] = static_cast<float>(R[i][0] * du * g.rangeU);
         }
     } else {
-        const double lat = g.view == ViewProjection::Equirectangular ? v * g.rangeV
-                                                                     : std::atan(v * g.rangeV);
+        const double lat = g.view == ViewProjection::Equirectangular
+                               ? v * g.rangeV + g.shiftV
+                               : std::atan(v * g.rangeV + g.shiftV);
         const double cosLat = std::cos(lat), sinLat = std::sin(lat);
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(sinLat * R[i][1]);
@@ -355,6 +363,7 @@ const char* geometryErrorName(GeometryError error) {
         case GeometryError::RadiusNotPositive: return "radius not positive";
         case GeometryError::FocalLengthNotPositive: return "focal length not positive";
         case GeometryError::DistortionNotMonotonic: return "distortion not monotonic";
+        case GeometryError::ElevationOutOfRange: return "elevation out of range";
     }
     return "unknown error";
 }
@@ -385,6 +394,9 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         case ViewProjection::Equirectangular: g.rangeU = halfH, g.rangeV = halfV; break;
         case ViewProjection::Cylindrical: g.rangeU = halfH, g.rangeV = std::tan(halfV); break;
     }
+    // Rows run downwards, elevation upwards.
+    const double elevation = view.elevationDeg * kRadPerDeg;
+    g.shiftV = view.projection == ViewProjection::Equirectangular ? -elevation : -std::tan(elevation);
     Matrix rotation;
     viewToLens(view, rotation);
     for (int i = 0; i < 3; ++i)
@@ -405,8 +417,13 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         g.focalY = static_cast<float>(lens.fy);
         g.skew = static_cast<float>(lens.skew);
         for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
-        // Scaled by a bound on the norm of the matrix (fx, fx skew; 0, fy).
-        fillDerivativeBounds(lens, 1.0, std::hypot(lens.fx, lens.fx * lens.skew, lens.fy), g);
+        // Scaled by the norm of the matrix (fx, fx skew; 0, fy): the root of
+        // the larger eigenvalue of its Gram matrix, from its trace and determinant.
+        const double trace = lens.fx * lens.fx * (1.0 + lens.skew * lens.skew) + lens.fy * lens.fy;
+        const double det = lens.fx * lens.fy;
+        const double norm =
+            std::sqrt((trace + std::sqrt(std::max(trace * trace - 4.0 * det * det, 0.0))) / 2.0);
+        fillDerivativeBounds(lens, 1.0, norm * (1.0 + 1e-12), g);
     }
     g.cosHalfField = static_cast<float>(std::cos(halfField));
     g.narrowField = lens.fieldOfViewDeg <= 180.0;

@@ -97,6 +97,14 @@ struct ViewModel {
     double horizontalFovDeg = 90.0;
     bool verticalFovFromAspect = true;
     double verticalFovDeg = 0.0;
+    // Slides the output window up (positive) or down without turning the
+    // sphere: the centre row shows this latitude of the view's turned frame.
+    // Equirectangular: the window stays within +-90 (|elevation| + vertical
+    // field / 2 <= 90). Flat and cylindrical, in (-90, 90): the picture plane
+    // (the cylinder) stays upright and the window slides on it by
+    // tan(elevation), as a shifted lens does, so verticals stay parallel and
+    // the vertical field is that of the unshifted window.
+    double elevationDeg = 0.0;
 };
 
 enum class GeometryError : int32_t {
@@ -109,6 +117,7 @@ enum class GeometryError : int32_t {
     RadiusNotPositive,      // circle radius <= 0
     FocalLengthNotPositive, // Kannala-Brandt fx or fy <= 0
     DistortionNotMonotonic, // Kannala-Brandt theta_d not increasing over the field
+    ElevationOutOfRange,    // the elevated window leaves its range (see ViewModel)
 };
 
 // A short English name for an error ("radius not positive").
@@ -130,6 +139,7 @@ struct Geometry {
     // cylindrical tan(latitude).
     double rangeU = 0.0;
     double rangeV = 0.0;
+    double shiftV = 0.0;  // added to v * rangeV: the elevation, downwards positive
     float rotation[3][3] = {};  // view ray -> lens ray, mount included
     // Lens ray -> source position.
     float centreX = 0.0f;  // source position of the lens axis

@@ -29,10 +29,12 @@ struct RowSetup {
     // (those whose index along the output row is a multiple of knotStep; the
     // first sample of the call is knotOffset past one) and interpolated
     // linearly in between; knotStep 1: on every sample. fieldEdgeInRow: some
-    // ray of the row may lie beyond the lens's field.
+    // ray of the row may lie beyond the lens's field; raysInFront: every ray
+    // of the row (and its knots) lies within 90 degrees of the lens axis.
     int32_t knotStep;
     int32_t knotOffset;
     bool fieldEdgeInRow;
+    bool raysInFront;
 };
 
 namespace {
@@ -198,17 +200,21 @@ void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
 constexpr int32_t kBlock = 256;
 
 // Positions by the lens formula, unblanked, at `count` knots `spacing` samples
-// apart from sample `first` of a flat row. The wide theta form: knots may lie
-// beyond 90 degrees even when the lens field does not.
-template <LensProjection Lens>
+// apart from sample `first` of a flat row. InFront: the narrow theta form,
+// right for every ray within 90 degrees of the axis whatever the lens field.
+template <LensProjection Lens, bool InFront>
 void knotsOfRow(const LensConstants& c, const RowSetup& r, int32_t first, int32_t spacing,
                 int32_t count, float* kx, float* ky) {
     for (int32_t j = 0; j < count; ++j) {
         const float fn = static_cast<float>(first + j * spacing);
-        lensPosition<Lens, false>(c, r.base[0] + fn * r.step[0], r.base[1] + fn * r.step[1],
-                                  r.base[2] + fn * r.step[2], kx[j], ky[j]);
+        lensPosition<Lens, InFront>(c, r.base[0] + fn * r.step[0], r.base[1] + fn * r.step[1],
+                                    r.base[2] + fn * r.step[2], kx[j], ky[j]);
     }
 }
+
+// Knots are computed in whole vectors of this many (the ones past the block
+// are not used): a scalar tail would cost as much as a vector.
+constexpr int32_t kKnotRun = 8;
 
 // K samples per interval between consecutive knots, the first on the knot.
 template <int32_t K>
@@ -249,21 +255,43 @@ void blankRow(const LensConstants& c, const RowSetup& r, int32_t first, int32_t 
     }
 }
 
+// Whether every knot lies at least 1/64 pixel inside the frame: then so does
+// every sample interpolated between them (float rounding moves them by far
+// less), and the frame test would pass them all.
+inline bool knotsWellInside(const LensConstants& c, const float* kx, const float* ky,
+                            int32_t count) {
+    constexpr float kMargin = 1.0f / 64.0f;
+    const float right = c.width - kMargin, bottom = c.height - kMargin;
+    int32_t outside = 0;
+    for (int32_t j = 0; j < count; ++j)
+        outside |= !((kx[j] >= kMargin) & (kx[j] < right) & (ky[j] >= kMargin) & (ky[j] < bottom));
+    return outside == 0;
+}
+
 template <LensProjection Lens, int32_t K>
 void interpolatedFlatRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     static_assert(kBlock % K == 0, "blocks start on knots");
     const LensConstants c(g);
-    float kx[kBlock / K + 1], ky[kBlock / K + 1], px[kBlock], py[kBlock];
+    constexpr int32_t kKnots = (kBlock / K + kKnotRun) / kKnotRun * kKnotRun;
+    float kx[kKnots], ky[kKnots], px[kBlock], py[kBlock];
     for (int32_t start = -r.knotOffset; start < count; start += kBlock) {
         const int32_t end = count - start < kBlock ? count : start + kBlock;
         const int32_t intervals = (end - start + K - 1) / K;
-        knotsOfRow<Lens>(c, r, start, K, intervals + 1, kx, ky);
+        const int32_t knots = (intervals + kKnotRun) / kKnotRun * kKnotRun;
+        if (r.raysInFront)
+            knotsOfRow<Lens, true>(c, r, start, K, knots, kx, ky);
+        else
+            knotsOfRow<Lens, false>(c, r, start, K, knots, kx, ky);
         interpolateKnots<K>(kx, ky, intervals, px, py);
         const int32_t first = start > 0 ? start : 0, skip = first - start;
-        if (r.fieldEdgeInRow)
+        if (r.fieldEdgeInRow) {
             blankRow<true>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
-        else
+        } else if (!knotsWellInside(c, kx, ky, intervals + 1)) {
             blankRow<false>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
+        } else {  // every sample a hit
+            std::memcpy(X + first, px + skip, sizeof(float) * static_cast<size_t>(end - first));
+            std::memcpy(Y + first, py + skip, sizeof(float) * static_cast<size_t>(end - first));
+        }
     }
 }
 

@@ -80,6 +80,17 @@ const Refusal kRefusals[] = {
          r.view.hfovDegrees = 361;
      },
      WRPC_ERR_VIEW_FIELD_OF_VIEW},
+    {"NaN elevation", [](Request& r) { r.view.elevationDegrees = kNaN; }, WRPC_ERR_NOT_FINITE},
+    {"equirect band reaching past the pole",
+     [](Request& r) {
+         r.view.kind = WRPC_VIEW_EQUIRECT;
+         r.view.hfovDegrees = 360;
+         r.view.vfovDegrees = 80;
+         r.view.elevationDegrees = -50.5;
+     },
+     WRPC_ERR_ELEVATION},
+    {"flat view shifted to the nadir", [](Request& r) { r.view.elevationDegrees = -90; },
+     WRPC_ERR_ELEVATION},
     {"unknown interpolation", [](Request& r) { r.sampling.interpolation = 2; }, WRPC_ERR_SAMPLING},
     {"fill Y 256", [](Request& r) { r.sampling.fillY = 256; }, WRPC_ERR_SAMPLING},
     {"fill V -1", [](Request& r) { r.sampling.fillV = -1; }, WRPC_ERR_SAMPLING},

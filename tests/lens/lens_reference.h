@@ -64,14 +64,17 @@ inline Vec lensRay(const ViewModel& view, int dstW, int dstH, double px, double 
     const double u = 2.0 * px / dstW - 1.0, v = 2.0 * py / dstH - 1.0;
     const double halfH = radians(view.horizontalFovDeg) / 2.0;
     const double halfV = radians(verticalField(view, dstW, dstH)) / 2.0;
+    // The elevation slides the window: the latitude (equirect) or its tangent
+    // (the flat picture plane, the cylinder) of the centre row. y runs down.
+    const double elevation = radians(view.elevationDeg);
     Vec ray{};
     if (view.projection == ViewProjection::Flat) {
-        ray = {u * std::tan(halfH), v * std::tan(halfV), 1.0};
+        ray = {u * std::tan(halfH), v * std::tan(halfV) - std::tan(elevation), 1.0};
     } else {
         const double lon = u * halfH;
         const double lat = view.projection == ViewProjection::Equirectangular
-                               ? v * halfV
-                               : std::atan(v * std::tan(halfV));
+                               ? v * halfV - elevation
+                               : std::atan(v * std::tan(halfV) - std::tan(elevation));
         ray = {std::cos(lat) * std::sin(lon), std::sin(lat), std::cos(lat) * std::cos(lon)};
     }
     const Quaternion q = aboutAxis(view.yawDeg, 0, 1, 0) * aboutAxis(view.pitchDeg, 1, 0, 0) *

@@ -117,20 +117,21 @@ protected:
         if (!dir_.empty()) std::system(("rm -rf " + dir_).c_str());
     }
 
-    // v360's picks for one case: x, y and marker planes of kWidth x kHeight.
-    std::vector<uint16_t> runV360(const Case& c, double yaw, double pitch) {
+    // v360's picks for one case: x, y and marker planes of width x height.
+    std::vector<uint16_t> runV360(const Case& c, double yaw, double pitch, int width = kWidth,
+                                  int height = kHeight) {
         char filter[400];
         std::snprintf(filter, sizeof filter,
                       "v360=input=%s:ih_fov=%g:iv_fov=%g:output=%s:yaw=%g:pitch=%g:roll=%g:"
                       "h_fov=%g:v_fov=%g:interp=near:w=%d:h=%d",
                       v360Input(c.lens), c.lensField, c.lensField, v360Output(c.view), yaw, pitch,
-                      c.roll, c.hfov, c.vfov, kWidth, kHeight);
+                      c.roll, c.hfov, c.vfov, width, height);
         const std::string command = std::string(WRP_FFMPEG) +
                                     " -nostdin -loglevel error -y -f rawvideo -pix_fmt yuv444p16le"
                                     " -s " + std::to_string(kSource) + "x" + std::to_string(kSource) +
                                     " -i " + dir_ + "/in.yuv -vf " + filter +
                                     " -f rawvideo -pix_fmt yuv444p16le " + dir_ + "/out.yuv";
-        std::vector<uint16_t> out(3 * kWidth * kHeight);
+        std::vector<uint16_t> out(3 * width * height);
         if (std::system(command.c_str()) != 0) {
             ADD_FAILURE() << "ffmpeg failed: " << command;
             return {};
@@ -142,6 +143,40 @@ protected:
 
     std::string dir_;
 };
+
+// Our picks for the rows of g against v360's from row firstRow of its
+// width x v360Height output (as wide as ours).
+Agreement agreement(const std::vector<uint16_t>& v360, int v360Height, int firstRow,
+                    const Geometry& g) {
+    const int width = g.dstWidth, plane = width * v360Height;
+    Agreement a;
+    std::vector<float> X(width), Y(width);
+    const double centre = kSource / 2.0, radius = kSource / 2.0;
+    for (int y = 0; y < g.dstHeight; ++y) {
+        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, width, X.data(), Y.data());
+        for (int x = 0; x < width; ++x) {
+            const int i = (firstRow + y) * width + x;
+            if (v360[2 * plane + i] == 0) continue;  // blank in v360
+            const int vx = v360[i], vy = v360[plane + i];
+            const double fromCentre = std::hypot(vx + 0.5 - centre, vy + 0.5 - centre);
+            if (fromCentre > radius + 1.5) {
+                ++a.beyondField;
+                if (!std::isnan(X[x])) ++a.beyondFieldShownHere;
+                continue;
+            }
+            if (fromCentre > radius - 1.5) continue;  // on the rim: either may blank
+            ++a.compared;
+            if (std::isnan(X[x])) continue;
+            const double dx = std::floor(X[x]) - vx, dy = std::floor(Y[x]) - vy;
+            a.sumDistance += std::hypot(X[x] - (vx + 0.5), Y[x] - (vy + 0.5));
+            ++a.measured;
+            if (std::fabs(dx) <= 1 && std::fabs(dy) <= 1) ++a.within;
+        }
+    }
+    return a;
+}
+
+double share(const Agreement& a) { return 100.0 * a.within / std::max(a.compared, 1L); }
 
 TEST_F(V360, NearestPicksAgreeWithinOnePixel) {
     std::printf("%-13s %-11s %5s %26s %9s %8s %9s %12s\n", "lens", "view", "field", "yaw/pitch/roll fov",
@@ -168,42 +203,50 @@ TEST_F(V360, NearestPicksAgreeWithinOnePixel) {
         ASSERT_EQ(prepareGeometry(lens, view, kSource, kSource, kWidth, kHeight, g),
                   GeometryError::None);
 
-        Agreement a;
-        std::vector<float> X(kWidth), Y(kWidth);
-        const double centre = kSource / 2.0, radius = kSource / 2.0;
-        for (int y = 0; y < kHeight; ++y) {
-            sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kWidth, X.data(), Y.data());
-            for (int x = 0; x < kWidth; ++x) {
-                const int i = y * kWidth + x;
-                if (v360[2 * kWidth * kHeight + i] == 0) continue;  // blank in v360
-                const int vx = v360[i], vy = v360[kWidth * kHeight + i];
-                const double fromCentre = std::hypot(vx + 0.5 - centre, vy + 0.5 - centre);
-                if (fromCentre > radius + 1.5) {
-                    ++a.beyondField;
-                    if (!std::isnan(X[x])) ++a.beyondFieldShownHere;
-                    continue;
-                }
-                if (fromCentre > radius - 1.5) continue;  // on the rim: either may blank
-                ++a.compared;
-                if (std::isnan(X[x])) continue;
-                const double dx = std::floor(X[x]) - vx, dy = std::floor(Y[x]) - vy;
-                a.sumDistance += std::hypot(X[x] - (vx + 0.5), Y[x] - (vy + 0.5));
-                ++a.measured;
-                if (std::fabs(dx) <= 1 && std::fabs(dy) <= 1) ++a.within;
-            }
-        }
-        const double share = 100.0 * a.within / std::max(a.compared, 1L);
+        const Agreement a = agreement(v360, kHeight, 0, g);
         char angles[96];
         std::snprintf(angles, sizeof angles, "%g/%g/%g %gx%g%s", c.yaw, c.pitch, c.roll, c.hfov,
                       c.vfov, c.mount == Mount::Ceiling ? " ceiling" : "");
         std::printf("%-13s %-11s %5g %26s %9ld %7.2f%% %9.3f %12ld\n", lensName(c.lens),
-                    viewName(c.view), c.lensField, angles, a.compared, share,
+                    viewName(c.view), c.lensField, angles, a.compared, share(a),
                     a.sumDistance / std::max(a.measured, 1L), a.beyondField);
         EXPECT_GT(a.compared, kWidth * kHeight / 5) << angles;
-        EXPECT_GE(share, 99.0) << lensName(c.lens) << " " << viewName(c.view) << " " << angles;
+        EXPECT_GE(share(a), 99.0) << lensName(c.lens) << " " << viewName(c.view) << " " << angles;
         EXPECT_EQ(a.beyondFieldShownHere, 0) << lensName(c.lens) << " " << viewName(c.view) << " "
                                              << angles << ": rays beyond the field must miss";
     }
+}
+
+// A ceiling camera's horizon panorama (the window slid 40 degrees down, 80
+// high) has no v360 form of its own, but its rows are rows of v360's full
+// sphere at the same scale: v360's equirect 360 x 180 with the lens pitched
+// down (pitch 90, as there is no mount), from its horizon row on.
+TEST_F(V360, ElevatedWindowIsABandOfTheFullSphere) {
+    constexpr int kPerDegree = 2, kBandWidth = 360 * kPerDegree, kBandHeight = 80 * kPerDegree;
+    const Case sphere{LensProjection::Equidistant, 190, ViewProjection::Equirectangular, 0, 90, 0,
+                      360, 180};
+    const std::vector<uint16_t> v360 = runV360(sphere, 0, 90, kBandWidth, 180 * kPerDegree);
+    ASSERT_FALSE(v360.empty());
+
+    LensModel lens = defaultLensModel(kSource, kSource);
+    lens.fieldOfViewDeg = 190;
+    ViewModel view;
+    view.projection = ViewProjection::Equirectangular;
+    view.mount = Mount::Ceiling;
+    view.horizontalFovDeg = 360;
+    view.verticalFovFromAspect = false;
+    view.verticalFovDeg = 80;
+    view.elevationDeg = -40;
+    Geometry g;
+    ASSERT_EQ(prepareGeometry(lens, view, kSource, kSource, kBandWidth, kBandHeight, g),
+              GeometryError::None);
+    const Agreement a = agreement(v360, 180 * kPerDegree, 90 * kPerDegree, g);
+    std::printf("ceiling horizon band 360x80 at elevation -40 (190 equidistant): %ld compared, "
+                "%.2f%% within 1 px, mean %.3f px\n",
+                a.compared, share(a), a.sumDistance / std::max(a.measured, 1L));
+    EXPECT_GT(a.compared, kBandWidth * kBandHeight * 9 / 10);
+    EXPECT_GE(share(a), 99.0);
+    EXPECT_EQ(a.beyondFieldShownHere, 0);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@ set(cases
   "--mode 17 --tilt 20 --pan 50|mode=view-angle-inward tilt=20 pan=50"
   "--view flat --lens equisolid --lens-fov 190 --yaw 30 --pitch -10 --fov 100 --interp bilinear --fill 30,90,200|lens=equisolid lens-fov=190 yaw=30 pitch=-10 fov=100 interp=bilinear fill-y=30 fill-u=90 fill-v=200"
   "--view equirect --mount ceiling --fov 360,180 --lens orthographic|view=equirect mount=ceiling fov=360 vfov=180 lens=orthographic"
+  "--view equirect --mount ceiling --fov 360,80 --elevation -40|view=equirect mount=ceiling fov=360 vfov=80 elevation=-40"
   "--view cylindrical --lens kb --kb 0.05,-0.01,0,0 --focal 40,42 --center 60,50 --radius 45 --fov 150,80 --roll 10|lens=kb kb-k1=0.05 kb-k2=-0.01 focal-x=40 focal-y=42 center-x=60 center-y=50 radius=45 view=cylindrical fov=150 vfov=80 roll=10")
 
 foreach(layout i420 nv12)

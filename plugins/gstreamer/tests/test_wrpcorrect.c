@@ -300,6 +300,17 @@ kannala_brandt_ceiling (WRPCLens * lens, WRPCView * view,
 }
 
 static void
+ceiling_horizon (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->kind = WRPC_VIEW_EQUIRECT;
+  view->mount = WRPC_MOUNT_CEILING;
+  view->hfovDegrees = 360;
+  view->vfovDegrees = 80;
+  view->elevationDegrees = -40;
+}
+
+static void
 angle_view_mode (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
     G_GNUC_UNUSED WRPCSampling * sampling)
 {
@@ -336,6 +347,8 @@ static const Case kCases[] = {
   {"lens=kb focal-x=20 focal-y=21 kb-k1=0.05 kb-k2=-0.01 view=cylindrical "
         "mount=ceiling fov=120 vfov=80 pitch=-20 interp=bilinear",
       kannala_brandt_ceiling, -1, 72, 40, 72, 40},
+  {"view=equirect mount=ceiling fov=360 vfov=80 elevation=-40",
+      ceiling_horizon, -1, 144, 32, 144, 32},
   /* Without a size downstream: the source size, or the panorama's shape. */
   {"view=flat", NULL, -1, 0, 0, SRC_WIDTH, SRC_HEIGHT},
   {"mode=view-angle-outward tilt=20 pan=40 zoom=80", angle_view_mode, 16, 0, 0,
@@ -676,7 +689,7 @@ GST_START_TEST (test_properties_are_controllable)
     "radial-scale", "view-x", "view-y", "tilt", "pan", "lens", "lens-fov",
     "center-x", "center-y", "radius", "focal-x", "focal-y", "kb-skew",
     "kb-k1", "kb-k2", "kb-k3", "kb-k4", "view", "mount", "yaw", "pitch",
-    "roll", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads"
+    "roll", "elevation", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads"
   };
   GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
   fail_unless (element != NULL);
