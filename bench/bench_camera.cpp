@@ -181,6 +181,7 @@ public:
         : band_(std::move(band)), seconds_(threads) {
 #ifdef __linux__
         sched_getaffinity(0, sizeof callerCpus_, &callerCpus_);
+        spin_ = threads <= CPU_COUNT(&callerCpus_);
 #endif
         pinTo(0);
         for (int32_t b = 1; b < threads; ++b) workers_.emplace_back([this, b] { run(b); });
@@ -227,14 +228,13 @@ private:
         (void)b;
 #endif
     }
-    // Between frames the pinned threads spin: yielding handed the CPU to
-    // other processes, and one band woken late set the frame's time.
-    static void wait() {
+    // Between frames threads with a CPU each spin: yielding handed the CPU
+    // to other processes, and one band woken late set the frame's time.
+    void wait() const {
 #if defined(__x86_64__) || defined(_M_X64)
-        _mm_pause();
-#else
-        std::this_thread::yield();
+        if (spin_) return _mm_pause();
 #endif
+        std::this_thread::yield();
     }
     void timedBand(int32_t b) {
         const auto start = std::chrono::steady_clock::now();
@@ -254,6 +254,7 @@ private:
 #ifdef __linux__
     cpu_set_t callerCpus_{};
 #endif
+    bool spin_ = false;
     std::function<void(int32_t)> band_;
     std::vector<double> seconds_;  // each band's slot, read once every band is done
     double slowestSum_ = 0, meanSum_ = 0;
