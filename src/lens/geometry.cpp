@@ -287,7 +287,7 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
     }
     least = std::copysign(std::sqrt(std::fabs(least)), least);
     // The float rays differ from these by far less than 1e-5 in cos(theta).
-    r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
+    r.reachesFieldEdge = least - 1e-5 <= g.cosHalfField;
     r.raysInFront = least > 1e-5;
 
     const int entry = std::min(

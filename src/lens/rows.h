@@ -1,7 +1,8 @@
 // The row loops behind sourcePositionsOfRow(): one per row kind (flat or
-// angular), lens projection and, for theta-based lenses, field width; float32
-// and written so that the compiler vectorises them (selects instead of
-// branches, no calls). Included by the translation units
+// angular), lens projection and, for theta-based lenses, field width, and for
+// flat rows one per knot spacing (the lens formula on every K-th sample,
+// linear in between); float32 and written so that the compiler vectorises
+// them (selects instead of branches, no calls). Included by the translation units
 // that build them for each instruction set; everything here has internal
 // linkage so that no out-of-line copy built for one instruction set can be
 // picked by the linker for another.
@@ -25,15 +26,16 @@ struct RowSetup {
     float alongCos[3];
     float lon0;
     float lonStep;
-    // Flat rows: the lens formula is evaluated on every knotStep-th sample
+    // Flat rows, planned per block of kBlock samples (planKnots() in
+    // geometry.cpp): the lens formula is evaluated on every knotStep-th sample
     // (those whose index along the output row is a multiple of knotStep; the
     // first sample of the call is knotOffset past one) and interpolated
-    // linearly in between; knotStep 1: on every sample. fieldEdgeInRow: some
-    // ray of the row may lie beyond the lens's field; raysInFront: every ray
-    // of the row (and its knots) lies within 90 degrees of the lens axis.
+    // linearly in between; knotStep 1: on every sample. reachesFieldEdge: some
+    // ray of the block may lie beyond the lens's field; raysInFront: every ray
+    // of the block (and its knots) lies within 90 degrees of the lens axis.
     int32_t knotStep;
     int32_t knotOffset;
-    bool fieldEdgeInRow;
+    bool reachesFieldEdge;
     bool raysInFront;
 };
 
@@ -284,7 +286,7 @@ void interpolatedFlatRow(const Geometry& g, const RowSetup& r, int32_t count, fl
             knotsOfRow<Lens, false>(c, r, start, K, knots, kx, ky);
         interpolateKnots<K>(kx, ky, intervals, px, py);
         const int32_t first = start > 0 ? start : 0, skip = first - start;
-        if (r.fieldEdgeInRow) {
+        if (r.reachesFieldEdge) {
             blankRow<true>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
         } else if (!knotsWellInside(c, kx, ky, intervals + 1)) {
             blankRow<false>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
