@@ -8,11 +8,22 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <immintrin.h>
+#endif
+#ifdef __linux__
+#include <pthread.h>
+#include <sched.h>
+#endif
 
 #include "camera_api/handle.h"
 #include "lens/geometry.h"
@@ -81,11 +92,19 @@ void correctLoop(benchmark::State& state, Camera& c) {
     state.counters["fill"] = c.fillShare();
 }
 
+// Nearest copies at the level configuration picked (-1), and with the SSE2
+// kernels (level 1): the window shuffles of SSE4.1 pay on rows that run
+// along the source's rows and cost where rows cross them.
+void forceLevel(benchmark::State& state, Camera& c) {
+    if (state.range(0) >= 0) c.handle->setup.simd = static_cast<wrp::SimdLevel>(state.range(0));
+}
+
 void CameraNearest(benchmark::State& state) {
     Camera c(kW, kH, kW, kH, WRPC_INTERP_NEAREST);
+    forceLevel(state, c);
     correctLoop(state, c);
 }
-BENCHMARK(CameraNearest)->Unit(benchmark::kMillisecond);
+BENCHMARK(CameraNearest)->ArgName("level")->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Pitched up until the top fifth of the view looks past the lens's 180 degrees.
 void CameraNearestFifthFill(benchmark::State& state) {
@@ -96,9 +115,10 @@ void CameraNearestFifthFill(benchmark::State& state) {
         c.configure();
         (c.fillShare() < 0.2 ? low : high) = c.view.pitchDegrees;
     }
+    forceLevel(state, c);
     correctLoop(state, c);
 }
-BENCHMARK(CameraNearestFifthFill)->Unit(benchmark::kMillisecond);
+BENCHMARK(CameraNearestFifthFill)->ArgName("level")->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The eighteen-mode kernel on the same sizes (a perspective mode's maps).
 void CameraModeView(benchmark::State& state) {
@@ -151,36 +171,94 @@ void OpenCVRemapLinear(benchmark::State& state) {
 }
 BENCHMARK(OpenCVRemapLinear)->Unit(benchmark::kMillisecond);
 
-// Threads that each correct one band of every frame: started once, woken
-// per frame through a frame counter, the caller's thread taking band 0.
+// Threads that each correct one band of every frame: started once, each
+// pinned to its own CPU of the process's set (on Linux), woken per frame
+// through a frame counter they spin on, the caller's thread taking band 0. Each band's
+// time is kept, so that the slowest band can be told from the mean.
 class BandWorkers {
 public:
-    BandWorkers(int32_t threads, std::function<void(int32_t)> band) : band_(std::move(band)) {
+    BandWorkers(int32_t threads, std::function<void(int32_t)> band)
+        : band_(std::move(band)), seconds_(threads) {
+#ifdef __linux__
+        sched_getaffinity(0, sizeof callerCpus_, &callerCpus_);
+        spin_ = threads <= CPU_COUNT(&callerCpus_);
+#endif
+        pinTo(0);
         for (int32_t b = 1; b < threads; ++b) workers_.emplace_back([this, b] { run(b); });
     }
     ~BandWorkers() {
         stop_ = true;
         frame_.fetch_add(1);
         for (std::thread& t : workers_) t.join();
+#ifdef __linux__
+        sched_setaffinity(0, sizeof callerCpus_, &callerCpus_);  // the caller's set back
+#endif
     }
     void correctFrame() {
         pending_.store(static_cast<int32_t>(workers_.size()));
         frame_.fetch_add(1);
-        band_(0);
-        while (pending_.load() != 0) std::this_thread::yield();
+        timedBand(0);
+        while (pending_.load() != 0) wait();
+        double slowest = 0, sum = 0;
+        for (double t : seconds_) slowest = std::max(slowest, t), sum += t;
+        slowestSum_ += slowest;
+        meanSum_ += sum / static_cast<double>(seconds_.size());
+        ++frames_;
+    }
+    // Per frame, in ms: the slowest band and the mean band.
+    void report(benchmark::State& state) const {
+        if (frames_ == 0) return;
+        state.counters["slowest_band_ms"] = 1e3 * slowestSum_ / static_cast<double>(frames_);
+        state.counters["mean_band_ms"] = 1e3 * meanSum_ / static_cast<double>(frames_);
     }
 
 private:
+    // The b-th CPU of the process's affinity set (the set taskset gave).
+    void pinTo(int32_t b) const {
+#ifdef __linux__
+        for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (!CPU_ISSET(cpu, &callerCpus_) || seen++ != b) continue;
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(cpu, &one);
+            pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+            return;
+        }
+#else
+        (void)b;
+#endif
+    }
+    // Between frames threads with a CPU each spin: yielding handed the CPU
+    // to other processes, and one band woken late set the frame's time.
+    void wait() const {
+#if defined(__x86_64__) || defined(_M_X64)
+        if (spin_) return _mm_pause();
+#endif
+        std::this_thread::yield();
+    }
+    void timedBand(int32_t b) {
+        const auto start = std::chrono::steady_clock::now();
+        band_(b);
+        seconds_[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     void run(int32_t b) {
+        pinTo(b);
         for (int64_t seen = 0;;) {
-            while (frame_.load() == seen) std::this_thread::yield();
+            while (frame_.load() == seen) wait();
             seen = frame_.load();
             if (stop_) return;
-            band_(b);
+            timedBand(b);
             pending_.fetch_sub(1);
         }
     }
+#ifdef __linux__
+    cpu_set_t callerCpus_{};
+#endif
+    bool spin_ = false;
     std::function<void(int32_t)> band_;
+    std::vector<double> seconds_;  // each band's slot, read once every band is done
+    double slowestSum_ = 0, meanSum_ = 0;
+    int64_t frames_ = 0;
     std::vector<std::thread> workers_;
     std::atomic<int64_t> frame_{0};
     std::atomic<int32_t> pending_{0};
@@ -197,12 +275,36 @@ void Camera4KBands(benchmark::State& state) {
         WRPC_CorrectRows(c.handle, &c.src.image, &c.dst.image, first, count);
     });
     for (auto _ : state) workers.correctFrame();
+    workers.report(state);
 }
 BENCHMARK(Camera4KBands)
     ->ArgNames({"threads", "bilinear"})
     ->Args({1, 0})
     ->Args({4, 0})
     ->Args({1, 1})
+    ->Args({4, 1})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Memory bandwidth apart from bands: `threads` threads each correcting whole
+// 4K frames of their own handle at once. Per-frame time near one thread's
+// alone means the cores do not starve each other of memory.
+void Camera4KWholeFramesAtOnce(benchmark::State& state) {
+    const int32_t threads = static_cast<int32_t>(state.range(0));
+    std::vector<std::unique_ptr<Camera>> cameras;
+    for (int32_t i = 0; i < threads; ++i)
+        cameras.push_back(std::make_unique<Camera>(3840, 2160, 3840, 2160,
+                                                   static_cast<int32_t>(state.range(1))));
+    BandWorkers workers(threads, [&cameras](int32_t b) {
+        Camera& c = *cameras[static_cast<size_t>(b)];
+        WRPC_Correct(c.handle, &c.src.image, &c.dst.image);
+    });
+    for (auto _ : state) workers.correctFrame();
+    workers.report(state);
+}
+BENCHMARK(Camera4KWholeFramesAtOnce)
+    ->ArgNames({"threads", "bilinear"})
+    ->Args({4, 0})
     ->Args({4, 1})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,6 +1,6 @@
 // Map building of lens views: the geometry gives each output sample's source
-// position, the entry rule (core/sample_entry.h) turns it into an entry, and
-// each row gets its span. Positions come a chunk of a row at a time into
+// position, the entry rule (core/sample_entry.h) turns it into an entry and
+// tallies the row's span on the way. Positions come a chunk of a row at a time into
 // buffers on the stack, so that bands can be built on several threads.
 #include "core/sample_entry.h"
 #include "handle.h"
@@ -21,21 +21,24 @@ struct Grid {
     float toPlane;      // source luma pixels -> the plane's pixels
 };
 
-void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, int32_t row) {
+void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, SimdLevel level,
+              int32_t row) {
     float X[kChunk], Y[kChunk];
     const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(row) * grid.width;
     int32_t* entries = grid.maps->entries + first;
     uint32_t* weights = grid.maps->weights + first;
     const double centreY = (row + 0.5) * grid.step;
+    SpanTally tally;
     for (int32_t x0 = 0; x0 < grid.width; x0 += kChunk) {
         const int32_t count = grid.width - x0 < kChunk ? grid.width - x0 : kChunk;
         sourcePositionsOfRow(geometry, centreY, (x0 + 0.5) * grid.step, grid.step, count, X, Y);
         if (bilinear)
-            bilinearEntriesOfRow(grid.source, X, Y, grid.toPlane, count, entries + x0, weights + x0);
+            bilinearEntriesOfRow(grid.source, X, Y, grid.toPlane, count, entries + x0, weights + x0,
+                                 tally, level);
         else
-            nearestEntriesOfRow(grid.source, X, Y, grid.toPlane, count, entries + x0);
+            nearestEntriesOfRow(grid.source, X, Y, grid.toPlane, count, entries + x0, tally, level);
     }
-    grid.maps->spans[row] = spanOfRow(entries, grid.width);
+    grid.maps->spans[row] = tally.span(grid.width);
 }
 
 }  // namespace
@@ -49,10 +52,10 @@ void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
                       {chromaSize(s.src.width), chromaSize(s.src.height), s.src.strideU, pairBytes},
                       chromaSize(s.dstWidth), 2.0, 0.5f};
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y)
-        buildRow(s.geometry, luma, s.bilinear, y);
+        buildRow(s.geometry, luma, s.bilinear, s.simd, y);
     // The chroma rows whose 2x2 blocks start in the band.
     for (int32_t j = firstRow / 2; j < chromaSize(firstRow + rowCount); ++j)
-        buildRow(s.geometry, chroma, s.bilinear, j);
+        buildRow(s.geometry, chroma, s.bilinear, s.simd, j);
 }
 
 }  // namespace wrp::camera

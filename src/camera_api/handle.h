@@ -34,7 +34,7 @@ struct Setup {
     WRPCImage src{};  // geometry only; the planes are null
     int32_t dstWidth = 0, dstHeight = 0;
     uint8_t fillY = 0, fillU = 0, fillV = 0;
-    SimdLevel simd = SimdLevel::Scalar;  // the copy kernels' level, detected once here
+    SimdLevel simd = SimdLevel::Scalar;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};     // lens views
     CorrectionContext mode{};      // mode views: the context their maps were built from
 };

@@ -6,10 +6,7 @@
 
 #include <cstdint>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/cpu.h"
 #include "core/kernels_bilinear.h"
 #include "core/map_entry.h"
 
@@ -32,9 +29,9 @@ inline int32_t nearestEntry(const PlaneLayout& plane, float X, float Y) {
 }
 
 // nearestEntry over a run of positions scaled by `scale` (1, or 0.5 for
-// chroma), in a form the compiler vectorises: a position that passes the
-// range test is not negative, so its floor is its truncation. A test proves
-// the entries equal nearestEntry's.
+// chroma), plainly: a position that passes the range test is not negative,
+// so its floor is its truncation. A test proves the entries equal
+// nearestEntry's, and the vector forms' equal these.
 inline void nearestEntriesOfRowPlain(const PlaneLayout& plane, const float* X, const float* Y,
                                      float scale, int32_t count, int32_t* entries) {
     const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
@@ -48,61 +45,6 @@ inline void nearestEntriesOfRowPlain(const PlaneLayout& plane, const float* X, c
         const int32_t offset = sx * bytes + sy * stride;
         entries[n] = inside ? offset : kFillEntry;
     }
-}
-
-#if defined(__SSE2__)
-// A plane as the vector forms address it: four positions at a time, where
-// sample numbers and the stride fit 16 bits so that one multiply-add gives
-// x * bytes + y * stride.
-struct PlaneVectors {
-    __m128 scale, width, height;
-    __m128i factors;  // bytes | stride << 16
-
-    static bool fits(const PlaneLayout& p) {
-        return p.width <= 32767 && p.height <= 32767 && p.stride >= -32768 && p.stride <= 32767;
-    }
-    PlaneVectors(const PlaneLayout& p, float s)
-        : scale(_mm_set1_ps(s)),
-          width(_mm_set1_ps(static_cast<float>(p.width))),
-          height(_mm_set1_ps(static_cast<float>(p.height))),
-          factors(_mm_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(p.bytesPerSample) |
-                                                      (static_cast<uint32_t>(p.stride) << 16)))) {}
-
-    // Scaled positions and the mask of those on the plane (NaN fails).
-    __m128 inside(const float* X, const float* Y, __m128& x, __m128& y) const {
-        x = _mm_mul_ps(_mm_loadu_ps(X), scale);
-        y = _mm_mul_ps(_mm_loadu_ps(Y), scale);
-        const __m128 zero = _mm_setzero_ps();
-        return _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(x, zero), _mm_cmplt_ps(x, width)),
-                          _mm_and_ps(_mm_cmpge_ps(y, zero), _mm_cmplt_ps(y, height)));
-    }
-    // The offsets of samples (sx, sy), or the fill entry outside the mask.
-    __m128i entries(__m128i sx, __m128i sy, __m128 inside) const {
-        const __m128i offset = _mm_madd_epi16(_mm_or_si128(sx, _mm_slli_epi32(sy, 16)), factors);
-        const __m128i mask = _mm_castps_si128(inside);
-        return _mm_or_si128(_mm_and_si128(mask, offset),
-                            _mm_andnot_si128(mask, _mm_set1_epi32(kFillEntry)));
-    }
-};
-#endif
-
-// The same four at a time with SSE2 where PlaneVectors fits.
-inline void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y,
-                                float scale, int32_t count, int32_t* entries) {
-    int32_t done = 0;
-#if defined(__SSE2__)
-    if (PlaneVectors::fits(plane)) {
-        const PlaneVectors v(plane, scale);
-        for (; done + 4 <= count; done += 4) {
-            __m128 x, y;
-            const __m128 inside = v.inside(X + done, Y + done, x, y);
-            const __m128i sx = _mm_cvttps_epi32(_mm_and_ps(x, inside));
-            const __m128i sy = _mm_cvttps_epi32(_mm_and_ps(y, inside));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + done), v.entries(sx, sy, inside));
-        }
-    }
-#endif
-    nearestEntriesOfRowPlain(plane, X + done, Y + done, scale, count - done, entries + done);
 }
 
 // One axis of a bilinear neighbourhood: the position rounded to 1/1024 of
@@ -153,47 +95,39 @@ inline void bilinearEntriesOfRowPlain(const PlaneLayout& plane, const float* X, 
     }
 }
 
-#if defined(__SSE2__)
-// bilinearCell of four positions at a time (misses masked to 0 first).
-inline __m128i bilinearCells(__m128 position, __m128i lastCell, __m128i& weight) {
-    constexpr int32_t one = static_cast<int32_t>(kBilinearWeightOne);
-    const __m128i fixed = _mm_sub_epi32(
-        _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(position, _mm_set1_ps(static_cast<float>(one))),
-                                    _mm_set1_ps(0.5f))),
-        _mm_set1_epi32(one / 2));
-    const __m128i grid = _mm_andnot_si128(_mm_srai_epi32(fixed, 31), fixed);  // max(fixed, 0)
-    const __m128i cell = _mm_srai_epi32(grid, kBilinearWeightBits);
-    const __m128i last = _mm_cmpgt_epi32(cell, lastCell);
-    const __m128i fraction = _mm_and_si128(grid, _mm_set1_epi32(one - 1));
-    weight = _mm_or_si128(_mm_and_si128(last, _mm_set1_epi32(one)), _mm_andnot_si128(last, fraction));
-    return _mm_or_si128(_mm_and_si128(last, lastCell), _mm_andnot_si128(last, cell));
-}
-#endif
+// Where the samples of a row lie, tallied run by run as its entries are
+// written, so that the span needs no second pass over the row: the first and
+// the last group of entries holding a sample, and the count of samples.
+struct SpanTally {
+    int32_t next = 0;       // the row's column of the next entry
+    int32_t firstAt = -1;   // column of the first group with a sample
+    uint32_t firstBits = 0;
+    int32_t lastAt = 0;     // column of the last group with a sample
+    uint32_t lastBits = 0;
+    int32_t samples = 0;
 
-// The same four at a time with SSE2 where PlaneVectors fits; a test proves
-// the entries and weights equal the plain form's.
-inline void bilinearEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y,
-                                 float scale, int32_t count, int32_t* entries, uint32_t* weights) {
-    int32_t done = 0;
-#if defined(__SSE2__)
-    if (PlaneVectors::fits(plane)) {
-        const PlaneVectors v(plane, scale);
-        const __m128i lastX = _mm_set1_epi32(plane.width - 2), lastY = _mm_set1_epi32(plane.height - 2);
-        for (; done + 4 <= count; done += 4) {
-            __m128 x, y;
-            const __m128 inside = v.inside(X + done, Y + done, x, y);
-            __m128i wx, wy;
-            const __m128i cx = bilinearCells(_mm_and_ps(x, inside), lastX, wx);
-            const __m128i cy = bilinearCells(_mm_and_ps(y, inside), lastY, wy);
-            const __m128i packed = _mm_and_si128(_mm_castps_si128(inside),
-                                                 _mm_or_si128(wx, _mm_slli_epi32(wy, 16)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(entries + done), v.entries(cx, cy, inside));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(weights + done), packed);
+    // A group of `lanes` entries from `next` on, bit n set where entry n is
+    // a sample; the caller counts the samples.
+    void addGroup(uint32_t bits, int32_t lanes) {
+        if (bits != 0) {
+            if (firstAt < 0) firstAt = next, firstBits = bits;
+            lastAt = next, lastBits = bits;
         }
+        next += lanes;
     }
-#endif
-    bilinearEntriesOfRowPlain(plane, X + done, Y + done, scale, count - done, entries + done,
-                              weights + done);
-}
+    // Entries already written, one group each.
+    void addEntries(const int32_t* entries, int32_t count);
+    // The span of a row of `width` entries: spanOfRow's.
+    RowSpan span(int32_t width) const;
+};
+
+// The forms above at an instruction-set level (Scalar: the plain loops;
+// Sse41 runs the SSE2 form), each entry equal to the plain form's, with the
+// tally of the run's samples.
+void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,
+                         int32_t count, int32_t* entries, SpanTally& tally, SimdLevel level);
+void bilinearEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,
+                          int32_t count, int32_t* entries, uint32_t* weights, SpanTally& tally,
+                          SimdLevel level);
 
 }  // namespace wrp

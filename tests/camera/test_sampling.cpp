@@ -2,6 +2,7 @@
 // of an exact bilinear value, and the span kernels equal to their plain forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -10,6 +11,7 @@
 #include "core/kernels_fill.h"
 #include "core/sample_entry.h"
 #include "lens/geometry.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -198,6 +200,12 @@ std::vector<int32_t> randomEntries(std::mt19937& rng, int32_t width, int32_t row
     return entries;
 }
 
+void expectSpan(const wrp::RowSpan& got, const wrp::RowSpan& want) {
+    EXPECT_EQ(got.begin, want.begin);
+    EXPECT_EQ(got.end, want.end);
+    EXPECT_EQ(got.dense, want.dense);
+}
+
 std::vector<wrp::RowSpan> spansOf(const std::vector<int32_t>& entries, int32_t width, int32_t rows) {
     std::vector<wrp::RowSpan> spans(rows);
     for (int32_t y = 0; y < rows; ++y) spans[y] = wrp::spanOfRow(&entries[y * width], width);
@@ -251,9 +259,10 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
     }
 }
 
-// The row form of the nearest rule gives exactly what the per-sample form
+// The row forms of the nearest rule give exactly what the per-sample form
 // (floorToInt32 and the range test) gives, edges and non-finite values
-// included; the vector forms give what the plain loops give.
+// included, at every instruction-set level; the bilinear forms give what the
+// plain loop gives; and every level's tally gives the span of the row.
 TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
     const float specials[] = {0.0f, -0.0f, -1e-7f, 1e-7f, 0.5f, 0.9999999f, 1.0f, 99.99999f, 100.0f,
                               100.5f, -1.0f, -0.5f, 3e9f, -3e9f, INFINITY, -INFINITY, NAN};
@@ -269,27 +278,73 @@ TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
         X.push_back(any(rng));
         Y.push_back(any(rng));
     }
-    // Strides that fit 16 bits (the vector form) and one that does not.
+    const int32_t n = static_cast<int32_t>(X.size());
+    // Strides that fit 16 bits (the vector forms) and one that does not.
     for (const wrp::PlaneLayout plane : {wrp::PlaneLayout{100, 100, 128, 1}, wrp::PlaneLayout{100, 50, -256, 2},
                                          wrp::PlaneLayout{100, 100, -32768, 1}, wrp::PlaneLayout{100, 100, 40000, 2}})
         for (float scale : {1.0f, 0.5f}) {
-            std::vector<int32_t> row(X.size());
-            wrp::nearestEntriesOfRow(plane, X.data(), Y.data(), scale, static_cast<int32_t>(X.size()),
-                                     row.data());
-            for (size_t n = 0; n < X.size(); ++n)
-                ASSERT_EQ(row[n], wrp::nearestEntry(plane, X[n] * scale, Y[n] * scale))
-                    << X[n] << ", " << Y[n] << " scale " << scale;
-
-            // Bilinear: the vector form's entries and weights are the plain form's.
             std::vector<int32_t> plain(X.size());
-            std::vector<uint32_t> weights(X.size()), plainWeights(X.size());
-            const int32_t n = static_cast<int32_t>(X.size());
-            wrp::bilinearEntriesOfRow(plane, X.data(), Y.data(), scale, n, row.data(), weights.data());
+            std::vector<uint32_t> plainWeights(X.size());
             wrp::bilinearEntriesOfRowPlain(plane, X.data(), Y.data(), scale, n, plain.data(),
                                            plainWeights.data());
-            EXPECT_EQ(row, plain);
-            EXPECT_EQ(weights, plainWeights);
+            for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                SCOPED_TRACE(testing::Message() << "level " << wrp_test::nameOf(level) << " scale "
+                                                << scale << " stride " << plane.stride);
+                // Runs of several lengths, as the rows come in chunks.
+                std::vector<int32_t> row(X.size());
+                wrp::SpanTally tally;
+                for (int32_t at = 0, run = 1; at < n; at += run, run = run % 37 + 5)
+                    wrp::nearestEntriesOfRow(plane, X.data() + at, Y.data() + at, scale,
+                                             std::min(run, n - at), row.data() + at, tally, level);
+                for (int32_t i = 0; i < n; ++i)
+                    ASSERT_EQ(row[i], wrp::nearestEntry(plane, X[i] * scale, Y[i] * scale))
+                        << X[i] << ", " << Y[i];
+                expectSpan(tally.span(n), wrp::spanOfRow(row.data(), n));
+
+                std::vector<uint32_t> weights(X.size());
+                wrp::SpanTally bilinearTally;
+                wrp::bilinearEntriesOfRow(plane, X.data(), Y.data(), scale, n, row.data(),
+                                          weights.data(), bilinearTally, level);
+                EXPECT_EQ(row, plain);
+                EXPECT_EQ(weights, plainWeights);
+                expectSpan(bilinearTally.span(n), wrp::spanOfRow(row.data(), n));
+            }
         }
+}
+
+// Spans tallied on the way: rows all fill, all samples, fill at either end,
+// holes, every level and run lengths around the vector widths.
+TEST(CameraSampling, TalliedSpansAreTheSpansOfTheRows) {
+    const wrp::PlaneLayout plane{64, 64, 64, 1};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 300; ++round) {
+        const int32_t width = std::uniform_int_distribution<int32_t>(1, 40)(rng);
+        const int32_t lead = std::uniform_int_distribution<int32_t>(0, width)(rng);
+        const int32_t tail = std::uniform_int_distribution<int32_t>(lead, width)(rng);
+        const bool holes = round % 3 == 0;
+        std::vector<float> X(width), Y(width, 10.5f);
+        for (int32_t x = 0; x < width; ++x) {
+            const bool fill = x < lead || x >= tail || (holes && rng() % 4 == 0);
+            X[x] = fill ? -3.0f : static_cast<float>(x) + 0.25f;
+        }
+        for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+            std::vector<int32_t> row(width);
+            std::vector<uint32_t> weights(width);
+            wrp::SpanTally nearest, bilinear;
+            const int32_t run = 1 + round % 17;
+            for (int32_t at = 0; at < width; at += run) {
+                const int32_t count = std::min(run, width - at);
+                wrp::bilinearEntriesOfRow(plane, X.data() + at, Y.data() + at, 1.0f, count,
+                                          row.data() + at, weights.data() + at, bilinear, level);
+                wrp::nearestEntriesOfRow(plane, X.data() + at, Y.data() + at, 1.0f, count,
+                                         row.data() + at, nearest, level);
+            }
+            SCOPED_TRACE(testing::Message() << "level " << wrp_test::nameOf(level) << " width "
+                                            << width << " run " << run);
+            expectSpan(nearest.span(width), wrp::spanOfRow(row.data(), width));
+            expectSpan(bilinear.span(width), wrp::spanOfRow(row.data(), width));
+        }
+    }
 }
 
 namespace {
