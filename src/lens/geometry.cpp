@@ -246,6 +246,25 @@ constexpr double kInterpolationTolerance = 0.008;
 // its chunks.
 constexpr int32_t kMaxKnotStep = 16;
 
+// The entry of Geometry::slopeBound and bendBound for rays with cos(theta) >= least.
+int boundEntry(double least) {
+    return std::min(
+        std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
+        Geometry::kBoundEntries - 1);
+}
+
+// The largest knot spacing K whose interpolation error K^2 / 8 * bound
+// (bound: on |P''| per sample) stays within the tolerance; 1 if none.
+void setKnotStep(double bound, long long index, RowSetup& r) {
+    r.knotStep = 1;
+    for (int32_t k = kMaxKnotStep; k > 1; k /= 2)
+        if (bound * k * k / 8.0 <= kInterpolationTolerance) {
+            r.knotStep = k;
+            break;
+        }
+    r.knotOffset = static_cast<int32_t>(index & (r.knotStep - 1));
+}
+
 // Knot spacing and field test for the block of a flat row (at height v)
 // holding sample `index` of the row. The row's rays are B + x S over output
 // luma x (lens frame); in the view's image plane it is the line (t, y, 1),
@@ -287,12 +306,10 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
     }
     least = std::copysign(std::sqrt(std::fabs(least)), least);
     // The float rays differ from these by far less than 1e-5 in cos(theta).
-    r.fieldEdgeInRow = least - 1e-5 <= g.cosHalfField;
+    r.reachesFieldEdge = least - 1e-5 <= g.cosHalfField;
     r.raysInFront = least > 1e-5;
 
-    const int entry = std::min(
-        std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
-        Geometry::kBoundEntries - 1);
+    const int entry = boundEntry(least);
     const double slope = g.slopeBound[entry], bend = g.bendBound[entry];
     const double inverseD = 1.0 / std::sqrt(1.0 + rowY * rowY);
     const double ta = (xa * g.toU - 1.0) * g.rangeU * inverseD;
@@ -303,14 +320,52 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
     const double w = std::min(std::max(g.bendPeakAt[entry], wLeast), wMost);
     const double sigma = stepX * g.toU * g.rangeU * inverseD;
     const double spread = (1.0 + w * w) * (1.0 + w * w);
-    const double bound = sigma * sigma * (bend + 2.0 * w * slope);  // times spread
+    setKnotStep(sigma * sigma * (bend + 2.0 * w * slope) / spread, index, r);
+}
+
+// Knot spacing and misses for the block of an angular row (at latitude lat
+// in the view's frame) holding sample `index` of the row. Its rays lie on the
+// circle of latitude lat, at longitude lon(x) = (x toU - 1) rangeU: speed
+// cos(lat) per radian of longitude and, within the sphere, an acceleration
+// of cos(lat) |sin(lat)|, so P = Q(ray(lon)) has
+// |P''| <= lonStep^2 (cos^2(lat) bend + |cos(lat) sin(lat)| slope) per sample.
+// Blocks reaching the field's edge, or longitudes beyond [-pi, pi], are
+// evaluated on every sample.
+void planAngularKnots(const Geometry& g, double lat, double stepX, long long index,
+                      RowSetup& r) {
     r.knotStep = 1;
-    for (int32_t k = kMaxKnotStep; k > 1; k /= 2)
-        if (bound * k * k / 8.0 <= kInterpolationTolerance * spread) {
-            r.knotStep = k;
-            break;
-        }
-    r.knotOffset = static_cast<int32_t>(index & (r.knotStep - 1));
+    r.knotOffset = 0;
+    const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
+    const double xa = (static_cast<double>(blockStart) + 0.5 - kMaxKnotStep) * stepX;
+    const double xb = (static_cast<double>(blockStart) + 0.5 + kBlock + kMaxKnotStep) * stepX;
+    const double lonA = (xa * g.toU - 1.0) * g.rangeU, lonB = (xb * g.toU - 1.0) * g.rangeU;
+    if (!(lonA > -kPiD + 1e-6 && lonB < kPiD - 1e-6)) return;
+    // cos(theta) = z = sin(lat) R21 + cos(lat) (sin(lon) R20 + cos(lon) R22),
+    // least at an end or at lon = atan2(R20, R22) + pi (its one minimum).
+    const float(*R)[3] = g.rotation;
+    const double cosLat = std::cos(lat), sinLat = std::sin(lat);
+    const auto cosAt = [&](double lon) {
+        return sinLat * R[2][1] + cosLat * (std::sin(lon) * R[2][0] + std::cos(lon) * R[2][2]);
+    };
+    double least = std::min(cosAt(lonA), cosAt(lonB));
+    double lowest = std::atan2(static_cast<double>(R[2][0]), static_cast<double>(R[2][2])) + kPiD;
+    if (lowest > kPiD) lowest -= 2.0 * kPiD;
+    if (lowest > lonA && lowest < lonB) least = std::min(least, cosAt(lowest));
+    r.reachesFieldEdge = least - 1e-5 <= g.cosHalfField;
+    if (r.reachesFieldEdge) return;
+    r.raysInFront = least > 1e-5;
+    const int entry = boundEntry(least);
+    const double lonStep = stepX * g.toU * g.rangeU;
+    setKnotStep(lonStep * lonStep *
+                    (cosLat * cosLat * g.bendBound[entry] +
+                     std::fabs(cosLat * sinLat) * g.slopeBound[entry]),
+                index, r);
+}
+
+// The latitude of an angular row at view coordinate v.
+double latitudeOfRow(const Geometry& g, double v) {
+    return g.view == ViewProjection::Equirectangular ? v * g.rangeV + g.shiftV
+                                                     : std::atan(v * g.rangeV + g.shiftV);
 }
 
 RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double stepX) {
@@ -327,9 +382,7 @@ RowSetup rowSetup(const Geometry& g, double centreY, double firstCentreX, double
             r.step[i] = static_cast<float>(R[i][0] * du * g.rangeU);
         }
     } else {
-        const double lat = g.view == ViewProjection::Equirectangular
-                               ? v * g.rangeV + g.shiftV
-                               : std::atan(v * g.rangeV + g.shiftV);
+        const double lat = latitudeOfRow(g, v);
         const double cosLat = std::cos(lat), sinLat = std::sin(lat);
         for (int i = 0; i < 3; ++i) {
             r.base[i] = static_cast<float>(sinLat * R[i][1]);
@@ -462,9 +515,7 @@ void rowsAt(RowLevel level, const Geometry& g, const RowSetup& setup, int32_t co
 void sourcePositionsOfRowAt(RowLevel level, const Geometry& geometry, double centreY,
                             double firstCentreX, double stepX, int32_t count, float* X, float* Y) {
     if (count <= 0) return;
-    if (geometry.view != ViewProjection::Flat)
-        return rowsAt(level, geometry, rowSetup(geometry, centreY, firstCentreX, stepX), count, X, Y);
-    // Flat rows one block at a time, each planned on its own (planKnots()).
+    // One block at a time, each planned on its own (planKnots()).
     // Sample i of the row is centred at (i + 0.5) stepX.
     const long long firstIndex = static_cast<long long>(std::floor(firstCentreX / stepX));
     const double v = centreY * geometry.toV - 1.0;
@@ -473,7 +524,10 @@ void sourcePositionsOfRowAt(RowLevel level, const Geometry& geometry, double cen
         const int32_t toBlockEnd = kBlock - static_cast<int32_t>(index & (kBlock - 1));
         const int32_t n = count - done < toBlockEnd ? count - done : toBlockEnd;
         RowSetup setup = rowSetup(geometry, centreY, firstCentreX + done * stepX, stepX);
-        planKnots(geometry, v, stepX, index, setup);
+        if (geometry.view == ViewProjection::Flat)
+            planKnots(geometry, v, stepX, index, setup);
+        else
+            planAngularKnots(geometry, latitudeOfRow(geometry, v), stepX, index, setup);
         rowsAt(level, geometry, setup, n, X + done, Y + done);
         done += n;
     }

@@ -172,7 +172,10 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
 
 // Source positions of `count` output samples on one output row: sample n has
 // its centre at (firstCentreX + n * stepX, centreY) in output luma units.
-// Writes X[n] and Y[n] (source luma pixels, NaN for a miss).
+// Writes X[n] and Y[n] (source luma pixels, NaN for a miss). Flat rows take
+// most samples from a straight line between samples of the lens formula,
+// within 0.008 px of it (docs/camera-geometry.md); a row gives the same bits
+// in one call as in calls starting at multiples of 256 samples.
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX,
                           double stepX, int32_t count, float* X, float* Y);
 

@@ -1,7 +1,8 @@
 // The row loops behind sourcePositionsOfRow(): one per row kind (flat or
-// angular), lens projection and, for theta-based lenses, field width; float32
-// and written so that the compiler vectorises them (selects instead of
-// branches, no calls). Included by the translation units
+// angular), lens projection and, for theta-based lenses, field width, and for
+// flat rows one per knot spacing (the lens formula on every K-th sample,
+// linear in between); float32 and written so that the compiler vectorises
+// them (selects instead of branches, no calls). Included by the translation units
 // that build them for each instruction set; everything here has internal
 // linkage so that no out-of-line copy built for one instruction set can be
 // picked by the linker for another.
@@ -25,15 +26,16 @@ struct RowSetup {
     float alongCos[3];
     float lon0;
     float lonStep;
-    // Flat rows: the lens formula is evaluated on every knotStep-th sample
+    // Flat rows, planned per block of kBlock samples (planKnots() in
+    // geometry.cpp): the lens formula is evaluated on every knotStep-th sample
     // (those whose index along the output row is a multiple of knotStep; the
     // first sample of the call is knotOffset past one) and interpolated
-    // linearly in between; knotStep 1: on every sample. fieldEdgeInRow: some
-    // ray of the row may lie beyond the lens's field; raysInFront: every ray
-    // of the row (and its knots) lies within 90 degrees of the lens axis.
+    // linearly in between; knotStep 1: on every sample. reachesFieldEdge: some
+    // ray of the block may lie beyond the lens's field; raysInFront: every ray
+    // of the block (and its knots) lies within 90 degrees of the lens axis.
     int32_t knotStep;
     int32_t knotOffset;
-    bool fieldEdgeInRow;
+    bool reachesFieldEdge;
     bool raysInFront;
 };
 
@@ -177,6 +179,13 @@ void flatRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, floa
     }
 }
 
+// sin and cos of lon in [-pi, pi] from one polynomial.
+inline void sinCosHalfCircle(float lon, float& sinLon, float& cosLon) {
+    const float fromSide = kHalfPi - absOf(lon);  // in [-pi/2, pi/2]
+    cosLon = sinHalfTurn(fromSide);
+    sinLon = __builtin_copysignf(sinHalfTurn(kHalfPi - absOf(fromSide)), lon);
+}
+
 template <LensProjection Lens, bool Narrow>
 void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     const LensConstants c(g);
@@ -186,29 +195,37 @@ void angularRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
     const float lon0 = r.lon0, lonStep = r.lonStep;
     for (int32_t n = 0; n < count; ++n) {
         const float lon = minOf(maxOf(lon0 + static_cast<float>(n) * lonStep, -kPi), kPi);
-        const float fromSide = kHalfPi - absOf(lon);  // in [-pi/2, pi/2]
-        const float cosLon = sinHalfTurn(fromSide);
-        const float sinAbs = sinHalfTurn(kHalfPi - absOf(fromSide));
-        const float sinLon = __builtin_copysignf(sinAbs, lon);
+        float sinLon, cosLon;
+        sinCosHalfCircle(lon, sinLon, cosLon);
         project<Lens, Narrow>(c, b0 + sinLon * s0 + cosLon * c0, b1 + sinLon * s1 + cosLon * c1,
                               b2 + sinLon * s2 + cosLon * c2, X[n], Y[n]);
     }
 }
 
-// Interpolated flat rows go through blocks of this many samples, each
-// starting on a knot.
+// Interpolated rows go through blocks of this many samples, each starting on
+// a knot.
 constexpr int32_t kBlock = 256;
 
 // Positions by the lens formula, unblanked, at `count` knots `spacing` samples
-// apart from sample `first` of a flat row. InFront: the narrow theta form,
-// right for every ray within 90 degrees of the axis whatever the lens field.
-template <LensProjection Lens, bool InFront>
+// apart from sample `first` of a row. InFront: the narrow theta form, right
+// for every ray within 90 degrees of the axis whatever the lens field.
+// Angular rows' knots lie within [-pi, pi] of longitude (planAngularKnots()).
+template <LensProjection Lens, bool InFront, bool Angular>
 void knotsOfRow(const LensConstants& c, const RowSetup& r, int32_t first, int32_t spacing,
                 int32_t count, float* kx, float* ky) {
     for (int32_t j = 0; j < count; ++j) {
         const float fn = static_cast<float>(first + j * spacing);
-        lensPosition<Lens, InFront>(c, r.base[0] + fn * r.step[0], r.base[1] + fn * r.step[1],
-                                    r.base[2] + fn * r.step[2], kx[j], ky[j]);
+        if constexpr (Angular) {
+            float sinLon, cosLon;
+            sinCosHalfCircle(r.lon0 + fn * r.lonStep, sinLon, cosLon);
+            lensPosition<Lens, InFront>(
+                c, r.base[0] + sinLon * r.alongSin[0] + cosLon * r.alongCos[0],
+                r.base[1] + sinLon * r.alongSin[1] + cosLon * r.alongCos[1],
+                r.base[2] + sinLon * r.alongSin[2] + cosLon * r.alongCos[2], kx[j], ky[j]);
+        } else {
+            lensPosition<Lens, InFront>(c, r.base[0] + fn * r.step[0], r.base[1] + fn * r.step[1],
+                                        r.base[2] + fn * r.step[2], kx[j], ky[j]);
+        }
     }
 }
 
@@ -268,8 +285,10 @@ inline bool knotsWellInside(const LensConstants& c, const float* kx, const float
     return outside == 0;
 }
 
-template <LensProjection Lens, int32_t K>
-void interpolatedFlatRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+// A flat or angular row on knots K apart. Angular rows are planned so that no
+// ray of theirs lies near the field's edge: they need no field test.
+template <LensProjection Lens, int32_t K, bool Angular>
+void interpolatedRow(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     static_assert(kBlock % K == 0, "blocks start on knots");
     const LensConstants c(g);
     constexpr int32_t kKnots = (kBlock / K + kKnotRun) / kKnotRun * kKnotRun;
@@ -279,12 +298,12 @@ void interpolatedFlatRow(const Geometry& g, const RowSetup& r, int32_t count, fl
         const int32_t intervals = (end - start + K - 1) / K;
         const int32_t knots = (intervals + kKnotRun) / kKnotRun * kKnotRun;
         if (r.raysInFront)
-            knotsOfRow<Lens, true>(c, r, start, K, knots, kx, ky);
+            knotsOfRow<Lens, true, Angular>(c, r, start, K, knots, kx, ky);
         else
-            knotsOfRow<Lens, false>(c, r, start, K, knots, kx, ky);
+            knotsOfRow<Lens, false, Angular>(c, r, start, K, knots, kx, ky);
         interpolateKnots<K>(kx, ky, intervals, px, py);
         const int32_t first = start > 0 ? start : 0, skip = first - start;
-        if (r.fieldEdgeInRow) {
+        if (!Angular && r.reachesFieldEdge) {
             blankRow<true>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
         } else if (!knotsWellInside(c, kx, ky, intervals + 1)) {
             blankRow<false>(c, r, first, end - first, px + skip, py + skip, X + first, Y + first);
@@ -295,16 +314,25 @@ void interpolatedFlatRow(const Geometry& g, const RowSetup& r, int32_t count, fl
     }
 }
 
+template <LensProjection Lens, bool Narrow, bool Angular>
+void rowOnKnots(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
+    switch (r.knotStep) {
+        case 2: return interpolatedRow<Lens, 2, Angular>(g, r, count, X, Y);
+        case 4: return interpolatedRow<Lens, 4, Angular>(g, r, count, X, Y);
+        case 8: return interpolatedRow<Lens, 8, Angular>(g, r, count, X, Y);
+        case 16: return interpolatedRow<Lens, 16, Angular>(g, r, count, X, Y);
+        default:
+            if constexpr (Angular)
+                return angularRow<Lens, Narrow>(g, r, count, X, Y);
+            else
+                return flatRow<Lens, Narrow>(g, r, count, X, Y);
+    }
+}
+
 template <LensProjection Lens, bool Narrow = false>
 void rowOfLens(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
-    if (g.view != ViewProjection::Flat) return angularRow<Lens, Narrow>(g, r, count, X, Y);
-    switch (r.knotStep) {
-        case 2: return interpolatedFlatRow<Lens, 2>(g, r, count, X, Y);
-        case 4: return interpolatedFlatRow<Lens, 4>(g, r, count, X, Y);
-        case 8: return interpolatedFlatRow<Lens, 8>(g, r, count, X, Y);
-        case 16: return interpolatedFlatRow<Lens, 16>(g, r, count, X, Y);
-        default: return flatRow<Lens, Narrow>(g, r, count, X, Y);
-    }
+    if (g.view != ViewProjection::Flat) return rowOnKnots<Lens, Narrow, true>(g, r, count, X, Y);
+    return rowOnKnots<Lens, Narrow, false>(g, r, count, X, Y);
 }
 
 // The projections that take theta itself have a cheaper form for narrow fields.
