@@ -106,6 +106,13 @@ void CameraNearest(benchmark::State& state) {
 }
 BENCHMARK(CameraNearest)->ArgName("level")->Arg(-1)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// NV12: the chroma pairs through the core's pair kernel.
+void CameraNearestNV12(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_NEAREST, 0.0, WRPC_FORMAT_NV12);
+    correctLoop(state, c);
+}
+BENCHMARK(CameraNearestNV12)->Unit(benchmark::kMillisecond);
+
 // Pitched up until the top fifth of the view looks past the lens's 180 degrees.
 void CameraNearestFifthFill(benchmark::State& state) {
     Camera c(kW, kH, kW, kH, WRPC_INTERP_NEAREST, 0.0);
