@@ -168,16 +168,15 @@ TEST(LensGeometry, EveryInstructionSetGivesTheSameBits) {
     }
 }
 
-// The camera library builds a row in chunks of 256 samples. A flat row is
+// The camera library builds a row in chunks of 256 samples. Rows are
 // evaluated on knots whose spacing is planned per block of the row, so the
 // chunks must give the bits of one call: how a row is split never shows.
-TEST(LensGeometry, FlatRowInChunksOf256GivesTheBitsOfOneCall) {
+TEST(LensGeometry, RowInChunksOf256GivesTheBitsOfOneCall) {
     std::mt19937 rng(11);
-    for (int trial = 0; trial < 60; ++trial) {
+    for (int trial = 0; trial < 90; ++trial) {
         Settings s = randomSetup(rng);
-        while (s.view.projection != ViewProjection::Flat) s = randomSetup(rng);
         s.dstW = 600 + 37 * trial;  // several chunks, the last one short
-        const Geometry g = prepared(s);
+        const Geometry g = prepared(s);  // wider: the derived vertical fields only shrink
         for (const Grid& grid : kGrids) {
             const int count = s.dstW / grid.divisor;
             const double centreY = grid.first + (trial % (s.dstH / grid.divisor)) * grid.step;

@@ -238,21 +238,22 @@ std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vecto
     flat.variant = " \u00b7 toward the window";
     flat.params.mount = kCeiling;
     flat.params.yawDegrees = 90;
-    flat.params.pitchDegrees = -20;
+    flat.params.elevationDegrees = -37;  // a shifted window: the walls' verticals stay upright
     add(1, std::move(flat));
     Shot equirect = viewShot("view-equirect.png", "equirect", views, WRPC_VIEW_EQUIRECT, {640, 640});
     equirect.variant = " \u00b7 the lens's field";
     equirect.params.hfovDegrees = 180;
     equirect.params.vfovDegrees = 180;
     add(1, std::move(equirect));
-    // Views of a ceiling camera that keep verticals upright are centred on the
-    // horizon (a pitch would tilt them): the lens sees nothing above it.
+    // Ceiling views slid below the horizon (the lens sees nothing above it)
+    // rather than pitched, which would tilt the verticals.
     Shot cylinder = viewShot("view-cylindrical.png", "cylindrical", views, WRPC_VIEW_CYLINDRICAL, {640, 480});
     cylinder.variant = " \u00b7 half a turn";
     cylinder.params.mount = kCeiling;
     cylinder.params.yawDegrees = 180;
     cylinder.params.hfovDegrees = 180;
-    cylinder.params.vfovDegrees = 100;
+    cylinder.params.vfovDegrees = 80;
+    cylinder.params.elevationDegrees = -40;
     add(1, std::move(cylinder));
     // Six pixels a degree both ways, from the horizon (the top row) to the
     // nadir: the window slid down by half its height, the sphere not turned.

@@ -70,15 +70,28 @@ int32_t parseInt(const std::string& option, const std::string& text, int32_t min
     return static_cast<int32_t>(value);
 }
 
-float parseFloat(const std::string& option, const std::string& text, float min, float max) {
+// A number in [min, max], read at the precision it is stored in: float32
+// parameters straight from the text, so the tool passes on exactly what
+// strtof gives.
+template <typename Real>
+Real parseReal(const std::string& option, const std::string& text, Real min, Real max) {
     char* end = nullptr;
-    const float value = std::strtof(text.c_str(), &end);
+    const Real value = sizeof(Real) == sizeof(float) ? static_cast<Real>(std::strtof(text.c_str(), &end))
+                                                     : static_cast<Real>(std::strtod(text.c_str(), &end));
     if (text.empty() || *end != '\0' || !std::isfinite(value))
         failUsage(option + ": '" + text + "' is not a number");
     if (value < min || value > max)
         failUsage(option + ": " + text + " is out of range (" + std::to_string(static_cast<int>(min)) + " to " +
                   std::to_string(static_cast<int>(max)) + ")");
     return value;
+}
+
+float parseFloat(const std::string& option, const std::string& text, float min, float max) {
+    return parseReal(option, text, min, max);
+}
+
+double parseNumber(const std::string& option, const std::string& text, double min, double max) {
+    return parseReal(option, text, min, max);
 }
 
 std::pair<std::string, std::string> splitPair(const std::string& option, const std::string& text, char separator,
@@ -87,17 +100,6 @@ std::pair<std::string, std::string> splitPair(const std::string& option, const s
     if (at == std::string::npos || text.find(separator, at + 1) != std::string::npos)
         failUsage(option + ": '" + text + "' is not " + syntax);
     return {text.substr(0, at), text.substr(at + 1)};
-}
-
-double parseNumber(const std::string& option, const std::string& text, double min, double max) {
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !std::isfinite(value))
-        failUsage(option + ": '" + text + "' is not a number");
-    if (value < min || value > max)
-        failUsage(option + ": " + text + " is out of range (" + std::to_string(static_cast<int>(min)) + " to " +
-                  std::to_string(static_cast<int>(max)) + ")");
-    return value;
 }
 
 // Comma-separated parts, `count` of them (or `alternative`, when not 0).

@@ -265,6 +265,14 @@ void setKnotStep(double bound, long long index, RowSetup& r) {
     r.knotOffset = static_cast<int32_t>(index & (r.knotStep - 1));
 }
 
+// The output luma span [xa, xb] of the block holding sample `index` of a row,
+// with the knots up to kMaxKnotStep samples past either end.
+void blockReach(double stepX, long long index, double& xa, double& xb) {
+    const double blockStart = static_cast<double>(index & ~static_cast<long long>(kBlock - 1));
+    xa = (blockStart + 0.5 - kMaxKnotStep) * stepX;
+    xb = (blockStart + 0.5 + kBlock + kMaxKnotStep) * stepX;
+}
+
 // Knot spacing and field test for the block of a flat row (at height v)
 // holding sample `index` of the row. The row's rays are B + x S over output
 // luma x (lens frame); in the view's image plane it is the line (t, y, 1),
@@ -285,9 +293,8 @@ void planKnots(const Geometry& g, double v, double stepX, long long index, RowSe
         B[i] = -R[i][0] * g.rangeU + R[i][1] * rowY + R[i][2];
         S[i] = R[i][0] * g.toU * g.rangeU;
     }
-    const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
-    const double xa = (static_cast<double>(blockStart) + 0.5 - kMaxKnotStep) * stepX;
-    const double xb = (static_cast<double>(blockStart) + 0.5 + kBlock + kMaxKnotStep) * stepX;
+    double xa, xb;
+    blockReach(stepX, index, xa, xb);
     // Smallest cos(theta) over the block: at an end or where its slope
     // vanishes (z / |ray| has one stationary point along a line); compared
     // as cos |cos|, which needs no square root.
@@ -335,9 +342,8 @@ void planAngularKnots(const Geometry& g, double lat, double stepX, long long ind
                       RowSetup& r) {
     r.knotStep = 1;
     r.knotOffset = 0;
-    const long long blockStart = index & ~static_cast<long long>(kBlock - 1);
-    const double xa = (static_cast<double>(blockStart) + 0.5 - kMaxKnotStep) * stepX;
-    const double xb = (static_cast<double>(blockStart) + 0.5 + kBlock + kMaxKnotStep) * stepX;
+    double xa, xb;
+    blockReach(stepX, index, xa, xb);
     const double lonA = (xa * g.toU - 1.0) * g.rangeU, lonB = (xb * g.toU - 1.0) * g.rangeU;
     if (!(lonA > -kPiD + 1e-6 && lonB < kPiD - 1e-6)) return;
     // cos(theta) = z = sin(lat) R21 + cos(lat) (sin(lon) R20 + cos(lon) R22),

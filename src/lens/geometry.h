@@ -172,7 +172,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
 
 // Source positions of `count` output samples on one output row: sample n has
 // its centre at (firstCentreX + n * stepX, centreY) in output luma units.
-// Writes X[n] and Y[n] (source luma pixels, NaN for a miss). Flat rows take
+// Writes X[n] and Y[n] (source luma pixels, NaN for a miss). Rows take
 // most samples from a straight line between samples of the lens formula,
 // within 0.008 px of it (docs/camera-geometry.md); a row gives the same bits
 // in one call as in calls starting at multiples of 256 samples.

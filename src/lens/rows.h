@@ -26,7 +26,7 @@ struct RowSetup {
     float alongCos[3];
     float lon0;
     float lonStep;
-    // Flat rows, planned per block of kBlock samples (planKnots() in
+    // Rows, planned per block of kBlock samples (planKnots() and planAngularKnots() in
     // geometry.cpp): the lens formula is evaluated on every knotStep-th sample
     // (those whose index along the output row is a multiple of knotStep; the
     // first sample of the call is knotOffset past one) and interpolated
