@@ -272,16 +272,27 @@ private:
     std::atomic<bool> stop_{false};
 };
 
-// A 4K view in `threads` bands, one thread each (1: the caller's thread).
+// A 4K view on `threads` threads (1: the caller's thread alone). The frame is
+// cut into four bands per thread, which the threads take in turn from a
+// shared counter: rows of one view differ in cost (fill, the source's
+// magnification), so equal shares of rows finish at different times, and a
+// thread that finishes early takes the next band.
 void Camera4KBands(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(0));
+    const int32_t bands = threads == 1 ? 1 : 4 * threads;
     Camera c(3840, 2160, 3840, 2160, static_cast<int32_t>(state.range(1)));
-    BandWorkers workers(threads, [&c, threads](int32_t b) {
-        int32_t first, count;
-        WRPC_BandRows(2160, threads, b, &first, &count);
-        WRPC_CorrectRows(c.handle, &c.src.image, &c.dst.image, first, count);
+    std::atomic<int32_t> next{0};
+    BandWorkers workers(threads, [&c, &next, bands](int32_t) {
+        for (int32_t b = next.fetch_add(1); b < bands; b = next.fetch_add(1)) {
+            int32_t first, count;
+            WRPC_BandRows(2160, bands, b, &first, &count);
+            WRPC_CorrectRows(c.handle, &c.src.image, &c.dst.image, first, count);
+        }
     });
-    for (auto _ : state) workers.correctFrame();
+    for (auto _ : state) {
+        next.store(0);  // before correctFrame wakes the threads
+        workers.correctFrame();
+    }
     workers.report(state);
 }
 BENCHMARK(Camera4KBands)
