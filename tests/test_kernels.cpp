@@ -4,7 +4,10 @@
 // output strides, entries that reach the last byte (or pair) of the plane.
 // Entries that jump across the plane are copied in tiles, entries that walk
 // along it row after row (with byte windows from SSE4.1 on): both orders,
-// with partial tiles at the edges, at every level this machine has.
+// with partial tiles at the edges, at every level this machine has. Long
+// rows of walks broken by stretches of jumps, short and long, make the
+// window copy give up on windows, gather for growing stretches and try
+// windows again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +28,17 @@ using wrp_test::levelsHere;
 using wrp_test::nameOf;
 using wrp_test::PageEndBytes;
 
+// How a row's entries move over the plane.
+enum class Walk {
+    across,      // jumps anywhere
+    along,       // short steps
+    stretches,  // stretches of many lengths: steps of up to one byte, of up to two, or hops of
+                // 17-40 bytes (too far for windows, too near for the row to count as crossing)
+};
+
 struct Shape {
     int32_t width, rows, outPadding;
-    bool along;  // entries walk along the plane instead of jumping across it
+    Walk walk;
 };
 
 // Output bytes of `rows` rows of `rowBytes`, `stride` apart, the last row
@@ -38,23 +49,31 @@ size_t outputBytes(const Shape& s, int32_t rowBytes) {
 
 std::vector<Shape> shapes() {
     std::vector<Shape> list;
-    for (const bool along : {false, true}) {
-        for (int32_t width = 1; width <= 19; ++width) list.push_back({width, 3, width % 3, along});
-        for (const int32_t width : {31, 32, 33, 63, 64, 65, 257}) list.push_back({width, 4, 7, along});
-        list.push_back({300, 70, 5, along});  // tiles of 32 x 128 and partial ones
+    for (const Walk walk : {Walk::across, Walk::along}) {
+        for (int32_t width = 1; width <= 19; ++width) list.push_back({width, 3, width % 3, walk});
+        for (const int32_t width : {31, 32, 33, 63, 64, 65, 257}) list.push_back({width, 4, 7, walk});
+        list.push_back({300, 70, 5, walk});  // tiles of 32 x 128 and partial ones
     }
+    for (const int32_t width : {4000, 4007}) list.push_back({width, 6, 3, Walk::stretches});
     return list;
 }
 
-// Entries over [0, planeBytes), the last byte among them: anywhere, or a
-// walk of short steps along the plane.
+// Entries over [0, planeBytes), the last byte among them, moving as the
+// shape says.
 std::vector<int32_t> randomEntries(const Shape& s, int32_t planeBytes, std::mt19937& rng) {
     std::vector<int32_t> entries(static_cast<size_t>(s.width) * s.rows);
     std::uniform_int_distribution<int32_t> anywhere(0, planeBytes - 1);
-    int32_t walk = anywhere(rng);
+    const int32_t lengths[] = {5, 24, 40, 130, 600, 2100};
+    int32_t left = 0, leastStep = 0, largestStep = 2, walk = anywhere(rng);
     for (auto& e : entries) {
-        walk = (walk + static_cast<int32_t>(rng() % 3)) % planeBytes;
-        e = s.along ? walk : anywhere(rng);
+        if (s.walk == Walk::stretches && left-- == 0) {
+            left = lengths[rng() % 6];
+            const int32_t kind = static_cast<int32_t>(rng() % 3);
+            leastStep = kind == 2 ? 17 : 0;
+            largestStep = kind == 2 ? 40 : 1 + kind;  // windows of 16 entries, of 8, or none
+        }
+        walk = (walk + leastStep + static_cast<int32_t>(rng() % (largestStep - leastStep + 1))) % planeBytes;
+        e = s.walk == Walk::across ? anywhere(rng) : walk;
     }
     entries[rng() % entries.size()] = planeBytes - 1;
     return entries;

@@ -209,16 +209,87 @@ WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, int32_t& start, __m128i
     return true;
 }
 
-// Eight samples from a window where they fit, by gathers otherwise.
-WRP_TARGET_SSE41 inline void copyEight(const uint8_t* in, const int32_t* e, uint8_t* out) {
-    int32_t start;
-    __m128i indices;
-    if (windowOf8(e, start, indices))
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), windowBytes(in, start, indices));
-    else
-        store64(out, gather8(in, e));
+// Whether the first and the last of `count` entries lie less than a window
+// apart: two loads that rule out most blocks whose bytes spread wider (the
+// window, which holds every entry, can only be wider than these two).
+inline bool endsWithinWindow(const int32_t* e, int32_t count) {
+    const int64_t span = int64_t{e[count - 1]} - e[0];
+    return span < kWindow && span > -kWindow;
 }
 
+// The nearest copy of one or two planes by windows: 16 entries through one
+// window where they fit, else each 8 through one, else 8 gathers.
+struct PlaneWindows {
+    const uint8_t* in;
+    uint8_t* out;
+    WRP_TARGET_SSE41 void window16(int32_t x, int32_t start, __m128i indices) const {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), windowBytes(in, start, indices));
+    }
+    WRP_TARGET_SSE41 void window8(int32_t x, int32_t start, __m128i indices) const {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), windowBytes(in, start, indices));
+    }
+    void gather(int32_t x, const int32_t* e) const { store64(out + x, gather8(in, e)); }
+};
+
+struct PlanePairWindows {
+    PlaneWindows u, v;
+    WRP_TARGET_SSE41 void window16(int32_t x, int32_t start, __m128i indices) const {
+        u.window16(x, start, indices);
+        v.window16(x, start, indices);
+    }
+    WRP_TARGET_SSE41 void window8(int32_t x, int32_t start, __m128i indices) const {
+        u.window8(x, start, indices);
+        v.window8(x, start, indices);
+    }
+    void gather(int32_t x, const int32_t* e) const {
+        // One load of each entry serves both planes.
+        int32_t copy[kBlock];
+        std::memcpy(copy, e, sizeof copy);
+        u.gather(x, copy);
+        v.gather(x, copy);
+    }
+};
+
+// Where a row steps through the source diagonally (a view pitched towards
+// the rim), windows miss in stretches, and a miss costs its test, often a
+// mispredicted branch, on top of the gathers. So after kMissRun gathered
+// halves since the last whole window, the next entries are gathered
+// untested: a stretch of kFirstGatherRun, doubled (up to kLastGatherRun)
+// each time the block tried after a stretch misses again; a whole window
+// starts over.
+constexpr int32_t kMissRun = 2, kFirstGatherRun = 8 * kWindow, kLastGatherRun = 64 * kWindow;
+
+// Entries [0, blocked) of one row, blocked a multiple of kWindow.
+template <typename Copy>
+WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, const Copy& copy) {
+    int32_t misses = 0, gatherRun = kFirstGatherRun;
+    for (int32_t x = 0; x < blocked;) {
+        if (misses >= kMissRun) {
+            const int32_t end = blocked - x < gatherRun ? blocked : x + gatherRun;
+            for (; x < end; x += kBlock) copy.gather(x, entry + x);
+            misses = kMissRun - 1;
+            gatherRun = gatherRun < kLastGatherRun ? 2 * gatherRun : kLastGatherRun;
+            continue;
+        }
+        int32_t start;
+        __m128i indices;
+        if (endsWithinWindow(entry + x, kWindow) && windowOf(entry + x, start, indices)) {
+            copy.window16(x, start, indices);
+            misses = 0;
+            gatherRun = kFirstGatherRun;
+        } else {
+            for (int32_t half = x; half < x + kWindow; half += kBlock) {
+                if (endsWithinWindow(entry + half, kBlock) && windowOf8(entry + half, start, indices)) {
+                    copy.window8(half, start, indices);
+                } else {
+                    copy.gather(half, entry + half);
+                    ++misses;
+                }
+            }
+        }
+        x += kWindow;
+    }
+}
 
 WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const uint8_t* in, uint8_t* out,
                                          std::ptrdiff_t outStride) {
@@ -226,18 +297,8 @@ WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const uint8_t* in, uint8
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
     for (int32_t y = 0; y < rows; ++y, out += outStride, entry += t.entryStride) {
-        int32_t x = 0;
-        for (; x < blocked; x += kWindow) {
-            int32_t start;
-            __m128i indices;
-            if (windowOf(entry + x, start, indices)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), windowBytes(in, start, indices));
-            } else {
-                copyEight(in, entry + x, out + x);
-                copyEight(in, entry + x + 8, out + x + 8);
-            }
-        }
-        for (; x < width; ++x) out[x] = in[entry[x]];
+        copyRowByWindows(entry, blocked, PlaneWindows{in, out});
+        for (int32_t x = blocked; x < width; ++x) out[x] = in[entry[x]];
     }
 }
 
@@ -247,26 +308,8 @@ WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const uint8_t* inU, 
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
     for (int32_t y = 0; y < rows; ++y, outU += outStride, outV += outStride, entry += t.entryStride) {
-        int32_t x = 0;
-        for (; x < blocked; x += kWindow) {
-            int32_t start;
-            __m128i indices;
-            if (windowOf(entry + x, start, indices)) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(outU + x), windowBytes(inU, start, indices));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(outV + x), windowBytes(inV, start, indices));
-            } else {
-                for (int32_t half = 0; half < kWindow; half += kBlock) {
-                    if (windowOf8(entry + x + half, start, indices)) {
-                        _mm_storel_epi64(reinterpret_cast<__m128i*>(outU + x + half), windowBytes(inU, start, indices));
-                        _mm_storel_epi64(reinterpret_cast<__m128i*>(outV + x + half), windowBytes(inV, start, indices));
-                    } else {
-                        store64(outU + x + half, gather8(inU, entry + x + half));
-                        store64(outV + x + half, gather8(inV, entry + x + half));
-                    }
-                }
-            }
-        }
-        for (; x < width; ++x) {
+        copyRowByWindows(entry, blocked, PlanePairWindows{{inU, outU}, {inV, outV}});
+        for (int32_t x = blocked; x < width; ++x) {
             const int32_t e = entry[x];
             outU[x] = inU[e];
             outV[x] = inV[e];
