@@ -217,8 +217,8 @@ inline bool endsWithinWindow(const int32_t* e, int32_t count) {
     return span < kWindow && span > -kWindow;
 }
 
-// The nearest copy of one or two planes by windows: 16 entries through one
-// window where they fit, else each 8 through one, else 8 gathers.
+// Where the window copy of one plane, or of two through the same entries,
+// puts its bytes: 16 or 8 from a window, or 8 gathered.
 struct PlaneWindows {
     const uint8_t* in;
     uint8_t* out;
