@@ -131,16 +131,16 @@ void fillUnpairedColumn(const MapWriter& m, const RadialGeometry& g, const RowPa
 constexpr int32_t kRun = 128;  // columns formed on the stack, then stored
 
 // Pixel offsets whose quotients dy/dx are bitwise equal share their
-// direction. When both sizes are even the offsets are whole pixels and the
-// pixel (2dx, 2dy) lies on the ray of (dx, dy): the two exact divisions have
-// the same exact quotient, so they round to the same float (dx + 2^-126 is dx
-// for every non-zero whole dx). Rows are visited in chains d, 2d, 4d, ... of
-// their distance d from the centre row, and each row keeps the directions of
-// its left half (column offset -k at index k) for the next row of its chain;
-// that row reads index k/2 for its offset -k before it overwrites index k,
-// since the columns run from the left border (k falling). The quotients are
-// compared too, so an entry is only ever used for the very argument it was
-// computed from.
+// direction. When both sizes are even the offsets are whole pixels, and the
+// pixel (2dx, 2dy) lies on the ray of (dx, dy): 2dy/2dx and dy/dx are the same
+// real number, and a float division rounds that number once, so the two
+// quotients are the same float (dx + 2^-126 is dx for every non-zero whole
+// dx). Rows are visited in chains d, 2d, 4d, ... of their distance d from the
+// centre row, and each row keeps the directions of its left half (column
+// offset -k at index k) for the next row of its chain. That row reads index
+// k/2 while it writes index k, with k falling along the row, so it never reads
+// an index it has already overwritten. The quotients are compared as well, so
+// a kept direction is only ever used for the very arguments it came from.
 constexpr int32_t kKeptColumns = 512;  // 12 KiB; 1080p needs 480
 
 struct KeptDirection {
