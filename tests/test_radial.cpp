@@ -106,3 +106,26 @@ TEST(Radial, EveryLevelMatchesReferenceOnEveryOutputShape) {
             }
         }
 }
+
+// An output with a side of 0 or less has no entries: nothing around the maps
+// is written (the centre row of -2 rows would be row -1).
+TEST(Radial, OutputsWithoutPixelsWriteNothing) {
+    const int32_t sizes[][2] = {{94, -2}, {94, 0}, {-2, 94}, {0, 6}, {-4, -4}};
+    for (const auto& size : sizes)
+        for (const int32_t format : {WRP_FORMAT_PLANAR_A, WRP_FORMAT_SEMI_PLANAR}) {
+            Handle h(128, 128);
+            ASSERT_EQ(h.init(9, Config{127, 63, size[0], size[1]}.info(format)), WRP_OK);
+            for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                constexpr int32_t kSentinel = 0x7eadbeef;
+                std::vector<int32_t> luma(4096, kSentinel), chroma(4096, kSentinel);
+                wrp::CorrectionContext ctx = h.context();
+                ctx.lumaMap = luma.data() + 2048;
+                ctx.chromaMap = chroma.data() + 2048;
+                const std::string what = std::to_string(size[0]) + "x" + std::to_string(size[1]) + " at " +
+                                         wrp_test::nameOf(level);
+                ASSERT_EQ(wrp::dispatchCorrection(ctx, 9, format, level), WRP_OK) << what;
+                EXPECT_EQ(std::count(luma.begin(), luma.end(), kSentinel), 4096) << what;
+                EXPECT_EQ(std::count(chroma.begin(), chroma.end(), kSentinel), 4096) << what;
+            }
+        }
+}

@@ -259,6 +259,7 @@ void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
     const MapWriter m(ctx, level);
     const RadialGeometry g(ctx);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
+    if (W <= 0 || H <= 0) return;  // an output without pixels has no entries
     if (W % 2 != 0 || H % 2 != 0) {
         const float halfHeight = static_cast<float>(H) * 0.5f;
         for (int32_t y = 0; y < H; ++y) {
