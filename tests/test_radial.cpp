@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "maps/dispatch.h"
 #include "reference_chord_radial.h"
+#include "simd_levels.h"
 #include "source_probes.h"
 
 using wrp_test::Config;
@@ -67,4 +71,61 @@ TEST(Radial, MatchesReferenceOnFullSizeFrames) {
     const Config configs[] = {{1920, 1080, 1920, 1080}, {1080, 1080, 1080, 1080, -1, 100, 100},
                               {1279, 719, 1279, 719}};
     for (const Config& config : configs) wrp_test::expectMatchesReference(9, config, wrp_ref::radial);
+}
+
+// Output shapes that steer how the pixels are shared: both sides even (rows
+// share directions along rays, in chains of distances d, 2d, 4d, ...), one
+// or both odd (no whole offsets, nothing shared along rays), a single pixel,
+// row or column, long chains in a tall frame, and a frame wider than the
+// columns a row keeps for the next (2 x 512), where the rest is computed
+// afresh. Each is built at every level the machine has.
+TEST(Radial, EveryLevelMatchesReferenceOnEveryOutputShape) {
+    const Config configs[] = {
+        {1080, 1080, 1080, 1080},  // square
+        {640, 360, 640, 360},      {641, 360, 641, 360}, {640, 361, 640, 361}, {639, 359, 639, 359},
+        {800, 600, 2600, 48, 300, 150, 60},  // wider than the kept columns
+        {600, 800, 40, 1500, 700, 40, 90},   // tall: chains up to 1, 2, ..., 512
+        {50, 50, 1, 1}, {50, 50, 2, 2},      {50, 50, 2, 1}, {50, 50, 1, 2}, {50, 50, 4, 6},
+        {700, 500, 96, 2, -1, 300, 400, 100, 400}, {700, 500, 2, 96, 0, 250, 30, 10, 20},
+    };
+    for (const Config& config : configs)
+        for (const int32_t format : {WRP_FORMAT_PLANAR_A, WRP_FORMAT_SEMI_PLANAR}) {
+            Handle h(config.dstW, config.dstH);
+            ASSERT_EQ(h.init(9, config.info(format)), WRP_OK);
+            const wrp_ref::Maps ref = wrp_ref::radial(h.context(), 9, format == WRP_FORMAT_SEMI_PLANAR);
+            for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                wrp::CorrectionContext ctx = h.context();
+                std::vector<int32_t> luma(ref.luma.size(), 0x7eadbeef), chroma(ref.chroma.size(), 0x7eadbeef);
+                ctx.lumaMap = luma.data();
+                ctx.chromaMap = chroma.data();
+                const std::string what = std::to_string(config.dstW) + "x" + std::to_string(config.dstH) +
+                                         " format " + std::to_string(format) + " at " + wrp_test::nameOf(level);
+                ASSERT_EQ(wrp::dispatchCorrection(ctx, 9, format, level), WRP_OK) << what;
+                EXPECT_EQ(luma, ref.luma) << what;
+                EXPECT_EQ(chroma, ref.chroma) << what;
+            }
+        }
+}
+
+// An output with a side of 0 or less has no entries: nothing around the maps
+// is written (the centre row of -2 rows would be row -1).
+TEST(Radial, OutputsWithoutPixelsWriteNothing) {
+    const int32_t sizes[][2] = {{94, -2}, {94, 0}, {-2, 94}, {0, 6}, {-4, -4}};
+    for (const auto& size : sizes)
+        for (const int32_t format : {WRP_FORMAT_PLANAR_A, WRP_FORMAT_SEMI_PLANAR}) {
+            Handle h(128, 128);
+            ASSERT_EQ(h.init(9, Config{127, 63, size[0], size[1]}.info(format)), WRP_OK);
+            for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                constexpr int32_t kSentinel = 0x7eadbeef;
+                std::vector<int32_t> luma(4096, kSentinel), chroma(4096, kSentinel);
+                wrp::CorrectionContext ctx = h.context();
+                ctx.lumaMap = luma.data() + 2048;
+                ctx.chromaMap = chroma.data() + 2048;
+                const std::string what = std::to_string(size[0]) + "x" + std::to_string(size[1]) + " at " +
+                                         wrp_test::nameOf(level);
+                ASSERT_EQ(wrp::dispatchCorrection(ctx, 9, format, level), WRP_OK) << what;
+                EXPECT_EQ(std::count(luma.begin(), luma.end(), kSentinel), 4096) << what;
+                EXPECT_EQ(std::count(chroma.begin(), chroma.end(), kSentinel), 4096) << what;
+            }
+        }
 }

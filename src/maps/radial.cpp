@@ -130,12 +130,40 @@ void fillUnpairedColumn(const MapWriter& m, const RadialGeometry& g, const RowPa
 
 constexpr int32_t kRun = 128;  // columns formed on the stack, then stored
 
+// Pixel offsets whose quotients dy/dx are bitwise equal share their
+// direction. When both sizes are even the offsets are whole pixels, and the
+// pixel (2dx, 2dy) lies on the ray of (dx, dy): 2dy/2dx and dy/dx are the same
+// real number, and a float division rounds that number once, so the two
+// quotients are the same float (dx + 2^-126 is dx for every non-zero whole
+// dx). Rows are visited in chains d, 2d, 4d, ... of their distance d from the
+// centre row, and each row keeps the directions of its left half (column
+// offset -k at index k) for the next row of its chain. That row reads index
+// k/2 while it writes index k, with k falling along the row, so it never reads
+// an index it has already overwritten. The quotients are compared as well, so
+// a kept direction is only ever used for the very arguments it came from.
+constexpr int32_t kKeptColumns = 512;  // 12 KiB; 1080p needs 480
+
+struct KeptDirection {
+    float q, qMirror;
+    Direction d, dm;
+};
+
+struct DirectionChain {
+    KeptDirection column[kKeptColumns + 1] = {};
+    bool earlierRow = false;  // column[] holds the chain's previous row
+    bool keep = false;        // the chain goes on: keep this row's columns
+};
+
+inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 // Columns x0 .. x0+count-1 and their mirror columns mirrorSum-x, in both
 // rows of the pair: up to four pixels share each rs, and the pixels
-// opposite each other through the centre share each direction.
+// opposite each other through the centre share each direction. k0 is the
+// whole offset -dx of x0 when the chain is in use.
 template <ChromaLayout Layout>
 void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowPair& r, int32_t x0,
-                         int32_t count, int32_t mirrorSum, float halfWidth) {
+                         int32_t count, int32_t mirrorSum, float halfWidth, DirectionChain* chain,
+                         int32_t k0) {
     float dx[kRun], ratio[kRun], q[kRun], qMirror[kRun];
     for (int32_t i = 0; i < count; ++i) {
         dx[i] = centreOffset(x0 + i, halfWidth);
@@ -146,8 +174,18 @@ void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowP
     float rs[kRun], cosPhi[kRun], sinPhi[kRun], cosMirror[kRun], sinMirror[kRun];
     for (int32_t i = 0; i < count; ++i) {
         rs[i] = g.sourceDistance(ratio[i]);
-        const Direction d = RadialGeometry::direction(q[i]);
-        const Direction dm = RadialGeometry::direction(qMirror[i]);
+        Direction d, dm;
+        const int32_t k = k0 - i;
+        const KeptDirection* earlier =
+            chain && chain->earlierRow && k % 2 == 0 && k / 2 <= kKeptColumns ? &chain->column[k / 2] : nullptr;
+        if (earlier && sameBits(earlier->q, q[i]) && sameBits(earlier->qMirror, qMirror[i])) {
+            d = earlier->d;
+            dm = earlier->dm;
+        } else {
+            d = RadialGeometry::direction(q[i]);
+            dm = RadialGeometry::direction(qMirror[i]);
+        }
+        if (chain && chain->keep && k <= kKeptColumns) chain->column[k] = KeptDirection{q[i], qMirror[i], d, dm};
         cosPhi[i] = d.cosPhi;
         sinPhi[i] = d.sinPhi;
         cosMirror[i] = dm.cosPhi;
@@ -179,46 +217,68 @@ void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowP
     fill(r.yMirror, -r.dy, true, cosPhi, sinPhi);
 }
 
+// Row y and its mirror row. Each pixel with a mirror partner across the
+// output's centre column is visited once for its pair, in runs of columns
+// whose mirror columns form a run too.
+template <ChromaLayout Layout>
+void fillRowPair(const MapWriter& m, const RadialGeometry& g, int32_t y, int32_t W, int32_t H,
+                 DirectionChain* chain) {
+    const float halfWidth = static_cast<float>(W) * 0.5f;
+    const float halfHeight = static_cast<float>(H) * 0.5f;
+    const float dy = centreOffset(y, halfHeight);
+    const RowPair r{y, mirrorPartner(y, H, halfHeight), dy, dy * dy};
+    for (int32_t x = 0; x < W;) {
+        const int32_t xMirror = mirrorPartner(x, W, halfWidth);
+        if (xMirror >= 0 && xMirror < x) {  // written with its partner
+            ++x;
+            continue;
+        }
+        if (xMirror < 0) {
+            fillUnpairedColumn<Layout>(m, g, r, x, centreOffset(x, halfWidth));
+            ++x;
+            continue;
+        }
+        const int32_t mirrorSum = x + xMirror;
+        int32_t count = 1;
+        // The run goes on while the next column's mirror column is its
+        // partner too (the offsets negate exactly), up to the middle.
+        while (count < kRun && x + count < mirrorSum - (x + count) &&
+               centreOffset(mirrorSum - (x + count), halfWidth) == -centreOffset(x + count, halfWidth))
+            ++count;
+        fillMirroredColumns<Layout>(m, g, r, x, count, mirrorSum, halfWidth, chain, W / 2 - x);
+        x += count;
+    }
+}
+
 }  // namespace
 
-// Each pixel with a mirror partner across the output's centre lines is
-// visited once for its quarter of up to four pixels, in runs of columns
-// whose mirror columns form a run too.
+// Each pixel with mirror partners across the output's centre lines is
+// visited once for its quarter of up to four pixels.
 template <ChromaLayout Layout>
 void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
     const MapWriter m(ctx, level);
     const RadialGeometry g(ctx);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
-    const float halfWidth = static_cast<float>(W) * 0.5f;
-    const float halfHeight = static_cast<float>(H) * 0.5f;
-
-    for (int32_t y = 0; y < H; ++y) {
-        const int32_t yMirror = mirrorPartner(y, H, halfHeight);
-        if (yMirror >= 0 && yMirror < y) continue;  // written with its partner
-        const float dy = centreOffset(y, halfHeight);
-        const RowPair r{y, yMirror, dy, dy * dy};
-        for (int32_t x = 0; x < W;) {
-            const int32_t xMirror = mirrorPartner(x, W, halfWidth);
-            if (xMirror >= 0 && xMirror < x) {  // written with its partner
-                ++x;
-                continue;
-            }
-            if (xMirror < 0) {
-                fillUnpairedColumn<Layout>(m, g, r, x, centreOffset(x, halfWidth));
-                ++x;
-                continue;
-            }
-            const int32_t mirrorSum = x + xMirror;
-            int32_t count = 1;
-            // The run goes on while the next column's mirror column is its
-            // partner too (the offsets negate exactly), up to the middle.
-            while (count < kRun && x + count < mirrorSum - (x + count) &&
-                   centreOffset(mirrorSum - (x + count), halfWidth) == -centreOffset(x + count, halfWidth))
-                ++count;
-            fillMirroredColumns<Layout>(m, g, r, x, count, mirrorSum, halfWidth);
-            x += count;
+    if (W <= 0 || H <= 0) return;  // an output without pixels has no entries
+    if (W % 2 != 0 || H % 2 != 0) {
+        const float halfHeight = static_cast<float>(H) * 0.5f;
+        for (int32_t y = 0; y < H; ++y) {
+            const int32_t yMirror = mirrorPartner(y, H, halfHeight);
+            if (yMirror < 0 || yMirror > y) fillRowPair<Layout>(m, g, y, W, H, nullptr);
         }
+        return;
     }
+    // Whole offsets: the centre row, then the rows above it (each with its
+    // mirror row below) in chains of distance d, 2d, 4d, ... for odd d.
+    const int32_t centreRow = H / 2;
+    DirectionChain chain;
+    fillRowPair<Layout>(m, g, centreRow, W, H, nullptr);
+    for (int32_t odd = 1; odd <= centreRow; odd += 2)
+        for (int32_t d = odd; d <= centreRow; d *= 2) {
+            chain.earlierRow = d != odd;
+            chain.keep = 2 * d <= centreRow;
+            fillRowPair<Layout>(m, g, centreRow - d, W, H, &chain);
+        }
 }
 
 template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
