@@ -6,7 +6,7 @@
 
 #include "reference.h"
 #include "reference_chord_radial.h"
-#include "reference_perspective.h"
+#include "reference_virtual_camera.h"
 
 namespace wrp_ref {
 
@@ -20,13 +20,13 @@ inline bool referenceMaps(const CorrectionContext& c, int32_t mode, bool semi, M
     } else if (mode < 12) {
         maps = radial(c, mode, semi);
     } else {
-        const PerspectiveGeometry geometries[] = {PerspectiveGeometry::PanTilt, PerspectiveGeometry::Outward,
-                                                  PerspectiveGeometry::Inward};
-        const PerspectiveGeometry geometry = geometries[(mode - 12) % 3];
+        const VirtualCameraGeometry geometries[] = {VirtualCameraGeometry::PanTilt, VirtualCameraGeometry::Outward,
+                                                  VirtualCameraGeometry::Inward};
+        const VirtualCameraGeometry geometry = geometries[(mode - 12) % 3];
         Orientation o{};
         if (mode < 15 && !viewOrientation(c.viewX, c.viewY, geometry, o)) return false;
         if (mode >= 15) o = angleOrientation(c.tilt, c.pan);
-        maps = perspective(c, geometry, o, semi);
+        maps = virtualCamera(c, geometry, o, semi);
     }
     return true;
 }

@@ -82,7 +82,7 @@ int runCorrect(const Options& options) {
     const std::string sourceText = std::to_string(source->size().width) + "x" + std::to_string(source->size().height);
     requireReadableSize(outSize, (target.mode ? "the output of mode " + std::to_string(*target.mode) : std::string("the view")) +
                                      " for a " + sourceText + " source");
-    if (target.mode && isPerspectiveMode(*target.mode) &&
+    if (target.mode && isVirtualCameraMode(*target.mode) &&
         (outSize.width != source->size().width || outSize.height != source->size().height))
         note(options, "mode " + std::to_string(*target.mode) +
                           " samples the ellipse inscribed in the output rectangle from the source's top-left "

@@ -77,6 +77,6 @@ std::string readersOf(Parameter parameter) {
     return *modes ? std::string(modes) + " and camera views" : std::string("camera views");
 }
 
-bool isPerspectiveMode(int32_t mode) { return mode >= 12; }
+bool isVirtualCameraMode(int32_t mode) { return mode >= 12; }
 
 }  // namespace wrp_cli

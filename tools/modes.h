@@ -36,7 +36,7 @@ std::string readersOf(Parameter parameter);
 
 // Modes 12-17 sample the ellipse inscribed in the output rectangle, measured
 // from the source's top-left corner: they need the source's own size.
-bool isPerspectiveMode(int32_t mode);
+bool isVirtualCameraMode(int32_t mode);
 
 struct Size {
     int32_t width = 0;

@@ -164,22 +164,22 @@ wrp_settings_install_properties (GObjectClass * klass)
       GST_PARAM_CONTROLLABLE | GST_PARAM_MUTABLE_PLAYING;
   for (guint i = 0; i < G_N_ELEMENTS (properties); i++) {
     const Property *p = &properties[i];
-    GParamSpec *spec = NULL;
+    GParamSpec *param = NULL;
     switch (p->kind) {
       case KIND_INT:
-        spec = g_param_spec_int (p->name, p->name, p->blurb, (gint) p->min,
+        param = g_param_spec_int (p->name, p->name, p->blurb, (gint) p->min,
             (gint) p->max, *int_field (&defaults, p), flags);
         break;
       case KIND_DOUBLE:
-        spec = g_param_spec_double (p->name, p->name, p->blurb, p->min, p->max,
+        param = g_param_spec_double (p->name, p->name, p->blurb, p->min, p->max,
             *double_field (&defaults, p), flags);
         break;
       case KIND_ENUM:
-        spec = g_param_spec_enum (p->name, p->name, p->blurb, p->enum_type (),
+        param = g_param_spec_enum (p->name, p->name, p->blurb, p->enum_type (),
             *int_field (&defaults, p), flags);
         break;
     }
-    g_object_class_install_property (klass, i + 1, spec);
+    g_object_class_install_property (klass, i + 1, param);
   }
 }
 

@@ -26,8 +26,7 @@ def noise_frame(width, height, seed=1):
 def tool():
     """The wrp tool of this build (CTest passes WRP_TOOL)."""
     path = pathlib.Path(os.environ.get("WRP_TOOL", BUILD / "tools" / "wrp"))
-    if not path.exists():
-        pytest.skip(f"the wrp tool is not built ({path})")
+    assert path.exists(), f"the wrp tool is not built ({path}): the tests compare against it"
     return path
 
 

@@ -14,13 +14,13 @@ bool outputFitsCapacity(const CorrectionContext& ctx) {
 }
 
 template <ChromaLayout Layout>
-int32_t viewPoint(const CorrectionContext& ctx, PerspectiveGeometry geometry, SimdLevel level) {
-    return buildPerspectiveViewPointMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+int32_t viewPoint(const CorrectionContext& ctx, VirtualCameraGeometry geometry, SimdLevel level) {
+    return buildVirtualCameraViewPointMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
 }
 
 template <ChromaLayout Layout>
-int32_t viewAngle(const CorrectionContext& ctx, PerspectiveGeometry geometry, SimdLevel level) {
-    return buildPerspectiveViewAngleMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+int32_t viewAngle(const CorrectionContext& ctx, VirtualCameraGeometry geometry, SimdLevel level) {
+    return buildVirtualCameraViewAngleMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
 }
 
 template <ChromaLayout Layout>
@@ -42,13 +42,13 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode, SimdLevel level
         case 10:
         case 11: buildRadialMaps<Layout>(ctx, level); break;
 
-        case 12: return viewPoint<Layout>(ctx, PerspectiveGeometry::PanTilt, level);
-        case 13: return viewPoint<Layout>(ctx, PerspectiveGeometry::Outward, level);
-        case 14: return viewPoint<Layout>(ctx, PerspectiveGeometry::Inward, level);
+        case 12: return viewPoint<Layout>(ctx, VirtualCameraGeometry::PanTilt, level);
+        case 13: return viewPoint<Layout>(ctx, VirtualCameraGeometry::Outward, level);
+        case 14: return viewPoint<Layout>(ctx, VirtualCameraGeometry::Inward, level);
 
-        case 15: return viewAngle<Layout>(ctx, PerspectiveGeometry::PanTilt, level);
-        case 16: return viewAngle<Layout>(ctx, PerspectiveGeometry::Outward, level);
-        case 17: return viewAngle<Layout>(ctx, PerspectiveGeometry::Inward, level);
+        case 15: return viewAngle<Layout>(ctx, VirtualCameraGeometry::PanTilt, level);
+        case 16: return viewAngle<Layout>(ctx, VirtualCameraGeometry::Outward, level);
+        case 17: return viewAngle<Layout>(ctx, VirtualCameraGeometry::Inward, level);
     }
     return WRP_OK;
 }

@@ -10,7 +10,7 @@
 
 #include "core/context.h"
 #include "core/cpu.h"
-#include "perspective.h"
+#include "virtual_camera.h"
 
 namespace wrp {
 
@@ -29,18 +29,18 @@ template <ChromaLayout Layout> void buildRowChordMaps(const CorrectionContext& c
 // radial.cpp: modes 9, 10 and 11.
 template <ChromaLayout Layout> void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level);
 
-// perspective.cpp: the camera aimed at the view point (modes 12, 13, 14).
+// virtual_camera.cpp: the camera aimed at the view point (modes 12, 13, 14).
 // Returns false, before writing anything, when the view point is not a
 // valid view.
 template <ChromaLayout Layout>
-bool buildPerspectiveViewPointMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+bool buildVirtualCameraViewPointMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level);
 
-// perspective.cpp: the camera aimed by tilt and pan (modes 15, 16, 17).
+// virtual_camera.cpp: the camera aimed by tilt and pan (modes 15, 16, 17).
 // Returns false, before writing anything, when the tilt or the pan is not
 // finite.
 template <ChromaLayout Layout>
-bool buildPerspectiveViewAngleMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+bool buildVirtualCameraViewAngleMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level);
 
 }  // namespace wrp

@@ -94,9 +94,10 @@ TEST(SpecialOutput, AFifoIsWrittenInPlace) {
 }
 
 // The one run through the four functions of wrp.h, whose frame correction
-// prints a line on standard output: with standard input closed at start
-// (where the descriptor parked for that line once landed on standard
-// output) the data holds the camera library's bytes and no line.
+// prints a line on standard output that the tool parks on /dev/null: with
+// standard input closed at start (so that the first descriptor opened is 0,
+// not the stdout it must not be confused with) the data holds the camera
+// library's bytes and no line.
 TEST(ModeLibrary, SameBytesAndNoLineWithStandardInputClosed) {
     const std::string dir = testDirectory();
     writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(64, 48, Layout::I420)));

@@ -91,13 +91,8 @@ class V360 : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string ffmpeg = WRP_FFMPEG;
-        if (ffmpeg.empty()) {
-            if (WRP_REQUIRE_PEERS)
-                FAIL() << "ffmpeg was not found when the build was configured: install it "
-                          "(scripts/test.sh does), or configure with -DWRP_REQUIRE_PEERS=OFF "
-                          "to skip this comparison";
-            GTEST_SKIP() << "ffmpeg not found and WRP_REQUIRE_PEERS=OFF: v360 comparison skipped";
-        }
+        ASSERT_FALSE(ffmpeg.empty())
+            << "ffmpeg was not found when the build was configured: install it (scripts/test.sh does)";
         dir_ = "/tmp/wrp_v360_" + std::to_string(getpid());
         ASSERT_EQ(std::system(("mkdir -p " + dir_).c_str()), 0);
         // Planes: x, y, and a marker that is 0 only where v360 blanks (it

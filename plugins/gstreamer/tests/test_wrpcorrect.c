@@ -694,16 +694,16 @@ GST_START_TEST (test_properties_are_controllable)
   GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
   fail_unless (element != NULL);
   for (guint i = 0; i < G_N_ELEMENTS (names); i++) {
-    GParamSpec *spec = g_object_class_find_property (G_OBJECT_GET_CLASS
+    GParamSpec *param = g_object_class_find_property (G_OBJECT_GET_CLASS
         (element), names[i]);
-    fail_unless (spec != NULL, "no property %s", names[i]);
-    fail_unless (spec->flags & GST_PARAM_CONTROLLABLE, "%s", names[i]);
-    fail_unless (g_param_spec_get_blurb (spec)[0] != '\0', "%s", names[i]);
+    fail_unless (param != NULL, "no property %s", names[i]);
+    fail_unless (param->flags & GST_PARAM_CONTROLLABLE, "%s", names[i]);
+    fail_unless (g_param_spec_get_blurb (param)[0] != '\0', "%s", names[i]);
   }
   gint threads;
   g_object_get (element, "threads", &threads, NULL);
   fail_unless_equals_int (threads, (gint) g_get_num_processors ());
-  /* Out of range is refused by the property spec and leaves the value. */
+  /* Out of range is refused by the property's own range and leaves the value. */
   ASSERT_WARNING (g_object_set (element, "lens-fov", 400.0, NULL));
   gdouble fov;
   g_object_get (element, "lens-fov", &fov, NULL);

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "maps/perspective.h"
+#include "maps/virtual_camera.h"
 #include "reference.h"
 
 namespace wrp_ref {
 
-using wrp::PerspectiveGeometry;
+using wrp::VirtualCameraGeometry;
 
 struct Orientation {
     float cosPan, sinPan, cosTilt, sinTilt;
@@ -21,8 +21,8 @@ inline float f32(double v) { return static_cast<float>(v); }
 inline double f64(float v) { return static_cast<double>(v); }
 
 // Aimed at a view point (modes 12-14); false for an invalid view.
-inline bool viewOrientation(float viewX, float viewY, PerspectiveGeometry geometry, Orientation& o) {
-    if (geometry == PerspectiveGeometry::PanTilt) {
+inline bool viewOrientation(float viewX, float viewY, VirtualCameraGeometry geometry, Orientation& o) {
+    if (geometry == VirtualCameraGeometry::PanTilt) {
         const float cx = viewX - 0.5f;
         const float cy = viewY - 0.5f;
         const float d = f32(std::sqrt(f64(cx * cx + cy * cy)));
@@ -43,7 +43,7 @@ inline bool viewOrientation(float viewX, float viewY, PerspectiveGeometry geomet
         o = {1.0f, 0.0f, 1.0f, 0.0f};
         return true;
     }
-    if (geometry == PerspectiveGeometry::Outward)
+    if (geometry == VirtualCameraGeometry::Outward)
         o.cosPan = f32((0.5 - f64(viewY)) / f64(d));
     else
         o.cosPan = f32((f64(viewY) - 0.5) / f64(d));
@@ -61,7 +61,7 @@ inline Orientation angleOrientation(float tilt, float pan) {
 }
 
 // The maps of a geometry.
-inline Maps perspective(const CorrectionContext& c, PerspectiveGeometry geometry, const Orientation& o,
+inline Maps virtualCamera(const CorrectionContext& c, VirtualCameraGeometry geometry, const Orientation& o,
                         bool semi) {
     Writer w(c, semi);
     const float z = c.zoom;
@@ -69,12 +69,12 @@ inline Maps perspective(const CorrectionContext& c, PerspectiveGeometry geometry
     for (int32_t y = 0; y < c.dstHeight; ++y) {
         for (int32_t x = 0; x < c.dstWidth; ++x) {
             const float f = static_cast<float>(y) / static_cast<float>(c.dstHeight);
-            const float v = geometry == PerspectiveGeometry::Outward ? 0.5f - f : f - 0.5f;
+            const float v = geometry == VirtualCameraGeometry::Outward ? 0.5f - f : f - 0.5f;
             const float u = static_cast<float>(x) / static_cast<float>(c.dstWidth) - 0.5f;
             const float ry = v * o.cosTilt + z * o.sinTilt;
             const float rz = z * o.cosTilt - v * o.sinTilt;
             float X, Y;
-            if (geometry == PerspectiveGeometry::PanTilt) {
+            if (geometry == VirtualCameraGeometry::PanTilt) {
                 const float rx = rz * o.sinPan + u * o.cosPan;
                 const float rf = rz * o.cosPan - u * o.sinPan;
                 const float L = f32(std::sqrt(f64((ry * ry + rx * rx) + rf * rf)));
@@ -87,7 +87,7 @@ inline Maps perspective(const CorrectionContext& c, PerspectiveGeometry geometry
                 const float n = a * o.cosPan - b * o.sinPan;
                 const float m = a * o.sinPan + b * o.cosPan;
                 X = f32((f64(n) + 0.5) * W);
-                Y = geometry == PerspectiveGeometry::Outward ? f32((0.5 - f64(m)) * H) : f32((f64(m) + 0.5) * H);
+                Y = geometry == VirtualCameraGeometry::Outward ? f32((0.5 - f64(m)) * H) : f32((f64(m) + 0.5) * H);
             }
             w.store(x, y, X, Y);
         }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "maps/perspective.h"
-#include "reference_perspective.h"
+#include "maps/virtual_camera.h"
+#include "reference_virtual_camera.h"
 #include "source_probes.h"
 #include "support.h"
 
@@ -49,23 +49,23 @@ std::string describe(int32_t mode, const Aim& aim) {
 
 const int32_t kAllModes[] = {12, 13, 14, 15, 16, 17};
 
-using wrp::PerspectiveGeometry;
+using wrp::VirtualCameraGeometry;
 
 // Modes 12-14 aim at a view point, 15-17 by angles, one mode per geometry.
-PerspectiveGeometry geometryOfMode(int32_t mode) {
-    const PerspectiveGeometry geometries[] = {PerspectiveGeometry::PanTilt, PerspectiveGeometry::Outward,
-                                              PerspectiveGeometry::Inward};
+VirtualCameraGeometry geometryOfMode(int32_t mode) {
+    const VirtualCameraGeometry geometries[] = {VirtualCameraGeometry::PanTilt, VirtualCameraGeometry::Outward,
+                                              VirtualCameraGeometry::Inward};
     return geometries[(mode - 12) % 3];
 }
 
 }  // namespace
 
-TEST(Perspective, OrientationOfAViewPoint) {
+TEST(VirtualCamera, OrientationOfAViewPoint) {
     const float belowOne = std::nextafter(1.0f, 0.0f);  // 0.99999994
     const struct {
         float viewX, viewY;
         int32_t mode;
-        wrp::PerspectiveOrientation expected;
+        wrp::VirtualCameraOrientation expected;
     } cases[] = {
         // The defaults; 0.19999999 is the float32 just below 0.2.
         {0.4f, 0.5f, 12, {0.9797959f, -0.19999999f, 1.0f, 0.0f}},
@@ -79,7 +79,7 @@ TEST(Perspective, OrientationOfAViewPoint) {
         {0.2f, 0.5f, 13, {0.0f, belowOne, 0.8f, 0.6f}},
     };
     for (const auto& c : cases) {
-        const std::optional<wrp::PerspectiveOrientation> o =
+        const std::optional<wrp::VirtualCameraOrientation> o =
             wrp::orientationOfViewPoint(c.viewX, c.viewY, geometryOfMode(c.mode));
         ASSERT_TRUE(o.has_value()) << c.viewX << ", " << c.viewY << " mode " << c.mode;
         EXPECT_EQ(o->cosPan, c.expected.cosPan) << c.viewX << ", " << c.viewY << " mode " << c.mode;
@@ -90,7 +90,7 @@ TEST(Perspective, OrientationOfAViewPoint) {
 }
 
 // Source and output both 640 x 480.
-TEST(Perspective, WorkedPixels) {
+TEST(VirtualCamera, WorkedPixels) {
     const Aim defaults;
     const Aim angles4030{-1.0f, -1.0f, 40.0f, 30.0f};
     const Aim quarterTurn{-1.0f, -1.0f, 0.0f, 90.0f};
@@ -126,7 +126,7 @@ TEST(Perspective, WorkedPixels) {
 // way up: mode 12 with its top toward the source's top, mode 13 away from the
 // fisheye centre, mode 14 toward it. Checked off the horizontal midline,
 // where the defaults cannot tell an upside-down tilt.
-TEST(Perspective, ViewPointAtTheCentreAndTheRightWayUp) {
+TEST(VirtualCamera, ViewPointAtTheCentreAndTheRightWayUp) {
     const struct {
         float viewXPercent, viewYPercent;
     } views[] = {{30, 70}, {65, 25}, {50, 20}, {80, 55}};
@@ -155,7 +155,7 @@ TEST(Perspective, ViewPointAtTheCentreAndTheRightWayUp) {
     }
 }
 
-TEST(Perspective, Mode17IsMode16WithBothAnglesNegated) {
+TEST(VirtualCamera, Mode17IsMode16WithBothAnglesNegated) {
     const struct {
         float tilt, pan;
     } angles[] = {{40, 30}, {-25, 170}, {89.5f, -300}, {0, 90}, {130, 45}, {-1.5f, 2}, {12.25f, 0}};
@@ -173,7 +173,7 @@ TEST(Perspective, Mode17IsMode16WithBothAnglesNegated) {
 
 // Closer than 0.001 to the centre, modes 13 and 14 both look straight ahead
 // and agree; a little farther out they turn the picture opposite ways.
-TEST(Perspective, Modes13And14AgreeOnlyNearTheCentre) {
+TEST(VirtualCamera, Modes13And14AgreeOnlyNearTheCentre) {
     const struct {
         float viewXPercent, viewYPercent;
         bool identical;
@@ -191,7 +191,7 @@ TEST(Perspective, Modes13And14AgreeOnlyNearTheCentre) {
 // With zoom 0 the ray of the centre pixel has length 0: its position is not a
 // number and stores offset 0. Halves 33 and 25 are odd, so the centre pixel
 // is the bottom-right one of its chroma block.
-TEST(Perspective, ZeroZoomCentreStoresOffsetZeroNeighboursDoNot) {
+TEST(VirtualCamera, ZeroZoomCentreStoresOffsetZeroNeighboursDoNot) {
     for (int32_t mode : kAllModes) {
         Aim aim;
         aim.zoomPercent = 0;
@@ -207,7 +207,7 @@ TEST(Perspective, ZeroZoomCentreStoresOffsetZeroNeighboursDoNot) {
 // 0.98 in float32 lies just above 0.98, so its distance from the centre
 // exceeds 0.48; 0.02 lies just below and passes. Near the limit the modes
 // differ: mode 12 forms the distance in float32, modes 13 and 14 in double.
-TEST(Perspective, ViewValidity) {
+TEST(VirtualCamera, ViewValidity) {
     const struct {
         float viewXPercent, viewYPercent;
         int32_t mode12, modes13And14;
@@ -233,7 +233,7 @@ TEST(Perspective, ViewValidity) {
 
 // Positions are scaled by the output's size: a smaller source keeps the
 // entries that fall inside it and stores offset 0 for the rest.
-TEST(Perspective, SourceSmallerThanTheOutput) {
+TEST(VirtualCamera, SourceSmallerThanTheOutput) {
     const Aim aims[] = {Aim{}, Aim{45, 45, 40, 30}};
     for (int32_t mode : kAllModes) {
         for (const Aim& aim : aims) {
@@ -259,7 +259,7 @@ TEST(Perspective, SourceSmallerThanTheOutput) {
 // A larger source is sampled only within the ellipse inscribed in its
 // top-left dstWidth x dstHeight rectangle; rays aimed far off the axis fold
 // back inside it rather than leaving it (offset 0 would be outside).
-TEST(Perspective, SourceLargerThanTheOutputStaysInTheEllipse) {
+TEST(VirtualCamera, SourceLargerThanTheOutputStaysInTheEllipse) {
     const struct {
         int32_t mode;
         Aim aim;
@@ -283,7 +283,7 @@ TEST(Perspective, SourceLargerThanTheOutputStaysInTheEllipse) {
     }
 }
 
-TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
+TEST(VirtualCamera, MatchesReferenceOnRandomConfigurations) {
     std::mt19937 rng(20261223);
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto real = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -306,7 +306,7 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
         ASSERT_EQ(h.init(15, info), WRP_OK);
         const wrp::CorrectionContext& c = h.context();
         wrp_ref::Orientation o{};
-        const PerspectiveGeometry geometry = geometryOfMode(mode);
+        const VirtualCameraGeometry geometry = geometryOfMode(mode);
         const bool valid = mode < 15 ? wrp_ref::viewOrientation(c.viewX, c.viewY, geometry, o) : true;
         if (mode >= 15) o = wrp_ref::angleOrientation(c.tilt, c.pan);
         const std::string what = "round " + std::to_string(round) + " " + describe(mode, aim) + " format " +
@@ -318,7 +318,7 @@ TEST(Perspective, MatchesReferenceOnRandomConfigurations) {
             continue;
         }
         ASSERT_EQ(h.init(mode, info), WRP_OK) << what;
-        const wrp_ref::Maps ref = wrp_ref::perspective(h.context(), geometry, o, format == 3);
+        const wrp_ref::Maps ref = wrp_ref::virtualCamera(h.context(), geometry, o, format == 3);
         ASSERT_EQ(h.lumaMap(), ref.luma) << what;
         ASSERT_EQ(h.chromaMap(), ref.chroma) << what;
     }

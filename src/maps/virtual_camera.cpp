@@ -10,7 +10,7 @@
 //
 // Every operation is float32 except the places marked "double", where the
 // float32 operands are widened and the result is rounded once.
-#include "perspective.h"
+#include "virtual_camera.h"
 
 #include <cmath>
 
@@ -26,7 +26,7 @@ constexpr float kMaxViewDistance = 0.48f;
 // View point nearer than this (Outward, Inward): look straight along the axis.
 constexpr float kCentredViewDistance = 0.001f;
 
-constexpr PerspectiveOrientation kStraightAhead{1.0f, 0.0f, 1.0f, 0.0f};
+constexpr VirtualCameraOrientation kStraightAhead{1.0f, 0.0f, 1.0f, 0.0f};
 
 float roundedSin(float angle) { return static_cast<float>(std::sin(static_cast<double>(angle))); }
 float roundedCos(float angle) { return static_cast<float>(std::cos(static_cast<double>(angle))); }
@@ -34,7 +34,7 @@ float roundedAsin(float value) { return static_cast<float>(std::asin(static_cast
 float roundedSqrt(float value) { return static_cast<float>(std::sqrt(static_cast<double>(value))); }
 
 // PanTilt: tilt to the view point's height, then pan about the vertical axis.
-std::optional<PerspectiveOrientation> tiltThenPanOrientation(float viewX, float viewY) {
+std::optional<VirtualCameraOrientation> tiltThenPanOrientation(float viewX, float viewY) {
     const float cx = viewX - 0.5f;
     const float cy = viewY - 0.5f;
     const float d = roundedSqrt(cx * cx + cy * cy);
@@ -43,13 +43,13 @@ std::optional<PerspectiveOrientation> tiltThenPanOrientation(float viewX, float 
     const float cosTilt = roundedCos(tilt);
     const float sinTilt = roundedSin(tilt);
     const float pan = roundedAsin((2.0f * cx) / cosTilt);  // |argument| <= 0.96 here
-    return PerspectiveOrientation{roundedCos(pan), roundedSin(pan), cosTilt, sinTilt};
+    return VirtualCameraOrientation{roundedCos(pan), roundedSin(pan), cosTilt, sinTilt};
 }
 
 // Outward and Inward: tilt away from the lens axis by the view point's distance,
 // pan about the lens axis toward its direction. The distance, the pan terms
 // and the root of the tilt cosine are taken in double.
-std::optional<PerspectiveOrientation> panAboutAxisOrientation(float viewX, float viewY, bool outward) {
+std::optional<VirtualCameraOrientation> panAboutAxisOrientation(float viewX, float viewY, bool outward) {
     const double dx = static_cast<double>(viewX) - 0.5;
     const double dy = static_cast<double>(viewY) - 0.5;
     const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy));
@@ -60,7 +60,7 @@ std::optional<PerspectiveOrientation> panAboutAxisOrientation(float viewX, float
     const float cosPan = static_cast<float>(up / static_cast<double>(d));
     const float sinPan = static_cast<float>((0.5 - static_cast<double>(viewX)) / static_cast<double>(d));
     const float halfCosTilt = static_cast<float>(std::sqrt(0.25 - static_cast<double>(d * d)));
-    return PerspectiveOrientation{cosPan, sinPan, 2.0f * halfCosTilt, 2.0f * d};
+    return VirtualCameraOrientation{cosPan, sinPan, 2.0f * halfCosTilt, 2.0f * d};
 }
 
 // The ray of a row, tilted: its vertical and forward components.
@@ -103,7 +103,7 @@ WRP_TARGET_AVX2 void formPositionsAvx2(const Terms& terms, PositionOf positionOf
 // instead of waiting behind the branches of the map-entry rule. Each entry
 // is the same as forming and storing it pixel by pixel.
 template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
-void fillRows(const CorrectionContext& ctx, SimdLevel level, const PerspectiveOrientation& o,
+void fillRows(const CorrectionContext& ctx, SimdLevel level, const VirtualCameraOrientation& o,
               RowTerms rowTerms, PositionOf positionOf) {
     // Locals, not context fields: the map stores could alias the context.
     const MapWriter m(ctx, level);
@@ -133,7 +133,7 @@ void fillRows(const CorrectionContext& ctx, SimdLevel level, const PerspectiveOr
 // Outward and Inward: project the tilted ray, then turn the image point by
 // the pan. Outward runs v and the output's Y upward, Inward downward.
 template <ChromaLayout Layout, bool kUpward>
-void fillProjectThenPan(const CorrectionContext& ctx, SimdLevel level, PerspectiveOrientation o) {
+void fillProjectThenPan(const CorrectionContext& ctx, SimdLevel level, VirtualCameraOrientation o) {
     struct Row {
         float ry2, rz2, halfRy;
     };
@@ -153,7 +153,7 @@ void fillProjectThenPan(const CorrectionContext& ctx, SimdLevel level, Perspecti
 
 // PanTilt: pan the tilted ray about the frame's vertical axis, then project.
 template <ChromaLayout Layout>
-void fillPanThenProject(const CorrectionContext& ctx, SimdLevel level, PerspectiveOrientation o) {
+void fillPanThenProject(const CorrectionContext& ctx, SimdLevel level, VirtualCameraOrientation o) {
     struct Row {
         float ry2, rzSinPan, rzCosPan;
         double ry;
@@ -173,52 +173,52 @@ void fillPanThenProject(const CorrectionContext& ctx, SimdLevel level, Perspecti
 }
 
 template <ChromaLayout Layout>
-void fillPerspectiveMaps(const CorrectionContext& ctx, SimdLevel level, PerspectiveGeometry geometry,
-                         const PerspectiveOrientation& o) {
+void fillVirtualCameraMaps(const CorrectionContext& ctx, SimdLevel level, VirtualCameraGeometry geometry,
+                         const VirtualCameraOrientation& o) {
     switch (geometry) {
-        case PerspectiveGeometry::PanTilt: fillPanThenProject<Layout>(ctx, level, o); break;
-        case PerspectiveGeometry::Outward: fillProjectThenPan<Layout, true>(ctx, level, o); break;
-        case PerspectiveGeometry::Inward: fillProjectThenPan<Layout, false>(ctx, level, o); break;
+        case VirtualCameraGeometry::PanTilt: fillPanThenProject<Layout>(ctx, level, o); break;
+        case VirtualCameraGeometry::Outward: fillProjectThenPan<Layout, true>(ctx, level, o); break;
+        case VirtualCameraGeometry::Inward: fillProjectThenPan<Layout, false>(ctx, level, o); break;
     }
 }
 
 }  // namespace
 
-std::optional<PerspectiveOrientation> orientationOfViewPoint(float viewX, float viewY,
-                                                             PerspectiveGeometry geometry) {
-    return geometry == PerspectiveGeometry::PanTilt
+std::optional<VirtualCameraOrientation> orientationOfViewPoint(float viewX, float viewY,
+                                                             VirtualCameraGeometry geometry) {
+    return geometry == VirtualCameraGeometry::PanTilt
                ? tiltThenPanOrientation(viewX, viewY)
-               : panAboutAxisOrientation(viewX, viewY, geometry == PerspectiveGeometry::Outward);
+               : panAboutAxisOrientation(viewX, viewY, geometry == VirtualCameraGeometry::Outward);
 }
 
 template <ChromaLayout Layout>
-bool buildPerspectiveViewPointMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+bool buildVirtualCameraViewPointMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level) {
-    const std::optional<PerspectiveOrientation> orientation =
+    const std::optional<VirtualCameraOrientation> orientation =
         orientationOfViewPoint(ctx.viewX, ctx.viewY, geometry);
     if (!orientation) return false;
-    fillPerspectiveMaps<Layout>(ctx, level, geometry, *orientation);
+    fillVirtualCameraMaps<Layout>(ctx, level, geometry, *orientation);
     return true;
 }
 
 template <ChromaLayout Layout>
-bool buildPerspectiveViewAngleMaps(const CorrectionContext& ctx, PerspectiveGeometry geometry,
+bool buildVirtualCameraViewAngleMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level) {
     // No orientation has a NaN or infinite angle.
     if (!std::isfinite(ctx.tilt) || !std::isfinite(ctx.pan)) return false;
-    const PerspectiveOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan),
+    const VirtualCameraOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan),
                                              roundedCos(ctx.tilt), roundedSin(ctx.tilt)};
-    fillPerspectiveMaps<Layout>(ctx, level, geometry, orientation);
+    fillVirtualCameraMaps<Layout>(ctx, level, geometry, orientation);
     return true;
 }
 
-template bool buildPerspectiveViewPointMaps<ChromaLayout::Planar>(const CorrectionContext&,
-                                                                  PerspectiveGeometry, SimdLevel);
-template bool buildPerspectiveViewPointMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
-                                                                      PerspectiveGeometry, SimdLevel);
-template bool buildPerspectiveViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&,
-                                                                  PerspectiveGeometry, SimdLevel);
-template bool buildPerspectiveViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
-                                                                      PerspectiveGeometry, SimdLevel);
+template bool buildVirtualCameraViewPointMaps<ChromaLayout::Planar>(const CorrectionContext&,
+                                                                  VirtualCameraGeometry, SimdLevel);
+template bool buildVirtualCameraViewPointMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
+                                                                      VirtualCameraGeometry, SimdLevel);
+template bool buildVirtualCameraViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&,
+                                                                  VirtualCameraGeometry, SimdLevel);
+template bool buildVirtualCameraViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
+                                                                      VirtualCameraGeometry, SimdLevel);
 
 }  // namespace wrp
