@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "cpu.h"
 #include "wrp.h"  // the format numbers
 
 namespace wrp {
@@ -32,9 +33,12 @@ struct CorrectionContext {
     int32_t* chromaMap;    // same room
     float tilt, pan;       // radians
     ChromaLayout layout;   // of the maps' chroma entries
+    // The instruction-set level frames are copied at, found when the maps
+    // were built: once per initialisation, not per frame.
+    SimdLevel copyLevel;
     // Pads the record to the 136 bytes that creation requires block 0 to hold
     // (-5 below that) and clears; the maps follow at byte 256.
-    uint8_t reserved[28];
+    uint8_t reserved[24];
 };
 static_assert(sizeof(CorrectionContext) == 136, "the context occupies 136 bytes of block 0");
 

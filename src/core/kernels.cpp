@@ -342,10 +342,6 @@ void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::
     });
 }
 
-void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
-    copyPlaneNearest(map, in, out, outStride, detectSimdLevel());
-}
-
 void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
                           uint8_t* outV, std::ptrdiff_t outStride, SimdLevel level) {
     traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
@@ -355,11 +351,6 @@ void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t*
 #endif
         copyPlanePairTile(t, inU, inV, outU + row + column, outV + row + column, outStride);
     });
-}
-
-void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
-                          uint8_t* outV, std::ptrdiff_t outStride) {
-    copyPlanePairNearest(map, inU, inV, outU, outV, outStride, detectSimdLevel());
 }
 
 void copyPairsNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {

@@ -19,17 +19,13 @@ struct MapRows {
     int32_t rows;
 };
 
-// out[x] = in[entry[x]] over every row.
-void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);
-
-// Two planes through the same entries (U and V of a three-plane frame).
-void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
-                          uint8_t* outV, std::ptrdiff_t outStride);
-
-// The same at a given instruction-set level (the two above run the highest
-// this machine has); every level writes the same bytes.
+// out[x] = in[entry[x]] over every row, at an instruction-set level the
+// caller found once (detectSimdLevel) when it built the maps; every level
+// writes the same bytes.
 void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
                       SimdLevel level);
+
+// Two planes through the same entries (U and V of a three-plane frame).
 void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
                           uint8_t* outV, std::ptrdiff_t outStride, SimdLevel level);
 

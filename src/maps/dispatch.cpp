@@ -69,7 +69,10 @@ int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstForm
     const int32_t status = layout == ChromaLayout::Planar
                                ? runGenerator<ChromaLayout::Planar>(ctx, mode, level)
                                : runGenerator<ChromaLayout::SemiPlanar>(ctx, mode, level);
-    if (status == WRP_OK) ctx.layout = layout;
+    if (status == WRP_OK) {
+        ctx.layout = layout;
+        ctx.copyLevel = level;
+    }
     return status;
 }
 
