@@ -7,10 +7,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-packages.sh
-# build/ is shared with scripts/test.sh, whose configuration includes the tests.
-need_packages cmake g++ ninja-build pkg-config libgtest-dev \
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_TOOLS=ON >/dev/null
+# build/ is shared with scripts/test.sh (the same configuration), which adds
+# the parts whose packages it installs: the GStreamer plugin, the module.
+need_packages "${WRP_PACKAGES_BUILD[@]}" "${WRP_PACKAGES_TOOL[@]}"
+cmake --preset release >/dev/null
 cmake --build build --target wrp_cli
 lenses=()
 for lens in equidistant equisolid orthographic stereographic; do

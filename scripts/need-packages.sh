@@ -2,6 +2,21 @@
 # Usage: source this file, then `need_packages pkg...` (Debian package names).
 # Installs what is missing when running as root; otherwise says exactly what
 # to install and fails.
+#
+# The packages of each part of the build, shared by the scripts and the CI
+# legs (`need_packages "${WRP_PACKAGES_BUILD[@]}" ...`).
+WRP_PACKAGES_BUILD=(cmake g++ ninja-build pkg-config libgtest-dev)
+WRP_PACKAGES_TOOL=(libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core)
+WRP_PACKAGES_GSTREAMER=(libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
+  gstreamer1.0-plugins-good gstreamer1.0-tools)
+WRP_PACKAGES_PYTHON=(pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv)
+# What the suite compares against or runs under: every part's tests are built
+# only where these are.
+WRP_PACKAGES_TEST_PEERS=(ffmpeg libopencv-dev valgrind)
+# Everything scripts/test.sh builds and tests.
+WRP_PACKAGES_ALL=("${WRP_PACKAGES_BUILD[@]}" "${WRP_PACKAGES_TOOL[@]}" "${WRP_PACKAGES_GSTREAMER[@]}"
+  "${WRP_PACKAGES_PYTHON[@]}" "${WRP_PACKAGES_TEST_PEERS[@]}")
+
 need_packages() {
   local missing=()
   for pkg in "$@"; do
@@ -16,7 +31,7 @@ need_packages() {
     fi
   else
     echo "missing packages: ${missing[*]}" >&2
-    echo "install them with: sudo apt-get install ${missing[*]}" >&2
+    echo "install them as root (or with sudo): apt-get install ${missing[*]}" >&2
     return 1
   fi
 }

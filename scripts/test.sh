@@ -3,11 +3,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/need-packages.sh
-need_packages cmake g++ ninja-build pkg-config libgtest-dev \
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core ffmpeg libopencv-dev \
-  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base \
-  gstreamer1.0-plugins-good gstreamer1.0-tools valgrind \
-  pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv
+need_packages "${WRP_PACKAGES_ALL[@]}"
+# The plugin and the module are built wherever their packages are, probed at
+# every configure: a build/ made by scripts/gallery.sh gains them here.
 cmake --preset release >/dev/null
 cmake --build --preset release
 ctest --preset release -j"$(nproc)"

@@ -259,7 +259,7 @@ the new one. A refusal raises and leaves the view as it was.)doc";
 
 }  // namespace wrp_python
 
-PYBIND11_MODULE(wrp, m) {
+PYBIND11_MODULE(_wrp, m) {
     using namespace wrp_python;
     m.doc() = "Fisheye camera frames corrected to any view through precomputed lookup maps (wrp_camera).";
     m.attr("__version__") = WRPC_VersionString();

@@ -6,7 +6,7 @@ import pathlib
 from conftest import noise_frame
 import wrp
 
-STUB = ast.parse((pathlib.Path(__file__).parents[1] / "wrp.pyi").read_text())
+STUB = ast.parse((pathlib.Path(__file__).parents[1] / "wrp" / "_wrp.pyi").read_text())
 
 
 def test_every_status_has_its_exception_in_the_stubs():

@@ -21,9 +21,20 @@ function(run)
   endif()
 endfunction()
 
-run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG} --component Unspecified)
+foreach(component libwrp libwrp-camera dev)
+  run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} --config ${CONFIG} --component ${component})
+endforeach()
 
-run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build
+# The consumer is configured with the generator of the build (GENERATOR,
+# MAKE_PROGRAM), which the build's packages installed.
+set(generator)
+if(GENERATOR)
+  set(generator -G ${GENERATOR})
+  if(MAKE_PROGRAM)
+    list(APPEND generator -DCMAKE_MAKE_PROGRAM=${MAKE_PROGRAM})
+  endif()
+endif()
+run(${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${WORK_DIR}/build ${generator}
     -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_BUILD_TYPE=${CONFIG}
     -DCMAKE_BUILD_RPATH=${prefix}/lib)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/build --config ${CONFIG})

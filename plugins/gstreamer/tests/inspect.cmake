@@ -1,9 +1,10 @@
 # gst-inspect-1.0 wrpcorrect lists the four formats and loads from the build
 # tree (GST_PLUGIN_PATH set by the test), or, given PREFIX, from a scratch
-# install of the library and the plugin.
+# install of the library and the plugin, which finds the library through its
+# own run path (no LD_LIBRARY_PATH).
 if(PREFIX)
   file(REMOVE_RECURSE ${PREFIX})
-  foreach(component Unspecified gstreamer)
+  foreach(component libwrp-camera gstreamer)
     execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
                             --component ${component} RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -15,7 +16,7 @@ if(PREFIX)
   endif()
   set(ENV{GST_PLUGIN_PATH} ${PREFIX}/${PLUGIN_DIR})
   set(ENV{GST_REGISTRY} ${PREFIX}/registry.bin)
-  set(ENV{LD_LIBRARY_PATH} ${PREFIX}/${LIB_DIR})
+  unset(ENV{LD_LIBRARY_PATH})
 endif()
 execute_process(COMMAND ${INSPECT} wrpcorrect RESULT_VARIABLE rc OUTPUT_VARIABLE out
                 ERROR_VARIABLE err)

@@ -1,0 +1,15 @@
+"""Fisheye camera frames corrected to any view through precomputed lookup maps (wrp_camera).
+
+The corrector, the mode table and the exceptions come from the extension wrp._wrp, re-exported here;
+pure-Python helpers are modules of this package beside it.
+"""
+
+from wrp import _wrp
+from wrp._wrp import *  # noqa: F401,F403
+from wrp._wrp import __version__  # noqa: F401
+
+# The extension's classes present themselves as the package's own (repr, help, pickling).
+for _value in list(globals().values()):
+    if isinstance(_value, type) and _value.__module__ == _wrp.__name__:
+        _value.__module__ = __name__
+del _value
