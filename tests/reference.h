@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/context.h"
+#include "interface/context.h"
 
 namespace wrp_ref {
 

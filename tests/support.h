@@ -8,6 +8,7 @@
 
 #include "frames.h"
 #include "interface/handle.h"
+#include "maps/dispatch.h"
 #include "wrp.h"
 
 namespace wrp_test {
@@ -73,6 +74,14 @@ private:
     WRPManager* handle_ = nullptr;
     int32_t status_ = 0;
 };
+
+// Builds the maps of a normalised context at a forced level, as an
+// initialisation does; the status in the library's codes.
+inline int32_t buildMapsAt(const wrp::CorrectionContext& ctx, int32_t mode, int32_t format,
+                           wrp::SimdLevel level) {
+    return wrp::wrpStatusOf(
+        wrp::dispatchCorrection(wrp::mapGeometryOf(ctx), mode, wrp::chromaLayoutOfFormat(format), level));
+}
 
 // Offset a source position (sx, sy) gets in the luma map of a handle.
 inline int32_t lumaOffset(const Handle& h, int32_t sx, int32_t sy) {

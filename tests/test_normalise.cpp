@@ -1,7 +1,7 @@
 // Normalisation of a WRPCorrectionInfo into the context.
 #include <gtest/gtest.h>
 
-#include "maps/parameters.h"
+#include "interface/context.h"
 #include "support.h"
 
 namespace {

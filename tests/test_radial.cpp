@@ -100,7 +100,7 @@ TEST(Radial, EveryLevelMatchesReferenceOnEveryOutputShape) {
                 ctx.chromaMap = chroma.data();
                 const std::string what = std::to_string(config.dstW) + "x" + std::to_string(config.dstH) +
                                          " format " + std::to_string(format) + " at " + wrp_test::nameOf(level);
-                ASSERT_EQ(wrp::dispatchCorrection(ctx, 9, format, level), WRP_OK) << what;
+                ASSERT_EQ(wrp_test::buildMapsAt(ctx, 9, format, level), WRP_OK) << what;
                 EXPECT_EQ(luma, ref.luma) << what;
                 EXPECT_EQ(chroma, ref.chroma) << what;
             }
@@ -123,7 +123,7 @@ TEST(Radial, OutputsWithoutPixelsWriteNothing) {
                 ctx.chromaMap = chroma.data() + 2048;
                 const std::string what = std::to_string(size[0]) + "x" + std::to_string(size[1]) + " at " +
                                          wrp_test::nameOf(level);
-                ASSERT_EQ(wrp::dispatchCorrection(ctx, 9, format, level), WRP_OK) << what;
+                ASSERT_EQ(wrp_test::buildMapsAt(ctx, 9, format, level), WRP_OK) << what;
                 EXPECT_EQ(std::count(luma.begin(), luma.end(), kSentinel), 4096) << what;
                 EXPECT_EQ(std::count(chroma.begin(), chroma.end(), kSentinel), 4096) << what;
             }

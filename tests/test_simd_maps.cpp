@@ -58,7 +58,7 @@ TEST(SimdLevels, RunsStoreWhatTheRuleStoresPerPixel) {
     for (const ChromaLayout layout : {ChromaLayout::Planar, ChromaLayout::SemiPlanar})
         for (const SimdLevel level : levelsHere())
             for (int32_t round = 0; round < 300; ++round) {
-                wrp::CorrectionContext ctx{};
+                wrp::MapGeometry ctx{};
                 ctx.srcWidth = 37;
                 ctx.srcHeight = 23;
                 ctx.srcStrideY = 37 + static_cast<int32_t>(rng() % 9);
@@ -143,7 +143,7 @@ TEST(SimdLevels, EveryLevelBuildsTheReferenceMapsOfEveryMode) {
                 std::vector<int32_t> luma(ref.luma.size(), 0x7eadbeef), chroma(ref.chroma.size(), 0x7eadbeef);
                 ctx.lumaMap = luma.data();
                 ctx.chromaMap = chroma.data();
-                ASSERT_EQ(wrp::dispatchCorrection(ctx, mode, format, level), WRP_OK) << what;
+                ASSERT_EQ(wrp_test::buildMapsAt(ctx, mode, format, level), WRP_OK) << what;
                 ASSERT_EQ(luma, ref.luma) << what << " at " << nameOf(level);
                 ASSERT_EQ(chroma, ref.chroma) << what << " at " << nameOf(level);
             }

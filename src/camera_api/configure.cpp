@@ -12,9 +12,7 @@ namespace wrp::camera {
 
 namespace {
 
-bool isKnownFormat(int32_t format) {
-    return format >= WRPC_FORMAT_I420 && format <= WRPC_FORMAT_NV21;
-}
+bool isKnownFormat(int32_t format) { return describeFormat(format) != nullptr; }
 
 // Bytes of one chroma row of a plane `width` luma pixels wide.
 int32_t chromaRowBytes(int32_t format, int32_t width) {
@@ -139,43 +137,41 @@ ModeParameters modeParametersOf(const WRPCView& view) {
             view.tiltDegrees,  view.panDegrees};
 }
 
-int32_t statusOfModeStatus(int32_t status) {
-    switch (status) {
-        case WRP_OK: return WRPC_OK;
-        case WRP_ERR_OFFSET_RANGE: return WRPC_ERR_OFFSET_RANGE;
-        case WRP_ERR_OUTPUT_EXCEEDS_CAPACITY: return WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY;
-        case WRP_ERR_FORMAT: return WRPC_ERR_FORMAT;
-        default: return WRPC_ERR_VIEW;  // the mode, or the view point
-    }
-}
+// The core's statuses of a mode build as this library reports them.
+constexpr StatusRow kModeStatusOf[] = {
+    {Status::Ok, WRPC_OK},
+    {Status::UnknownMode, WRPC_ERR_VIEW},
+    {Status::UnknownFormat, WRPC_ERR_FORMAT},
+    {Status::OddPairStride, WRPC_ERR_STRIDE},
+    {Status::OutputExceedsCapacity, WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY},
+    {Status::OffsetRange, WRPC_ERR_OFFSET_RANGE},
+    {Status::InvalidView, WRPC_ERR_VIEW},  // the view point
+};
+static_assert(statusTableIsComplete(kModeStatusOf), "a WRPC_ code for every core status, in order");
 
 // Builds the maps whole: the mode generators write a frame at a time.
 int32_t prepareModeView(const WRPCHandle& handle, const Request& r, Setup& setup) {
     const WRPCView& view = *r.view;
-    if (view.mode < 0 || view.mode >= WRP_MODE_COUNT) return WRPC_ERR_VIEW;
+    if (!isKnownMode(view.mode)) return WRPC_ERR_VIEW;
     for (float value : {view.viewXPercent, view.viewYPercent, view.tiltDegrees, view.panDegrees})
         if (!std::isfinite(value)) return WRPC_ERR_NOT_FINITE;
     if (setup.bilinear) return WRPC_ERR_SAMPLING;
 
-    CorrectionContext& ctx = setup.mode;
-    ctx = CorrectionContext{};
-    ctx.srcWidth = r.src->width;
-    ctx.srcHeight = r.src->height;
-    ctx.srcStrideY = r.src->strideY;
-    ctx.srcStrideUV = r.src->strideU;
-    ctx.srcStrideV = r.src->strideV;
-    ctx.dstWidth = r.dst->width;
-    ctx.dstHeight = r.dst->height;
-    ctx.dstStrideY = r.dst->strideY;
-    ctx.dstStrideU = r.dst->strideU;
-    ctx.dstStrideV = r.dst->strideV;
-    ctx.capacityWidth = handle.capacityWidth;
-    ctx.capacityHeight = handle.capacityHeight;
-    ctx.lumaMap = handle.maps.luma.entries;
-    ctx.chromaMap = handle.maps.chroma.entries;
-    applyModeParameters(ctx, modeParametersOf(view));
-    const int32_t modeFormat = isSemiPlanar(r.dst->format) ? WRP_FORMAT_SEMI_PLANAR : WRP_FORMAT_PLANAR_A;
-    return statusOfModeStatus(dispatchCorrection(ctx, view.mode, modeFormat));
+    MapGeometry geometry{};
+    geometry.srcWidth = r.src->width;
+    geometry.srcHeight = r.src->height;
+    geometry.srcStrideY = r.src->strideY;
+    geometry.srcStrideUV = r.src->strideU;
+    geometry.dstWidth = r.dst->width;
+    geometry.dstHeight = r.dst->height;
+    geometry.capacityWidth = handle.capacityWidth;
+    geometry.capacityHeight = handle.capacityHeight;
+    geometry.lumaMap = handle.maps.luma.entries;
+    geometry.chromaMap = handle.maps.chroma.entries;
+    storeModeSettings(geometry, modeSettingsOf(modeParametersOf(view)));
+    const ChromaLayout layout = chromaLayoutOf(*describeFormat(r.dst->format));
+    const Status status = dispatchCorrection(geometry, view.mode, layout, setup.simd);
+    return kModeStatusOf[static_cast<int32_t>(status)].code;
 }
 
 // Until a band is built its rows show fill.

@@ -1,5 +1,6 @@
 // The exported functions: null checks, then one call each.
 #include "handle.h"
+#include "maps/modes.h"
 #include "records.h"
 #include "wrp_camera.h"
 
@@ -33,7 +34,7 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultView(WRPCView* view) {
 WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView* view, int32_t mode, int32_t srcWidth,
                                                int32_t srcHeight) {
     if (view == nullptr) return WRPC_ERR_NULL;
-    if (mode < 0 || mode >= WRP_MODE_COUNT) return WRPC_ERR_VIEW;
+    if (!wrp::isKnownMode(mode)) return WRPC_ERR_VIEW;
     if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;
     *view = wrp::camera::defaultModeView(mode, srcWidth, srcHeight);
     return WRPC_OK;

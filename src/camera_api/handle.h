@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-#include "core/context.h"
+#include "core/cpu.h"
 #include "core/kernels_fill.h"
+#include "core/pixel_format.h"
 #include "lens/geometry.h"
 #include "wrp_camera.h"
 
@@ -36,7 +37,6 @@ struct Setup {
     uint8_t fillY = 0, fillU = 0, fillV = 0;
     SimdLevel simd = SimdLevel::Scalar;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};     // lens views
-    CorrectionContext mode{};      // mode views: the context their maps were built from
 };
 
 }  // namespace wrp::camera
@@ -53,8 +53,20 @@ namespace wrp::camera {
 // Chroma samples per row (or rows) of a 4:2:0 plane of `lumaSamples`.
 inline int32_t chromaSize(int32_t lumaSamples) { return (lumaSamples + 1) / 2; }
 
+// The descriptor of a WRPC_FORMAT_ number, or null for an unknown one.
+inline const PixelFormatDescriptor* describeFormat(int32_t format) {
+    switch (format) {
+        case WRPC_FORMAT_I420: return &describe(PixelFormat::I420);
+        case WRPC_FORMAT_YV12: return &describe(PixelFormat::YV12);
+        case WRPC_FORMAT_NV12: return &describe(PixelFormat::NV12);
+        case WRPC_FORMAT_NV21: return &describe(PixelFormat::NV21);
+        default: return nullptr;
+    }
+}
+
 inline bool isSemiPlanar(int32_t format) {
-    return format == WRPC_FORMAT_NV12 || format == WRPC_FORMAT_NV21;
+    const PixelFormatDescriptor* d = describeFormat(format);
+    return d != nullptr && chromaLayoutOf(*d) == ChromaLayout::SemiPlanar;
 }
 
 int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle** handleOut);

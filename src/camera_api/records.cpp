@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "records.h"
+#include "maps/modes.h"
 #include "maps/parameters.h"
 
 namespace wrp::camera {
@@ -127,17 +128,18 @@ int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHei
                           int32_t& dstWidth, int32_t& dstHeight) {
     if (view.kind < WRPC_VIEW_FLAT || view.kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
     const bool modeView = view.kind == WRPC_VIEW_MODE;
-    if (modeView && (view.mode < 0 || view.mode >= WRP_MODE_COUNT)) return WRPC_ERR_VIEW;
+    if (modeView && !isKnownMode(view.mode)) return WRPC_ERR_VIEW;
     if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;
 
     // A panorama unrolls the circle: its width follows the circumference,
     // its height the radius. Every other view keeps the source's shape.
     const int64_t side = std::min(srcWidth, srcHeight);
     int64_t width = srcWidth, height = srcHeight;
-    if (modeView && view.mode <= WRP_MODE_PANORAMA_REVERSED) {
+    const ModeFamily family = modeView ? modeFamilyOf(view.mode) : ModeFamily::ViewPoint;
+    if (modeView && family == ModeFamily::Panorama) {
         width = 2 * side;
         height = side / 2;
-    } else if (modeView && view.mode <= WRP_MODE_DOUBLE_PANORAMA_REVERSED) {
+    } else if (modeView && family == ModeFamily::DoublePanorama) {
         width = 3 * side / 2;
         height = 3 * side / 4;
     }

@@ -51,7 +51,7 @@ template void storePositionRun<ChromaLayout::Planar>(const MapWriter&, int32_t, 
 template void storePositionRun<ChromaLayout::SemiPlanar>(const MapWriter&, int32_t, int32_t, int32_t,
                                                          const float*, const float*);
 
-bool sourceOffsetsFitInt32(const CorrectionContext& ctx, ChromaLayout layout) {
+bool sourceOffsetsFitInt32(const MapGeometry& ctx, ChromaLayout layout) {
     // Nothing passes the range test of an empty source: every entry is 0.
     if (ctx.srcWidth <= 0 || ctx.srcHeight <= 0) return true;
     const int64_t sxMax = ctx.srcWidth - 1;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/context.h"
+#include "core/map_geometry.h"
 #include "core/cpu.h"
 
 namespace wrp {
@@ -26,7 +26,7 @@ inline int32_t floorToInt32(float position) {
     return static_cast<int32_t>(floored);
 }
 
-// The part of the context the rule needs, gathered once per generator run,
+// The part of the geometry the rule needs, gathered once per generator run,
 // and the instruction set its runs are stored with.
 struct MapWriter {
     int32_t* lumaMap;
@@ -37,7 +37,7 @@ struct MapWriter {
     int32_t srcStrideY, srcStrideUV;
     SimdLevel level;
 
-    MapWriter(const CorrectionContext& ctx, SimdLevel simd)
+    MapWriter(const MapGeometry& ctx, SimdLevel simd)
         : lumaMap(ctx.lumaMap), chromaMap(ctx.chromaMap), dstWidth(ctx.dstWidth),
           chromaWidth(ctx.dstWidth / 2), srcWidth(ctx.srcWidth), srcHeight(ctx.srcHeight),
           srcStrideY(ctx.srcStrideY), srcStrideUV(ctx.srcStrideUV), level(simd) {}
@@ -84,6 +84,6 @@ void storePositionRun(const MapWriter& m, int32_t y, int32_t x0, int32_t count, 
 
 // True when every luma offset sx + sy*srcStrideY and every chroma offset of
 // `layout` with 0 <= sx < srcWidth, 0 <= sy < srcHeight fits int32.
-bool sourceOffsetsFitInt32(const CorrectionContext& ctx, ChromaLayout layout);
+bool sourceOffsetsFitInt32(const MapGeometry& ctx, ChromaLayout layout);
 
 }  // namespace wrp

@@ -4,8 +4,7 @@
 
 #include <cstdint>
 
-#include "core/context.h"
-#include "wrp.h"
+#include "context.h"
 
 namespace wrp {
 

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "heap.h"
-#include "maps/parameters.h"
 #include "maps/dispatch.h"
 
 WRPManager::~WRPManager() {
@@ -126,9 +125,14 @@ void destroyHandle(WRPManager* handle) {
 int32_t initialiseHandle(WRPManager& handle, int32_t mode, const WRPCorrectionInfo& info) {
     CorrectionContext candidate = *handle.context;
     normaliseCorrectionInfo(candidate, mode, info);
-    const int32_t status = dispatchCorrection(candidate, mode, info.dst.format);
-    if (status == WRP_OK) *handle.context = candidate;
-    return status;
+    const ChromaLayout layout = chromaLayoutOfFormat(info.dst.format);
+    const SimdLevel level = detectSimdLevel();
+    const Status status = dispatchCorrection(mapGeometryOf(candidate), mode, layout, level);
+    if (status != Status::Ok) return wrpStatusOf(status);
+    candidate.layout = layout;
+    candidate.copyLevel = level;
+    *handle.context = candidate;
+    return WRP_OK;
 }
 
 }  // namespace wrp

@@ -5,8 +5,7 @@
 
 #include <cstdint>
 
-#include "core/context.h"
-#include "wrp.h"
+#include "context.h"
 
 struct WRPMemBlock {
     void* base;         // aligned to `alignment`; the heap pointer sits in the 8 bytes before it

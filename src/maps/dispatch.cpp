@@ -7,24 +7,24 @@ namespace wrp {
 
 namespace {
 
-bool outputFitsCapacity(const CorrectionContext& ctx) {
+bool outputFitsCapacity(const MapGeometry& ctx) {
     const int64_t entries = static_cast<int64_t>(ctx.dstWidth) * ctx.dstHeight;
     const int64_t room = static_cast<int64_t>(ctx.capacityWidth) * ctx.capacityHeight;
     return entries <= room;
 }
 
 template <ChromaLayout Layout>
-int32_t viewPoint(const CorrectionContext& ctx, VirtualCameraGeometry geometry, SimdLevel level) {
-    return buildVirtualCameraViewPointMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+Status viewPoint(const MapGeometry& ctx, VirtualCameraGeometry geometry, SimdLevel level) {
+    return buildVirtualCameraViewPointMaps<Layout>(ctx, geometry, level) ? Status::Ok : Status::InvalidView;
 }
 
 template <ChromaLayout Layout>
-int32_t viewAngle(const CorrectionContext& ctx, VirtualCameraGeometry geometry, SimdLevel level) {
-    return buildVirtualCameraViewAngleMaps<Layout>(ctx, geometry, level) ? WRP_OK : WRP_ERR_INVALID_VIEW;
+Status viewAngle(const MapGeometry& ctx, VirtualCameraGeometry geometry, SimdLevel level) {
+    return buildVirtualCameraViewAngleMaps<Layout>(ctx, geometry, level) ? Status::Ok : Status::InvalidView;
 }
 
 template <ChromaLayout Layout>
-int32_t runGenerator(const CorrectionContext& ctx, int32_t mode, SimdLevel level) {
+Status runGenerator(const MapGeometry& ctx, int32_t mode, SimdLevel level) {
     switch (mode) {
         case 0:
         case 1: buildPanoramaMaps<Layout>(ctx, level); break;
@@ -50,34 +50,22 @@ int32_t runGenerator(const CorrectionContext& ctx, int32_t mode, SimdLevel level
         case 16: return viewAngle<Layout>(ctx, VirtualCameraGeometry::Outward, level);
         case 17: return viewAngle<Layout>(ctx, VirtualCameraGeometry::Inward, level);
     }
-    return WRP_OK;
+    return Status::Ok;
 }
 
 }  // namespace
 
-int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat, SimdLevel level) {
-    if (mode < 0 || mode >= WRP_MODE_COUNT) return WRP_ERR_MODE;
-    const ChromaLayout layout = chromaLayoutOfFormat(dstFormat);
-    if (layout == ChromaLayout::None) return WRP_ERR_FORMAT;
+Status dispatchCorrection(const MapGeometry& ctx, int32_t mode, ChromaLayout layout, SimdLevel level) {
+    if (!isKnownMode(mode)) return Status::UnknownMode;
+    if (layout == ChromaLayout::None) return Status::UnknownFormat;
     // Pairs start at even offsets: with an odd stride, frame correction's
     // rounding down to even would read the neighbour's bytes, one of them
     // outside the row.
-    if (layout == ChromaLayout::SemiPlanar && ctx.srcStrideUV % 2 != 0) return WRP_ERR_FORMAT;
-    if (!outputFitsCapacity(ctx)) return WRP_ERR_OUTPUT_EXCEEDS_CAPACITY;
-    if (!sourceOffsetsFitInt32(ctx, layout)) return WRP_ERR_OFFSET_RANGE;
-
-    const int32_t status = layout == ChromaLayout::Planar
-                               ? runGenerator<ChromaLayout::Planar>(ctx, mode, level)
-                               : runGenerator<ChromaLayout::SemiPlanar>(ctx, mode, level);
-    if (status == WRP_OK) {
-        ctx.layout = layout;
-        ctx.copyLevel = level;
-    }
-    return status;
-}
-
-int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat) {
-    return dispatchCorrection(ctx, mode, dstFormat, detectSimdLevel());
+    if (layout == ChromaLayout::SemiPlanar && ctx.srcStrideUV % 2 != 0) return Status::OddPairStride;
+    if (!outputFitsCapacity(ctx)) return Status::OutputExceedsCapacity;
+    if (!sourceOffsetsFitInt32(ctx, layout)) return Status::OffsetRange;
+    return layout == ChromaLayout::Planar ? runGenerator<ChromaLayout::Planar>(ctx, mode, level)
+                                          : runGenerator<ChromaLayout::SemiPlanar>(ctx, mode, level);
 }
 
 }  // namespace wrp

@@ -3,17 +3,17 @@
 
 #include <cstdint>
 
-#include "core/context.h"
 #include "core/cpu.h"
+#include "core/map_geometry.h"
+#include "core/status.h"
+#include "modes.h"
 
 namespace wrp {
 
-// Checks the mode, the format, the capacity and the offset range of a
-// normalised context, then builds its maps and stores the layout in it.
-// Every refusal returns before a map entry is written.
-// The maps are built with the highest instruction-set level this machine
-// runs; every level builds the same entries (tests force each one).
-int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat);
-int32_t dispatchCorrection(CorrectionContext& ctx, int32_t mode, int32_t dstFormat, SimdLevel level);
+// Checks the mode, the chroma layout, the capacity and the offset range of
+// the geometry, then builds its maps at `level`; every level builds the same
+// entries (tests force each one). Every refusal returns before a map entry
+// is written.
+Status dispatchCorrection(const MapGeometry& geometry, int32_t mode, ChromaLayout layout, SimdLevel level);
 
 }  // namespace wrp

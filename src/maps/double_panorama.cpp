@@ -16,7 +16,7 @@ namespace wrp {
 namespace {
 
 template <ChromaLayout Layout, typename TopRowTerm, typename BottomRowTerm>
-void buildHalfTurns(const CorrectionContext& ctx, SimdLevel level, TopRowTerm topRowTerm,
+void buildHalfTurns(const MapGeometry& ctx, SimdLevel level, TopRowTerm topRowTerm,
                     BottomRowTerm bottomRowTerm) {
     const int32_t W = ctx.dstWidth;
     const int32_t H = ctx.dstHeight;
@@ -47,23 +47,23 @@ void buildHalfTurns(const CorrectionContext& ctx, SimdLevel level, TopRowTerm to
 }  // namespace
 
 template <ChromaLayout Layout>
-void buildDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
+void buildDoublePanoramaMaps(const MapGeometry& ctx, SimdLevel level) {
     const int32_t h = ctx.dstHeight / 2;
     buildHalfTurns<Layout>(ctx, level, [](int32_t y) { return y - 1; },
                            [h](int32_t y) { return y - h - 1; });
 }
 
 template <ChromaLayout Layout>
-void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
+void buildReversedDoublePanoramaMaps(const MapGeometry& ctx, SimdLevel level) {
     const int32_t H = ctx.dstHeight;
     const int32_t h = H / 2;
     buildHalfTurns<Layout>(ctx, level, [h](int32_t y) { return h - y; },
                            [H](int32_t y) { return H - y; });
 }
 
-template void buildDoublePanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
-template void buildDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
-template void buildReversedDoublePanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
-template void buildReversedDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
+template void buildDoublePanoramaMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);
+template void buildDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const MapGeometry&, SimdLevel);
+template void buildReversedDoublePanoramaMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);
+template void buildReversedDoublePanoramaMaps<ChromaLayout::SemiPlanar>(const MapGeometry&, SimdLevel);
 
 }  // namespace wrp

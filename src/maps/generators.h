@@ -1,6 +1,6 @@
 // Map generators, one family per source file. Each is a template over the
-// chroma layout (planar for formats 1 and 2, semi-planar for format 3) and is
-// instantiated for both in its own file. Generators read only the context
+// chroma layout (chroma planes of their own, or interleaved pairs) and is
+// instantiated for both in its own file. Generators read only the geometry
 // and write only the first dstWidth*dstHeight luma and
 // (dstWidth/2)*(dstHeight/2) chroma entries, through the map-entry rule at
 // the given instruction-set level; every level stores the same entries.
@@ -8,39 +8,39 @@
 
 #include <cstdint>
 
-#include "core/context.h"
+#include "core/map_geometry.h"
 #include "core/cpu.h"
 #include "virtual_camera.h"
 
 namespace wrp {
 
 // panorama.cpp: modes 0 and 1, and mode 2.
-template <ChromaLayout Layout> void buildPanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
-template <ChromaLayout Layout> void buildReversedPanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
+template <ChromaLayout Layout> void buildPanoramaMaps(const MapGeometry& ctx, SimdLevel level);
+template <ChromaLayout Layout> void buildReversedPanoramaMaps(const MapGeometry& ctx, SimdLevel level);
 
 // double_panorama.cpp: modes 3 and 4, and mode 5.
-template <ChromaLayout Layout> void buildDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
+template <ChromaLayout Layout> void buildDoublePanoramaMaps(const MapGeometry& ctx, SimdLevel level);
 template <ChromaLayout Layout>
-void buildReversedDoublePanoramaMaps(const CorrectionContext& ctx, SimdLevel level);
+void buildReversedDoublePanoramaMaps(const MapGeometry& ctx, SimdLevel level);
 
 // row_chord.cpp: modes 6, 7 and 8.
-template <ChromaLayout Layout> void buildRowChordMaps(const CorrectionContext& ctx, SimdLevel level);
+template <ChromaLayout Layout> void buildRowChordMaps(const MapGeometry& ctx, SimdLevel level);
 
 // radial.cpp: modes 9, 10 and 11.
-template <ChromaLayout Layout> void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level);
+template <ChromaLayout Layout> void buildRadialMaps(const MapGeometry& ctx, SimdLevel level);
 
 // virtual_camera.cpp: the camera aimed at the view point (modes 12, 13, 14).
 // Returns false, before writing anything, when the view point is not a
 // valid view.
 template <ChromaLayout Layout>
-bool buildVirtualCameraViewPointMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
+bool buildVirtualCameraViewPointMaps(const MapGeometry& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level);
 
 // virtual_camera.cpp: the camera aimed by tilt and pan (modes 15, 16, 17).
 // Returns false, before writing anything, when the tilt or the pan is not
 // finite.
 template <ChromaLayout Layout>
-bool buildVirtualCameraViewAngleMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
+bool buildVirtualCameraViewAngleMaps(const MapGeometry& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level);
 
 }  // namespace wrp

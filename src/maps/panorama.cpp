@@ -15,7 +15,7 @@ namespace wrp {
 namespace {
 
 template <ChromaLayout Layout, typename RowTerm>
-void buildFullTurn(const CorrectionContext& ctx, SimdLevel level, RowTerm rowTerm) {
+void buildFullTurn(const MapGeometry& ctx, SimdLevel level, RowTerm rowTerm) {
     const int32_t W = ctx.dstWidth;
     const int32_t H = ctx.dstHeight;
     if (W <= 0 || H <= 0) return;
@@ -41,19 +41,19 @@ void buildFullTurn(const CorrectionContext& ctx, SimdLevel level, RowTerm rowTer
 }  // namespace
 
 template <ChromaLayout Layout>
-void buildPanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
+void buildPanoramaMaps(const MapGeometry& ctx, SimdLevel level) {
     buildFullTurn<Layout>(ctx, level, [](int32_t y) { return y - 1; });
 }
 
 template <ChromaLayout Layout>
-void buildReversedPanoramaMaps(const CorrectionContext& ctx, SimdLevel level) {
+void buildReversedPanoramaMaps(const MapGeometry& ctx, SimdLevel level) {
     const int32_t H = ctx.dstHeight;
     buildFullTurn<Layout>(ctx, level, [H](int32_t y) { return H - y; });
 }
 
-template void buildPanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
-template void buildPanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
-template void buildReversedPanoramaMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
-template void buildReversedPanoramaMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
+template void buildPanoramaMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);
+template void buildPanoramaMaps<ChromaLayout::SemiPlanar>(const MapGeometry&, SimdLevel);
+template void buildReversedPanoramaMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);
+template void buildReversedPanoramaMaps<ChromaLayout::SemiPlanar>(const MapGeometry&, SimdLevel);
 
 }  // namespace wrp

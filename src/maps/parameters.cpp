@@ -2,22 +2,19 @@
 
 #include <algorithm>
 
+#include "modes.h"
+
 namespace wrp {
 
 namespace {
 
-template <typename T>
-void replaceUnlessDefault(T& value, T given) {
-    if (given != T(-1)) value = given;
-}
-
-bool isRadialMode(int32_t mode) { return mode >= 9 && mode <= 11; }
+bool isRadialMode(int32_t mode) { return isKnownMode(mode) && modeFamilyOf(mode) == ModeFamily::Radial; }
 
 }  // namespace
 
 // The defaults are given as the percents and degrees a caller would pass:
 // 20 / 100.0f, 40.0f / 100.0f and the others round to exactly the fractions
-// the context holds for them.
+// the generators read for them.
 ModeParameters defaultModeParameters(int32_t mode, int32_t srcWidth, int32_t srcHeight) {
     ModeParameters p{};
     p.centerX = srcWidth / 2;
@@ -33,48 +30,23 @@ ModeParameters defaultModeParameters(int32_t mode, int32_t srcWidth, int32_t src
     return p;
 }
 
-void applyModeParameters(CorrectionContext& ctx, const ModeParameters& p) {
+ModeSettings modeSettingsOf(const ModeParameters& p) {
     // Degrees to radians through double, rounded once to float.
     const auto radians = [](float degrees) {
         return static_cast<float>(static_cast<double>(degrees) * 0.017453292519943295);
     };
-    ctx.centerX = p.centerX;
-    ctx.centerY = p.centerY;
-    ctx.radius = p.radius;
-    ctx.radialScale = static_cast<float>(p.radialScalePercent) / 100.0f;
-    ctx.zoom = static_cast<float>(p.zoomPercent) / 100.0f;
-    ctx.rotation = static_cast<float>(p.rotation) / 6.28f;
-    ctx.viewX = p.viewXPercent / 100.0f;
-    ctx.viewY = p.viewYPercent / 100.0f;
-    ctx.tilt = radians(p.tiltDegrees);
-    ctx.pan = radians(p.panDegrees);
-}
-
-void normaliseCorrectionInfo(CorrectionContext& ctx, int32_t mode, const WRPCorrectionInfo& info) {
-    ctx.srcWidth = info.src.width;
-    ctx.srcHeight = info.src.height;
-    ctx.srcStrideY = info.src.strideY;
-    ctx.srcStrideUV = info.src.strideUV;
-    ctx.srcStrideV = info.src.strideV;
-
-    ctx.dstWidth = info.dst.width;
-    ctx.dstHeight = info.dst.height;
-    ctx.dstStrideY = info.dst.strideY;
-    ctx.dstStrideU = info.dst.strideUV;
-    ctx.dstStrideV = info.dst.strideV;
-
-    ModeParameters p = defaultModeParameters(mode, ctx.srcWidth, ctx.srcHeight);
-    replaceUnlessDefault(p.centerX, info.centerX);
-    replaceUnlessDefault(p.centerY, info.centerY);
-    replaceUnlessDefault(p.radius, info.radius);
-    replaceUnlessDefault(p.radialScalePercent, info.radialScalePercent);
-    replaceUnlessDefault(p.zoomPercent, info.zoomPercent);
-    replaceUnlessDefault(p.rotation, info.rotation);
-    replaceUnlessDefault(p.viewXPercent, info.viewXPercent);
-    replaceUnlessDefault(p.viewYPercent, info.viewYPercent);
-    replaceUnlessDefault(p.tiltDegrees, info.tiltDegrees);
-    replaceUnlessDefault(p.panDegrees, info.panDegrees);
-    applyModeParameters(ctx, p);
+    ModeSettings s;
+    s.centerX = p.centerX;
+    s.centerY = p.centerY;
+    s.radius = p.radius;
+    s.radialScale = static_cast<float>(p.radialScalePercent) / 100.0f;
+    s.zoom = static_cast<float>(p.zoomPercent) / 100.0f;
+    s.rotation = static_cast<float>(p.rotation) / 6.28f;
+    s.viewX = p.viewXPercent / 100.0f;
+    s.viewY = p.viewYPercent / 100.0f;
+    s.tilt = radians(p.tiltDegrees);
+    s.pan = radians(p.panDegrees);
+    return s;
 }
 
 }  // namespace wrp

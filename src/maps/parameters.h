@@ -1,13 +1,9 @@
-// Mode parameters: a caller's correction record becomes the context's
-// geometry and parameters, with each -1 replaced by its default. The camera
-// library passes the same parameters as plain values (ModeParameters), which
-// go into the context through the same conversions.
+// Mode parameters: the values a caller gives for a mode (percents, degrees,
+// source pixels), their defaults, and their conversion into the units the
+// generators read. Each door fills ModeParameters from its own record.
 #pragma once
 
 #include <cstdint>
-
-#include "core/context.h"
-#include "wrp.h"
 
 namespace wrp {
 
@@ -24,11 +20,28 @@ struct ModeParameters {
 // The defaults of `mode` for a srcWidth x srcHeight source.
 ModeParameters defaultModeParameters(int32_t mode, int32_t srcWidth, int32_t srcHeight);
 
-// Stores the parameters in the context's units (fractions, radians).
-void applyModeParameters(CorrectionContext& ctx, const ModeParameters& parameters);
+// The parameters in the generators' units (fractions, radians).
+struct ModeSettings {
+    int32_t centerX, centerY, radius;
+    float radialScale, zoom, rotation, viewX, viewY, tilt, pan;
+};
 
-// Replaces every field of `ctx` except the capacity, the map pointers and
-// the layout by the geometry and parameters of `info`, with defaults for -1.
-void normaliseCorrectionInfo(CorrectionContext& ctx, int32_t mode, const WRPCorrectionInfo& info);
+ModeSettings modeSettingsOf(const ModeParameters& parameters);
+
+// Stores the settings in a record with fields of these names: the core's
+// MapGeometry, or a door's own record.
+template <typename Record>
+void storeModeSettings(Record& record, const ModeSettings& s) {
+    record.centerX = s.centerX;
+    record.centerY = s.centerY;
+    record.radius = s.radius;
+    record.radialScale = s.radialScale;
+    record.zoom = s.zoom;
+    record.rotation = s.rotation;
+    record.viewX = s.viewX;
+    record.viewY = s.viewY;
+    record.tilt = s.tilt;
+    record.pan = s.pan;
+}
 
 }  // namespace wrp

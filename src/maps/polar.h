@@ -16,7 +16,7 @@
 namespace wrp {
 
 // Radial extent, in source pixels, that the rows of a panorama span.
-inline float ringDepth(const CorrectionContext& ctx) {
+inline float ringDepth(const MapGeometry& ctx) {
     return (static_cast<float>(ctx.radius) * ctx.zoom) * ctx.radialScale;
 }
 
@@ -31,7 +31,7 @@ inline float columnAngle(int32_t k, float step, float rotation) {
 }
 
 template <ChromaLayout Layout, typename AngleOfColumn, typename RadiusOfRow>
-void fillPolarBand(const CorrectionContext& ctx, SimdLevel level, int32_t yBegin, int32_t yEnd,
+void fillPolarBand(const MapGeometry& ctx, SimdLevel level, int32_t yBegin, int32_t yEnd,
                    AngleOfColumn angleOfColumn, RadiusOfRow radiusOfRow) {
     const MapWriter m(ctx, level);
     const float cx = static_cast<float>(ctx.centerX);

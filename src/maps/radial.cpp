@@ -68,7 +68,7 @@ struct RadialGeometry {
     float radius, cx, cy, zoom;
     double radiusWide, radialScaleWide;
 
-    explicit RadialGeometry(const CorrectionContext& ctx)
+    explicit RadialGeometry(const MapGeometry& ctx)
         : radius(static_cast<float>(ctx.radius)), cx(static_cast<float>(ctx.centerX)),
           cy(static_cast<float>(ctx.centerY)), zoom(ctx.zoom),
           radiusWide(static_cast<double>(radius)),
@@ -255,7 +255,7 @@ void fillRowPair(const MapWriter& m, const RadialGeometry& g, int32_t y, int32_t
 // Each pixel with mirror partners across the output's centre lines is
 // visited once for its quarter of up to four pixels.
 template <ChromaLayout Layout>
-void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
+void buildRadialMaps(const MapGeometry& ctx, SimdLevel level) {
     const MapWriter m(ctx, level);
     const RadialGeometry g(ctx);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
@@ -281,7 +281,7 @@ void buildRadialMaps(const CorrectionContext& ctx, SimdLevel level) {
         }
 }
 
-template void buildRadialMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
-template void buildRadialMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
+template void buildRadialMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);
+template void buildRadialMaps<ChromaLayout::SemiPlanar>(const MapGeometry&, SimdLevel);
 
 }  // namespace wrp

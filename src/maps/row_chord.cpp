@@ -13,7 +13,7 @@
 namespace wrp {
 
 template <ChromaLayout Layout>
-void buildRowChordMaps(const CorrectionContext& ctx, SimdLevel level) {
+void buildRowChordMaps(const MapGeometry& ctx, SimdLevel level) {
     const MapWriter m(ctx, level);
     // Output pixels per source pixel. Positions are divided by these float32
     // ratios; multiplying by the inverse ratio would round differently.
@@ -49,7 +49,7 @@ void buildRowChordMaps(const CorrectionContext& ctx, SimdLevel level) {
     }
 }
 
-template void buildRowChordMaps<ChromaLayout::Planar>(const CorrectionContext&, SimdLevel);
-template void buildRowChordMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&, SimdLevel);
+template void buildRowChordMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);
+template void buildRowChordMaps<ChromaLayout::SemiPlanar>(const MapGeometry&, SimdLevel);
 
 }  // namespace wrp

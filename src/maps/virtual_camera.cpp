@@ -103,9 +103,9 @@ WRP_TARGET_AVX2 void formPositionsAvx2(const Terms& terms, PositionOf positionOf
 // instead of waiting behind the branches of the map-entry rule. Each entry
 // is the same as forming and storing it pixel by pixel.
 template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
-void fillRows(const CorrectionContext& ctx, SimdLevel level, const VirtualCameraOrientation& o,
+void fillRows(const MapGeometry& ctx, SimdLevel level, const VirtualCameraOrientation& o,
               RowTerms rowTerms, PositionOf positionOf) {
-    // Locals, not context fields: the map stores could alias the context.
+    // Locals, not geometry fields: the map stores could alias the record.
     const MapWriter m(ctx, level);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
     const float width = static_cast<float>(W);
@@ -133,7 +133,7 @@ void fillRows(const CorrectionContext& ctx, SimdLevel level, const VirtualCamera
 // Outward and Inward: project the tilted ray, then turn the image point by
 // the pan. Outward runs v and the output's Y upward, Inward downward.
 template <ChromaLayout Layout, bool kUpward>
-void fillProjectThenPan(const CorrectionContext& ctx, SimdLevel level, VirtualCameraOrientation o) {
+void fillProjectThenPan(const MapGeometry& ctx, SimdLevel level, VirtualCameraOrientation o) {
     struct Row {
         float ry2, rz2, halfRy;
     };
@@ -153,7 +153,7 @@ void fillProjectThenPan(const CorrectionContext& ctx, SimdLevel level, VirtualCa
 
 // PanTilt: pan the tilted ray about the frame's vertical axis, then project.
 template <ChromaLayout Layout>
-void fillPanThenProject(const CorrectionContext& ctx, SimdLevel level, VirtualCameraOrientation o) {
+void fillPanThenProject(const MapGeometry& ctx, SimdLevel level, VirtualCameraOrientation o) {
     struct Row {
         float ry2, rzSinPan, rzCosPan;
         double ry;
@@ -173,7 +173,7 @@ void fillPanThenProject(const CorrectionContext& ctx, SimdLevel level, VirtualCa
 }
 
 template <ChromaLayout Layout>
-void fillVirtualCameraMaps(const CorrectionContext& ctx, SimdLevel level, VirtualCameraGeometry geometry,
+void fillVirtualCameraMaps(const MapGeometry& ctx, SimdLevel level, VirtualCameraGeometry geometry,
                          const VirtualCameraOrientation& o) {
     switch (geometry) {
         case VirtualCameraGeometry::PanTilt: fillPanThenProject<Layout>(ctx, level, o); break;
@@ -192,7 +192,7 @@ std::optional<VirtualCameraOrientation> orientationOfViewPoint(float viewX, floa
 }
 
 template <ChromaLayout Layout>
-bool buildVirtualCameraViewPointMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
+bool buildVirtualCameraViewPointMaps(const MapGeometry& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level) {
     const std::optional<VirtualCameraOrientation> orientation =
         orientationOfViewPoint(ctx.viewX, ctx.viewY, geometry);
@@ -202,7 +202,7 @@ bool buildVirtualCameraViewPointMaps(const CorrectionContext& ctx, VirtualCamera
 }
 
 template <ChromaLayout Layout>
-bool buildVirtualCameraViewAngleMaps(const CorrectionContext& ctx, VirtualCameraGeometry geometry,
+bool buildVirtualCameraViewAngleMaps(const MapGeometry& ctx, VirtualCameraGeometry geometry,
                                    SimdLevel level) {
     // No orientation has a NaN or infinite angle.
     if (!std::isfinite(ctx.tilt) || !std::isfinite(ctx.pan)) return false;
@@ -212,13 +212,13 @@ bool buildVirtualCameraViewAngleMaps(const CorrectionContext& ctx, VirtualCamera
     return true;
 }
 
-template bool buildVirtualCameraViewPointMaps<ChromaLayout::Planar>(const CorrectionContext&,
+template bool buildVirtualCameraViewPointMaps<ChromaLayout::Planar>(const MapGeometry&,
                                                                   VirtualCameraGeometry, SimdLevel);
-template bool buildVirtualCameraViewPointMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
+template bool buildVirtualCameraViewPointMaps<ChromaLayout::SemiPlanar>(const MapGeometry&,
                                                                       VirtualCameraGeometry, SimdLevel);
-template bool buildVirtualCameraViewAngleMaps<ChromaLayout::Planar>(const CorrectionContext&,
+template bool buildVirtualCameraViewAngleMaps<ChromaLayout::Planar>(const MapGeometry&,
                                                                   VirtualCameraGeometry, SimdLevel);
-template bool buildVirtualCameraViewAngleMaps<ChromaLayout::SemiPlanar>(const CorrectionContext&,
+template bool buildVirtualCameraViewAngleMaps<ChromaLayout::SemiPlanar>(const MapGeometry&,
                                                                       VirtualCameraGeometry, SimdLevel);
 
 }  // namespace wrp

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "camera_support.h"
+#include "wrp.h"  // the mode numbers the camera library shares
 
 TEST(CameraRecords, DefaultLensIsACentredEquidistantCircleTouchingTheShorterSides) {
     WRPCLens lens;
