@@ -168,6 +168,52 @@ TEST(LensGeometry, EveryInstructionSetGivesTheSameBits) {
     }
 }
 
+// The lens models' double forms (the lens alone, no view): ray -> source
+// position against the reference's textbook formulas, and back to the ray, on
+// random rays within the field; rays beyond the field refused both ways.
+TEST(LensGeometry, EveryLensModelProjectsAndUnprojectsLikeTheReference) {
+    std::mt19937 rng(424242);
+    auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(rng);
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        Settings s = randomSetup(rng);
+        const LensModel& lens = s.lens;
+        ASSERT_EQ(checkLens(lens), GeometryError::None) << trial;
+        const double halfField = ref::radians(lens.fieldOfViewDeg) / 2.0;
+        for (int i = 0; i < 50; ++i) {
+            const double theta = uniform(0.0, 1.2 * halfField), phi = uniform(-ref::kPi, ref::kPi);
+            const double ray[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                                   std::cos(theta)};
+            double X = NAN, Y = NAN;
+            const bool hit = lensRayToSource(lens, ray, X, Y);
+            ASSERT_EQ(hit, theta <= halfField) << "trial " << trial << " theta " << theta;
+            if (!hit) {
+                // Past the rim of the circle the field covers, outwards from the axis's position.
+                const double axis[3] = {0.0, 0.0, 1.0};
+                const double edge = halfField * (1.0 - 1e-9);
+                const double rim[3] = {std::sin(edge) * std::cos(phi), std::sin(edge) * std::sin(phi),
+                                       std::cos(edge)};
+                double centreX, centreY, rimX, rimY, back[3];
+                ASSERT_TRUE(lensRayToSource(lens, axis, centreX, centreY));
+                ASSERT_TRUE(lensRayToSource(lens, rim, rimX, rimY));
+                EXPECT_FALSE(sourceToLensRay(lens, centreX + 1.01 * (rimX - centreX),
+                                             centreY + 1.01 * (rimY - centreY), back))
+                    << "trial " << trial;
+                continue;
+            }
+            // The reference also tests the frame's edges; the lens alone does not.
+            const ref::Position p =
+                ref::sourcePosition(lens, 1 << 30, 1 << 30, {ray[0], ray[1], ray[2]});
+            ASSERT_NEAR(X, p.X, 1e-7) << "trial " << trial;
+            ASSERT_NEAR(Y, p.Y, 1e-7) << "trial " << trial;
+            double back[3];
+            ASSERT_TRUE(sourceToLensRay(lens, X, Y, back)) << "trial " << trial << " theta " << theta;
+            for (int a = 0; a < 3; ++a) ASSERT_NEAR(back[a], ray[a], 1e-9) << "trial " << trial;
+        }
+    }
+}
+
 // The camera library builds a row in chunks of 256 samples. Rows are
 // evaluated on knots whose spacing is planned per block of the row, so the
 // chunks must give the bits of one call: how a row is split never shows.

@@ -7,6 +7,7 @@
 #include "handle.h"
 #include "maps/dispatch.h"
 #include "maps/parameters.h"
+#include "numbers.h"
 
 namespace wrp::camera {
 
@@ -84,9 +85,9 @@ int32_t statusOfGeometryError(lens::GeometryError error) {
     return WRPC_ERR_VIEW;
 }
 
-lens::LensModel lensModelOf(const WRPCLens& lens) {
+lens::LensModel lensModelOf(const WRPCLens& lens, lens::LensProjection projection) {
     lens::LensModel model;
-    model.projection = static_cast<lens::LensProjection>(lens.projection);
+    model.projection = projection;
     model.fieldOfViewDeg = lens.fovDegrees;
     model.circleCentreX = lens.centerX;
     model.circleCentreY = lens.centerY;
@@ -120,13 +121,13 @@ lens::ViewModel viewModelOf(const WRPCView& view) {
 
 int32_t prepareLensView(const Request& r, Setup& setup) {
     if (r.lens == nullptr) return WRPC_ERR_NULL;
-    if (r.lens->projection < WRPC_LENS_EQUIDISTANT || r.lens->projection > WRPC_LENS_KANNALA_BRANDT)
-        return WRPC_ERR_LENS;
+    lens::LensProjection projection;
+    if (!valueOfNumber(kLensNumbers, r.lens->projection, projection)) return WRPC_ERR_LENS;
     if (r.view->mount < WRPC_MOUNT_FORWARD || r.view->mount > WRPC_MOUNT_FLOOR) return WRPC_ERR_VIEW;
     // Bilinear neighbourhoods need two samples each way in every plane.
     if (setup.bilinear && (r.src->width < 3 || r.src->height < 3)) return WRPC_ERR_SIZE;
     const lens::GeometryError error =
-        lens::prepareGeometry(lensModelOf(*r.lens), viewModelOf(*r.view), r.src->width,
+        lens::prepareGeometry(lensModelOf(*r.lens, projection), viewModelOf(*r.view), r.src->width,
                               r.src->height, r.dst->width, r.dst->height, setup.geometry);
     return statusOfGeometryError(error);
 }

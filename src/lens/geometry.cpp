@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lens/lenses.h"
 #include "lens/row_levels.h"
 #include "lens/rows.h"
 
@@ -18,41 +19,13 @@ void rowsAvx2(const Geometry& g, const RowSetup& r, int32_t count, float* X, flo
 
 namespace {
 
-constexpr double kPiD = 3.14159265358979323846;
-constexpr double kRadPerDeg = kPiD / 180.0;
-
 bool finite(double v) { return std::isfinite(v); }
 
-bool isClassic(LensProjection p) { return p != LensProjection::KannalaBrandt; }
-
-// r(theta) / f of the classic projections.
-double radiusPerFocal(LensProjection p, double theta) {
-    switch (p) {
-        case LensProjection::Equisolid: return 2.0 * std::sin(theta / 2.0);
-        case LensProjection::Orthographic: return std::sin(theta);
-        case LensProjection::Stereographic: return 2.0 * std::tan(theta / 2.0);
-        default: return theta;
-    }
-}
-
-// d theta_d / d theta > 0 over [0, halfField], checked on a grid fine enough
-// for a degree-9 polynomial over at most pi radians.
-bool distortionIsMonotonic(const double k[4], double halfField) {
-    constexpr int kSteps = 4096;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double t = halfField * i / kSteps;
-        const double t2 = t * t;
-        const double slope =
-            1.0 + t2 * (3.0 * k[0] + t2 * (5.0 * k[1] + t2 * (7.0 * k[2] + t2 * 9.0 * k[3])));
-        if (!(slope > 0.0)) return false;
-    }
-    return true;
-}
+}  // namespace
 
 GeometryError checkLens(const LensModel& lens) {
-    if (lens.projection < LensProjection::Equidistant ||
-        lens.projection > LensProjection::KannalaBrandt)
-        return GeometryError::UnknownProjection;
+    const LensRow* row = lensRowOf(lens.projection);
+    if (row == nullptr) return GeometryError::UnknownProjection;
     const double values[] = {lens.fieldOfViewDeg, lens.circleCentreX, lens.circleCentreY,
                              lens.circleRadius,   lens.fx,            lens.fy,
                              lens.cx,             lens.cy,            lens.skew,
@@ -61,19 +34,29 @@ GeometryError checkLens(const LensModel& lens) {
     for (double v : values)
         if (!finite(v)) return GeometryError::NotFinite;
     const double field = lens.fieldOfViewDeg;
-    const bool fieldOk = field > 0.0 && (lens.projection == LensProjection::Orthographic
-                                             ? field <= 180.0  // sin turns back beyond
-                                             : field < 360.0);
+    const bool fieldOk = field > 0.0 && (row->mostFieldIncluded ? field <= row->mostFieldDeg
+                                                                : field < row->mostFieldDeg);
     if (!fieldOk) return GeometryError::LensFieldOfView;
-    if (isClassic(lens.projection)) {
-        if (!(lens.circleRadius > 0.0)) return GeometryError::RadiusNotPositive;
-    } else {
-        if (!(lens.fx > 0.0 && lens.fy > 0.0)) return GeometryError::FocalLengthNotPositive;
-        if (!distortionIsMonotonic(lens.k, lens.fieldOfViewDeg / 2.0 * kRadPerDeg))
-            return GeometryError::DistortionNotMonotonic;
-    }
-    return GeometryError::None;
+    GeometryError error = GeometryError::None;
+    Lenses::with(lens.projection, [&](auto model) { error = decltype(model)::check(lens); });
+    return error;
 }
+
+bool lensRayToSource(const LensModel& lens, const double ray[3], double& X, double& Y) {
+    bool hit = false;
+    Lenses::with(lens.projection,
+                 [&](auto model) { hit = decltype(model)::project(lens, ray, X, Y); });
+    return hit;
+}
+
+bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]) {
+    bool hit = false;
+    Lenses::with(lens.projection,
+                 [&](auto model) { hit = decltype(model)::unproject(lens, X, Y, ray); });
+    return hit;
+}
+
+namespace {
 
 // The view's fields in degrees, the vertical one derived when asked.
 struct ViewFields {
@@ -153,87 +136,6 @@ void viewToLens(const ViewModel& view, Matrix out) {
     multiply(yaw, pitch, yawPitch);
     multiply(yawPitch, roll, rotation);
     multiply(mount, rotation, out);
-}
-
-// The source radius r(theta) of a lens and its first two derivatives, in
-// source pixels (Kannala-Brandt: per unit of focal length).
-struct Radial {
-    double r, d1, d2;
-};
-
-Radial radialOf(const LensModel& lens, double focal, double theta) {
-    const double f = focal;
-    switch (lens.projection) {
-        case LensProjection::Equidistant: return {f * theta, f, 0.0};
-        case LensProjection::Equisolid: {
-            const double s = std::sin(theta / 2.0), c = std::cos(theta / 2.0);
-            return {2.0 * f * s, f * c, -0.5 * f * s};
-        }
-        case LensProjection::Orthographic:
-            return {f * std::sin(theta), f * std::cos(theta), -f * std::sin(theta)};
-        case LensProjection::Stereographic: {
-            const double t = std::tan(theta / 2.0), c = std::cos(theta / 2.0);
-            return {2.0 * f * t, f / (c * c), f * t / (c * c)};
-        }
-        case LensProjection::KannalaBrandt: break;
-    }
-    const double* k = lens.k;
-    const double t2 = theta * theta;
-    return {theta * (1.0 + t2 * (k[0] + t2 * (k[1] + t2 * (k[2] + t2 * k[3])))),
-            1.0 + t2 * (3.0 * k[0] + t2 * (5.0 * k[1] + t2 * (7.0 * k[2] + t2 * 9.0 * k[3]))),
-            theta * (6.0 * k[0] + t2 * (20.0 * k[1] + t2 * (42.0 * k[2] + t2 * 72.0 * k[3])))};
-}
-
-// The lens maps the direction at angle theta from its axis, phi around it, to
-// Q = r(theta) (cos phi, sin phi). Along a great circle at unit speed, with
-// a, b the speeds in theta and across (a^2 + b^2 = 1), |Q'| <= slope and
-// Q'' = (r'' a^2 + B b^2) radially + 2ab C across, where
-// B = (r' cos - r / sin) / sin and C = (r' sin - r cos) / sin^2. Returns the
-// largest |Q'| and |Q''| over the directions at theta.
-void lensDerivativeBounds(const Radial& q, double theta, double& slope, double& bend) {
-    const double sn = std::sin(theta), cs = std::cos(theta);
-    slope = std::max(std::fabs(q.d1), std::fabs(q.r) / sn);
-    const double A = q.d2, B = (q.d1 * cs - q.r / sn) / sn, C = (q.d1 * sn - q.r * cs) / (sn * sn);
-    // |Q''|^2 = (A + (B - A) x)^2 + 4 C^2 x (1 - x) with x = b^2 in [0, 1]: a
-    // quadratic, largest at an end or where its slope is zero.
-    const auto squared = [&](double x) {
-        const double radial = A + (B - A) * x;
-        return radial * radial + 4.0 * C * C * x * (1.0 - x);
-    };
-    double most = std::max(squared(0.0), squared(1.0));
-    const double curve = 8.0 * C * C - 2.0 * (B - A) * (B - A);
-    if (curve != 0.0) {
-        const double x = (4.0 * C * C + 2.0 * A * (B - A)) / curve;
-        if (x > 0.0 && x < 1.0) most = std::max(most, squared(x));
-    }
-    bend = std::sqrt(most);
-}
-
-// Geometry::slopeBound and bendBound: the largest slope and bend over theta,
-// taken on 8 points per entry (both ends included) plus 10 % for what lies
-// between.
-void fillDerivativeBounds(const LensModel& lens, double focal, double scale, Geometry& g) {
-    constexpr int kEntries = Geometry::kBoundEntries, kPoints = 8;
-    const double backLimit = kPiD - kRadPerDeg;
-    double slope = 0.0, bend = 0.0;
-    for (int i = 0; i < kEntries; ++i) {
-        const double from = std::acos(1.0 - 2.0 * i / kEntries);
-        const double to = std::acos(std::max(1.0 - 2.0 * (i + 1) / kEntries, -1.0));
-        for (int p = 0; p <= kPoints; ++p) {
-            const double theta = std::max(from + (to - from) * p / kPoints, 1e-3);
-            double s, b;
-            lensDerivativeBounds(radialOf(lens, focal, theta), theta, s, b);
-            slope = std::max(slope, s * scale);
-            bend = std::max(bend, b * scale);
-        }
-        const bool bounded = to < backLimit && std::isfinite(slope) && std::isfinite(bend);
-        g.slopeBound[i] = bounded ? 1.1 * slope : HUGE_VAL;
-        g.bendBound[i] = bounded ? 1.1 * bend : HUGE_VAL;
-        // Where (bend + 2 w slope) / (1 + w^2)^2 peaks (see planKnots()).
-        g.bendPeakAt[i] = bounded && slope > 0.0
-                              ? (std::sqrt(bend * bend + 3.0 * slope * slope) - bend) / (3.0 * slope)
-                              : 0.0;
-    }
 }
 
 // How far an interpolated sample may stray from the lens formula's position
@@ -462,28 +364,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
         for (int j = 0; j < 3; ++j) g.rotation[i][j] = static_cast<float>(rotation[i][j]);
 
     const double halfField = lens.fieldOfViewDeg / 2.0 * kRadPerDeg;
-    if (isClassic(lens.projection)) {
-        const double focal = lens.circleRadius / radiusPerFocal(lens.projection, halfField);
-        g.centreX = static_cast<float>(lens.circleCentreX);
-        g.centreY = static_cast<float>(lens.circleCentreY);
-        g.focalX = g.focalY = static_cast<float>(focal);
-        fillDerivativeBounds(lens, focal, 1.0, g);
-    } else {
-        // OpenCV puts pixel centres on integers, this library at i + 0.5.
-        g.centreX = static_cast<float>(lens.cx + 0.5);
-        g.centreY = static_cast<float>(lens.cy + 0.5);
-        g.focalX = static_cast<float>(lens.fx);
-        g.focalY = static_cast<float>(lens.fy);
-        g.skew = static_cast<float>(lens.skew);
-        for (int i = 0; i < 4; ++i) g.k[i] = static_cast<float>(lens.k[i]);
-        // Scaled by the norm of the matrix (fx, fx skew; 0, fy): the root of
-        // the larger eigenvalue of its Gram matrix, from its trace and determinant.
-        const double trace = lens.fx * lens.fx * (1.0 + lens.skew * lens.skew) + lens.fy * lens.fy;
-        const double det = lens.fx * lens.fy;
-        const double norm =
-            std::sqrt((trace + std::sqrt(std::max(trace * trace - 4.0 * det * det, 0.0))) / 2.0);
-        fillDerivativeBounds(lens, 1.0, norm * (1.0 + 1e-12), g);
-    }
+    Lenses::with(lens.projection, [&](auto model) { decltype(model)::prepare(lens, g); });
     g.cosHalfField = static_cast<float>(std::cos(halfField));
     g.narrowField = lens.fieldOfViewDeg <= 180.0;
     g.srcWidthF = static_cast<float>(srcWidth);

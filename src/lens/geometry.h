@@ -35,6 +35,8 @@
 
 namespace wrp::lens {
 
+// One value per lens model, in the order of the lens table (lenses.h); each
+// model's formulas are its trait in src/lens/models/.
 enum class LensProjection : int32_t {
     Equidistant,    // r = f * theta
     Equisolid,      // r = 2f * sin(theta / 2)
@@ -144,10 +146,13 @@ struct Geometry {
     // Lens ray -> source position.
     float centreX = 0.0f;  // source position of the lens axis
     float centreY = 0.0f;
-    float focalX = 0.0f;  // f of the classic projections, fx and fy of Kannala-Brandt
+    float focalX = 0.0f;  // f of an image-circle lens, fx and fy of a calibrated one
     float focalY = 0.0f;
     float skew = 0.0f;
-    float k[4] = {};
+    // The lens model's own coefficients, as its trait names them
+    // (Kannala-Brandt: k1..k4).
+    static constexpr int32_t kLensCoefficients = 12;
+    float coefficients[kLensCoefficients] = {};
     float cosHalfField = 0.0f;  // rays with z < cosHalfField * |ray| miss
     bool narrowField = false;   // lens field <= 180 degrees: no hit lies behind the lens plane
     float srcWidthF = 0.0f;
@@ -169,6 +174,17 @@ struct Geometry {
 GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int32_t srcWidth,
                               int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
                               Geometry& geometry);
+
+// The lens alone, in double precision, for a lens that checkLens() accepts
+// (prepareGeometry() refuses the others): the source position (luma pixels) of
+// a lens ray, and the unit lens ray of a source position. Both return false
+// for a ray beyond the lens's field (or a position outside the circle it
+// covers); neither tests the source frame's edges.
+bool lensRayToSource(const LensModel& lens, const double ray[3], double& X, double& Y);
+bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]);
+
+// Checks the lens alone: what prepareGeometry() says of it.
+GeometryError checkLens(const LensModel& lens);
 
 // Source positions of `count` output samples on one output row: sample n has
 // its centre at (firstCentreX + n * stepX, centreY) in output luma units.

@@ -1,0 +1,58 @@
+// The camera library's public numbers (wrp_camera.h) beside the core values
+// they stand for, one row each, checked when compiled: every lens model has
+// exactly one number and no number names two models. A new lens model is a
+// WRPC_LENS_* number in the header and a row here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "lens/geometry.h"
+#include "lens/lenses.h"
+#include "wrp_camera.h"
+
+namespace wrp::camera {
+
+template <typename Value>
+struct PublicNumber {
+    int32_t number;
+    Value value;
+};
+
+constexpr PublicNumber<lens::LensProjection> kLensNumbers[] = {
+    {WRPC_LENS_EQUIDISTANT, lens::LensProjection::Equidistant},
+    {WRPC_LENS_EQUISOLID, lens::LensProjection::Equisolid},
+    {WRPC_LENS_ORTHOGRAPHIC, lens::LensProjection::Orthographic},
+    {WRPC_LENS_STEREOGRAPHIC, lens::LensProjection::Stereographic},
+    {WRPC_LENS_KANNALA_BRANDT, lens::LensProjection::KannalaBrandt},
+};
+
+// Whether the rows give each of the values 0 .. valueCount - 1 exactly one
+// number, and no number twice.
+template <typename Value, size_t N>
+constexpr bool oneNumberPerValue(const PublicNumber<Value> (&rows)[N], int32_t valueCount) {
+    if (static_cast<int32_t>(N) != valueCount) return false;
+    for (size_t i = 0; i < N; ++i) {
+        const auto value = static_cast<int32_t>(rows[i].value);
+        if (value < 0 || value >= valueCount) return false;
+        for (size_t j = 0; j < i; ++j)
+            if (rows[j].number == rows[i].number || rows[j].value == rows[i].value) return false;
+    }
+    return true;
+}
+
+static_assert(oneNumberPerValue(kLensNumbers, lens::Lenses::kCount),
+              "every lens model of the lens table has one WRPC_LENS_* number");
+
+// The value of a public number; false for a number with no row.
+template <typename Value, size_t N>
+bool valueOfNumber(const PublicNumber<Value> (&rows)[N], int32_t number, Value& value) {
+    for (const PublicNumber<Value>& row : rows)
+        if (row.number == number) {
+            value = row.value;
+            return true;
+        }
+    return false;
+}
+
+}  // namespace wrp::camera
