@@ -100,6 +100,7 @@ extern "C" {
                                                   height without ending at the last row */
 #define WRPC_ERR_NOT_CONFIGURED         (-20)  /* the handle has not been configured or prepared */
 #define WRPC_ERR_ELEVATION              (-21)  /* the view's elevation out of its range (see WRPCView) */
+#define WRPC_ERR_NO_CIRCLE              (-22)  /* WRPC_DetectCircle found no image circle in the frames */
 
 /* ---- Pixel formats (8-bit YUV 4:2:0) ----------------------------------- */
 #define WRPC_FORMAT_I420 1  /* planes Y, U, V */
@@ -320,6 +321,36 @@ WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle *handle, const WRPC
                                            const WRPCImage *dst, int32_t firstRow,
                                            int32_t rowCount);
 
+/* ---- Image circle ------------------------------------------------------ */
+
+/* Where a circular fisheye's picture lies in its frame. */
+typedef struct WRPCCircle {
+    double centerX;    /* source pixels (pixel i covers [i, i+1)), as WRPCLens.centerX */
+    double centerY;
+    double radius;     /* source pixels, as WRPCLens.radius */
+    double confidence; /* 0..1: the share of the rim's directions inside the frame whose edge
+                          lies on the circle (within 1.5 pixels); a found circle has at least 0.25 */
+} WRPCCircle;
+
+/* Finds the image circle of a circular fisheye from the luma planes of one
+ * or more frames of one camera (frameCount planes of width x height samples,
+ * all with stride strideY bytes, which may be negative): at each point the
+ * brightest frame counts, so a rim dark in one frame may show in another.
+ * The circle is the outermost edge with a flat dark surround beyond it; it
+ * may lie off centre and be cut by the frame's edges (a 16:9 camera's circle
+ * cut at the top and bottom), the surround may be dark grey rather than
+ * black, the picture dark, vignetted, noisy or compressed. WRPC_ERR_NO_CIRCLE
+ * refuses a frame with no such surround (a perspective picture, a full-frame
+ * fisheye whose circle lies beyond the frame) or too little rim inside it;
+ * the circle is not guessed. The planes are only read. Nothing is allocated:
+ * the work runs in under 48 KiB of the caller's stack, and any number of
+ * threads may detect at once. On failure *circle is left untouched. Codes:
+ * WRPC_ERR_NULL (circle, planesY or a plane), WRPC_ERR_SIZE (frameCount < 1,
+ * or a side below 32), WRPC_ERR_STRIDE (|strideY| < width), WRPC_ERR_NO_CIRCLE. */
+WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const uint8_t *const *planesY, int32_t frameCount,
+                                            int32_t width, int32_t height, int32_t strideY,
+                                            WRPCCircle *circle);
+
 /* ---- Layout checks ----------------------------------------------------- */
 #if defined(__cplusplus)
 #  define WRPC_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
@@ -342,6 +373,7 @@ WRPC_STATIC_ASSERT(offsetof(WRPCView, elevationDegrees) == 48, "WRPCView.elevati
 WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 56, "WRPCView.mode at 56");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, viewXPercent) == 84, "WRPCView.viewXPercent at 84");
 WRPC_STATIC_ASSERT(sizeof(WRPCSampling) == 16, "WRPCSampling is 16 bytes");
+WRPC_STATIC_ASSERT(sizeof(WRPCCircle) == 32, "WRPCCircle is 32 bytes");
 
 #ifdef __cplusplus
 }

@@ -59,6 +59,9 @@ constexpr StatusText kStatusTexts[] = {
      "The handle has not been configured or prepared."},
     {WRPC_ERR_ELEVATION, "WRPC_ERR_ELEVATION",
      "The view's elevation takes its window beyond the range of its kind."},
+    {WRPC_ERR_NO_CIRCLE, "WRPC_ERR_NO_CIRCLE",
+     "No image circle was found: no flat dark surround around the picture, or too little of its rim "
+     "inside the frame."},
 };
 
 const StatusText* textOf(int32_t status) {

@@ -85,7 +85,7 @@ TEST(CameraRecords, DefaultModeViewHoldsTheModesDefaults) {
 
 TEST(CameraRecords, EveryStatusHasItsOwnNameAndASentence) {
     std::set<std::string> names, messages;
-    for (int32_t status = WRPC_ERR_ELEVATION; status <= WRPC_OK; ++status) {
+    for (int32_t status = WRPC_ERR_NO_CIRCLE; status <= WRPC_OK; ++status) {
         const std::string name = WRPC_StatusName(status);
         const std::string message = WRPC_StatusMessage(status);
         EXPECT_EQ(name.rfind(status == WRPC_OK ? "WRPC_OK" : "WRPC_ERR_", 0), 0u) << status;
@@ -93,8 +93,8 @@ TEST(CameraRecords, EveryStatusHasItsOwnNameAndASentence) {
         names.insert(name);
         messages.insert(message);
     }
-    EXPECT_EQ(names.size(), 22u);
-    EXPECT_EQ(messages.size(), 22u);
+    EXPECT_EQ(names.size(), 23u);
+    EXPECT_EQ(messages.size(), 23u);
     EXPECT_STREQ(WRPC_StatusName(WRPC_ERR_VIEW), "WRPC_ERR_VIEW");
     EXPECT_STREQ(WRPC_StatusName(WRPC_ERR_SAMPLING), "WRPC_ERR_SAMPLING");
     EXPECT_STREQ(WRPC_StatusName(-1000), "unknown status");
