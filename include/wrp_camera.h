@@ -5,8 +5,8 @@
  * A handle is created for the largest output it will ever produce (all of
  * its memory is taken there). WRPC_Configure then checks a source geometry,
  * an output geometry, a lens, a view and a sampling rule, and builds the
- * maps; WRPC_Correct turns any number of 8-bit YUV 4:2:0 frames into the
- * view by table lookup alone. The library starts no threads, keeps no global
+ * maps; WRPC_Correct turns any number of frames (YUV, grey or RGB, 8 or
+ * 10 to 16 bits, see the formats below) into the view by table lookup alone. The library starts no threads, keeps no global
  * state, prints nothing and allocates nothing after WRPC_Create.
  *
  * Every function that can fail returns an int32 status: WRPC_OK (0) or a
@@ -18,11 +18,9 @@
  * Conventions
  *   - Pixel i of any plane covers [i, i+1): the centre of output luma pixel
  *     (x, y) is (x + 0.5, y + 0.5).
- *   - Chroma siting of 4:2:0: chroma sample (i, j) is computed at the centre
- *     of its 2x2 luma block, (2i + 1, 2j + 1), and sampled from the source's
- *     chroma plane at chroma resolution (a source chroma position is the
- *     source luma position divided by 2). Chroma planes of a W x H frame are
- *     (W+1)/2 x (H+1)/2 samples, so any output size works, odd ones too.
+ *   - Chroma is computed at its own sites and sampled from the source's
+ *     chroma plane at chroma resolution (see the pixel formats): any output
+ *     size works, odd ones too.
  *   - Angles are in degrees. Axes: x right, y down, z forward. A positive yaw
  *     turns the view right, a positive pitch up, a positive roll turns the
  *     picture clockwise; roll is applied first, then pitch, then yaw. These
@@ -79,7 +77,8 @@ extern "C" {
 #define WRPC_ERR_FORMAT                  (-4)  /* unknown format, source and output formats differ,
                                                   or a frame's format differs from the configured one */
 #define WRPC_ERR_STRIDE                  (-5)  /* a stride shorter than its row, source U and V strides
-                                                  differ, or an odd NV12/NV21 source chroma stride */
+                                                  differ (4:4:4: any two source strides), or an odd
+                                                  NV12/NV21/NV16 source chroma stride */
 #define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive
                                                   (a bilinear source: below 3) */
 #define WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY (-7)  /* output width or height beyond the capacity */
@@ -93,8 +92,9 @@ extern "C" {
 #define WRPC_ERR_VIEW                   (-15)  /* unknown view kind or mount; for WRPC_VIEW_MODE a mode outside
                                                   0..17 or a view point too far from the centre */
 #define WRPC_ERR_VIEW_FIELD_OF_VIEW     (-16)  /* view field of view out of its range (see WRPCView) */
-#define WRPC_ERR_SAMPLING               (-17)  /* unknown interpolation, fill value outside 0..255, or
-                                                  bilinear asked of a WRPC_VIEW_MODE view */
+#define WRPC_ERR_SAMPLING               (-17)  /* unknown interpolation, a fill value outside the
+                                                  format's range, or bilinear asked of a
+                                                  WRPC_VIEW_MODE view */
 #define WRPC_ERR_GEOMETRY_MISMATCH      (-18)  /* a frame's size or source strides differ from the configured ones */
 #define WRPC_ERR_ROWS                   (-19)  /* a band outside the output, starting on an odd row, or of odd
                                                   height without ending at the last row */
@@ -102,26 +102,55 @@ extern "C" {
 #define WRPC_ERR_ELEVATION              (-21)  /* the view's elevation out of its range (see WRPCView) */
 #define WRPC_ERR_NO_CIRCLE              (-22)  /* WRPC_DetectCircle found no image circle in the frames */
 
-/* ---- Pixel formats (8-bit YUV 4:2:0) ----------------------------------- */
-#define WRPC_FORMAT_I420 1  /* planes Y, U, V */
-#define WRPC_FORMAT_YV12 2  /* planes Y, V, U in memory; planeU still points at U, planeV at V */
-#define WRPC_FORMAT_NV12 3  /* Y, then one plane of interleaved pairs U, V (planeU) */
-#define WRPC_FORMAT_NV21 4  /* Y, then one plane of interleaved pairs V, U (planeU) */
+/* ---- Pixel formats ------------------------------------------------------
+ * 16-bit samples are little-endian. Chroma is sampled at its own resolution
+ * at the position the format's subsampling places it (MPEG-2 siting, the
+ * default of FFmpeg and GStreamer): 4:2:0 chroma sample (i, j) lies on the
+ * left luma column of its 2x2 block and midway between its two rows, at
+ * luma position (2i + 0.5, 2j + 1); 4:2:2 chroma (i, j) on luma pixel 2i of
+ * row j, at (2i + 0.5, j + 0.5). A W x H frame has chroma planes of
+ * (W+1)/2 samples a row, and (H+1)/2 rows for 4:2:0, H for 4:2:2. 4:4:4
+ * and RGB formats have no subsampling; the three planes of a 4:4:4 source
+ * share one stride. Alpha is corrected like any other sample. */
+#define WRPC_FORMAT_I420     1  /* planes Y, U, V */
+#define WRPC_FORMAT_YV12     2  /* planes Y, V, U in memory; planeU still points at U, planeV at V */
+#define WRPC_FORMAT_NV12     3  /* Y, then one plane of interleaved pairs U, V (planeU) */
+#define WRPC_FORMAT_NV21     4  /* Y, then one plane of interleaved pairs V, U (planeU) */
+#define WRPC_FORMAT_NV16     5  /* 4:2:2: Y, then one plane of pairs U, V, a pair row per luma row */
+#define WRPC_FORMAT_I422     6  /* 4:2:2: planes Y, U, V */
+#define WRPC_FORMAT_I444     7  /* 4:4:4: planes Y, U, V */
+#define WRPC_FORMAT_YUY2     8  /* 4:2:2 packed in one plane: Y0 U Y1 V for each two pixels */
+#define WRPC_FORMAT_UYVY     9  /* 4:2:2 packed in one plane: U Y0 V Y1 */
+#define WRPC_FORMAT_GRAY8   10  /* one plane of 8-bit samples */
+#define WRPC_FORMAT_RGB24   11  /* one plane, bytes R G B */
+#define WRPC_FORMAT_BGR24   12  /* one plane, bytes B G R (OpenCV's order) */
+#define WRPC_FORMAT_RGBA    13  /* one plane, bytes R G B A */
+#define WRPC_FORMAT_BGRA    14  /* one plane, bytes B G R A */
+#define WRPC_FORMAT_ARGB    15  /* one plane, bytes A R G B */
+#define WRPC_FORMAT_ABGR    16  /* one plane, bytes A B G R */
+#define WRPC_FORMAT_P010    17  /* NV12 of 16-bit samples, 10 bits in the top of each (low 6 zero) */
+#define WRPC_FORMAT_I420_10 18  /* I420 of 16-bit samples, 10 bits in the bottom of each */
+#define WRPC_FORMAT_I422_10 19  /* I422 of 16-bit samples, 10 bits in the bottom */
+#define WRPC_FORMAT_I444_10 20  /* I444 of 16-bit samples, 10 bits in the bottom */
+#define WRPC_FORMAT_GRAY16  21  /* one plane of 16-bit samples */
+#define WRPC_FORMAT_COUNT   22  /* one past the last format number */
 
 /* One frame, or (with null planes) the geometry of one. Strides are in
  * bytes and may be negative (the plane pointer then points at the top row).
- * Chroma planes are (width+1)/2 x (height+1)/2 samples; NV12 and NV21 rows
- * hold 2*((width+1)/2) bytes. */
+ * Formats of one plane (packed and grey) use planeY and strideY only,
+ * semi-planar ones planeY and planeU; WRPC_PlaneSize gives each plane's
+ * row bytes and rows. */
 typedef struct WRPCImage {
     int32_t format;   /* WRPC_FORMAT_* */
-    int32_t width;    /* luma pixels */
-    int32_t height;   /* luma pixels */
-    int32_t strideY;  /* bytes from one luma row to the next */
-    int32_t strideU;  /* bytes from one U row (NV12/NV21: pair row) to the next */
-    int32_t strideV;  /* bytes from one V row to the next; a source's must equal strideU; unused by NV12/NV21 */
-    uint8_t *planeY;  /* top-left luma sample */
-    uint8_t *planeU;  /* top-left U sample; NV12/NV21: top-left byte of the pair plane */
-    uint8_t *planeV;  /* top-left V sample; unused by NV12/NV21 */
+    int32_t width;    /* pixels */
+    int32_t height;   /* pixels */
+    int32_t strideY;  /* bytes from one row of plane 0 (luma, or the packed pixels) to the next */
+    int32_t strideU;  /* bytes from one U row (semi-planar: pair row) to the next */
+    int32_t strideV;  /* bytes from one V row to the next; a source's must equal strideU; unused by
+                         semi-planar and one-plane formats */
+    uint8_t *planeY;  /* top-left luma sample, or the top-left pixel of a one-plane format */
+    uint8_t *planeU;  /* top-left U sample; semi-planar: top-left byte of the pair plane */
+    uint8_t *planeV;  /* top-left V sample */
 } WRPCImage;
 
 /* ---- Lens ------------------------------------------------------------- */
@@ -156,7 +185,8 @@ typedef struct WRPCLens {
 #define WRPC_VIEW_EQUIRECT    1  /* longitude and latitude linear in x and y */
 #define WRPC_VIEW_CYLINDRICAL 2  /* longitude linear in x, tan(latitude) linear in y */
 #define WRPC_VIEW_MODE        3  /* one of the eighteen correction modes of wrp.h, maps identical to
-                                    that library's; reads mode..panDegrees, ignores the lens */
+                                    that library's; reads mode..panDegrees, ignores the lens; 8-bit
+                                    4:2:0 formats only (I420, YV12, NV12, NV21) */
 
 #define WRPC_MOUNT_FORWARD 0  /* the lens axis is the view's origin */
 #define WRPC_MOUNT_CEILING 1  /* the lens looks down: pitch 0 is the horizon, yaw 0 faces the
@@ -209,13 +239,17 @@ typedef struct WRPCView {
 #define WRPC_INTERP_NEAREST  0  /* the source sample whose pixel holds the position */
 #define WRPC_INTERP_BILINEAR 1  /* the 2x2 neighbourhood, weights of 1/1024 */
 
-/* The fill colour defaults to video-range black (16, 128, 128): camera and
- * video YUV is limited range almost always, where Y = 0 lies below black. */
+/* The fill colour is in the format's own samples and units: Y, U, V for YUV
+ * formats, R, G, B for RGB ones (alpha opaque), fillY alone for grey; each
+ * in 0..255 for 8-bit formats, 0..1023 for 10-bit ones (P010 too) and
+ * 0..65535 for GRAY16. It defaults to video-range black (16, 128, 128):
+ * camera and video YUV is limited range almost always, where Y = 0 lies
+ * below black. WRPC_DefaultFormatSampling gives each format's black. */
 typedef struct WRPCSampling {
     int32_t interpolation; /* WRPC_INTERP_*; default nearest */
-    int32_t fillY;         /* 0..255; default 16 */
-    int32_t fillU;         /* 0..255; default 128 */
-    int32_t fillV;         /* 0..255; default 128 */
+    int32_t fillY;         /* Y, R or grey; default 16 */
+    int32_t fillU;         /* U or G; default 128 */
+    int32_t fillV;         /* V or B; default 128 */
 } WRPCSampling;
 
 /* Opaque handle. */
@@ -240,6 +274,25 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView *view, int32_t mode, in
 
 /* Nearest, fill (16, 128, 128). Codes: WRPC_ERR_NULL. */
 WRPC_API int32_t WRPC_CALL WRPC_DefaultSampling(WRPCSampling *sampling);
+
+/* Nearest, and the black of `format` in its units: video-range black for
+ * YUV formats ((16, 128, 128), in 10-bit units (64, 512, 512)), 0 for RGB
+ * and grey. Codes: WRPC_ERR_NULL, WRPC_ERR_FORMAT. */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultFormatSampling(WRPCSampling *sampling, int32_t format);
+
+/* The geometry of a tightly packed width x height frame of `format`: every
+ * stride the row bytes of its plane, null planes. Codes: WRPC_ERR_NULL,
+ * WRPC_ERR_FORMAT, WRPC_ERR_SIZE (a side not positive, or a row beyond
+ * INT32_MAX bytes). */
+WRPC_API int32_t WRPC_CALL WRPC_DefaultImage(WRPCImage *image, int32_t format, int32_t width,
+                                            int32_t height);
+
+/* The bytes one row of plane 0, 1 or 2 (Y, U, V) of an image's format and
+ * size holds, and its rows; 0 and 0 for a plane the format does not use.
+ * Codes: WRPC_ERR_NULL, WRPC_ERR_FORMAT, WRPC_ERR_SIZE (a side not
+ * positive), WRPC_ERR_ROWS (a plane outside 0..2). */
+WRPC_API int32_t WRPC_CALL WRPC_PlaneSize(const WRPCImage *image, int32_t plane, int32_t *rowBytes,
+                                         int32_t *rows);
 
 /* "WRPC_ERR_VIEW" for WRPC_ERR_VIEW, "WRPC_OK", or "unknown status". */
 WRPC_API const char *WRPC_CALL WRPC_StatusName(int32_t status);
@@ -313,7 +366,7 @@ WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle *handle, const WRPCImag
                                        const WRPCImage *dst);
 
 /* Corrects output rows firstRow .. firstRow + rowCount - 1 only, with the
- * chroma rows of their 2x2 blocks; bands as for WRPC_BuildRows. No other
+ * chroma rows of their 2x2 blocks (4:2:0); bands as for WRPC_BuildRows. No other
  * output byte is written. Every plane is touched by a non-empty band, so a
  * null plane is refused with WRPC_ERR_NULL. Codes: those of WRPC_Correct
  * and WRPC_ERR_ROWS. */

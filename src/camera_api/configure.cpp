@@ -13,18 +13,12 @@ namespace wrp::camera {
 
 namespace {
 
-bool isKnownFormat(int32_t format) { return describeFormat(format) != nullptr; }
-
-// Bytes of one chroma row of a plane `width` luma pixels wide.
-int32_t chromaRowBytes(int32_t format, int32_t width) {
-    return chromaSize(width) * (isSemiPlanar(format) ? 2 : 1);
-}
-
-bool stridesHoldRows(const WRPCImage& image) {
-    const int32_t chromaBytes = chromaRowBytes(image.format, image.width);
-    if (std::abs(int64_t{image.strideY}) < image.width) return false;
-    if (std::abs(int64_t{image.strideU}) < chromaBytes) return false;
-    return isSemiPlanar(image.format) || std::abs(int64_t{image.strideV}) >= chromaBytes;
+// Every used plane's stride holds its row.
+bool stridesHoldRows(const FormatLayout& f, const WRPCImage& image) {
+    for (int32_t plane = 0; plane < planeCount(f); ++plane)
+        if (std::abs(int64_t{strideOf(image, plane)}) < planeRowBytes(f, plane, image.width))
+            return false;
+    return true;
 }
 
 // Every offset x * bytes + y * stride over a plane lies strictly above
@@ -37,35 +31,49 @@ bool planeOffsetsFit(int64_t lastX, int64_t lastY, int64_t stride) {
     return true;
 }
 
-bool sourceOffsetsFit(const WRPCImage& src) {
-    const int64_t bytes = isSemiPlanar(src.format) ? 2 : 1;
-    // The last byte of a pair (or of a bilinear neighbourhood) is reached by
-    // pointer arithmetic from its entry, never stored.
-    return planeOffsetsFit(src.width - 1, src.height - 1, src.strideY) &&
-           planeOffsetsFit((chromaSize(src.width) - 1) * bytes, chromaSize(src.height) - 1,
-                           src.strideU);
+// The last bytes of a pixel (or of a bilinear neighbourhood) are reached by
+// pointer arithmetic from its entry, never stored.
+bool sourceOffsetsFit(const FormatLayout& f, const WRPCImage& src) {
+    for (int32_t p = 0; p < f.passCount; ++p) {
+        const PlanePass& pass = f.passes[p];
+        const GridSize grid = gridSize(f, pass.chromaGrid, src.width, src.height);
+        if (!planeOffsetsFit(int64_t{grid.width - 1} * pass.pixelBytes, grid.height - 1,
+                             strideOf(src, pass.plane)))
+            return false;
+    }
+    return true;
+}
+
+// The planes read through one map share its entries, so their strides.
+bool mapsShareStrides(const FormatLayout& f, const WRPCImage& src) {
+    for (int32_t p = 0; p < f.passCount; ++p)
+        for (int32_t q = 0; q < p; ++q)
+            if (f.passes[p].chromaGrid == f.passes[q].chromaGrid &&
+                strideOf(src, f.passes[p].plane) != strideOf(src, f.passes[q].plane))
+                return false;
+    return true;
 }
 
 int32_t checkImages(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst) {
-    if (!isKnownFormat(src.format) || src.format != dst.format) return WRPC_ERR_FORMAT;
+    const FormatLayout* f = formatLayout(src.format);
+    if (f == nullptr || src.format != dst.format) return WRPC_ERR_FORMAT;
     if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0)
         return WRPC_ERR_SIZE;
     if (dst.width > handle.capacityWidth || dst.height > handle.capacityHeight)
         return WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY;
-    if (!stridesHoldRows(src)) return WRPC_ERR_STRIDE;
-    // U and V share their entries; pairs start at even offsets.
-    if (!isSemiPlanar(src.format) && src.strideV != src.strideU) return WRPC_ERR_STRIDE;
+    if (!stridesHoldRows(*f, src) || !mapsShareStrides(*f, src)) return WRPC_ERR_STRIDE;
+    // Pairs start at even offsets.
     if (isSemiPlanar(src.format) && src.strideU % 2 != 0) return WRPC_ERR_STRIDE;
-    if (!sourceOffsetsFit(src)) return WRPC_ERR_OFFSET_RANGE;
+    if (!sourceOffsetsFit(*f, src)) return WRPC_ERR_OFFSET_RANGE;
     return WRPC_OK;
 }
 
-int32_t checkSampling(const WRPCSampling& sampling) {
+int32_t checkSampling(const WRPCSampling& sampling, const FormatLayout& f) {
     if (sampling.interpolation != WRPC_INTERP_NEAREST &&
         sampling.interpolation != WRPC_INTERP_BILINEAR)
         return WRPC_ERR_SAMPLING;
     for (int32_t value : {sampling.fillY, sampling.fillU, sampling.fillV})
-        if (value < 0 || value > 255) return WRPC_ERR_SAMPLING;
+        if (value < 0 || value > f.maxValue) return WRPC_ERR_SAMPLING;
     return WRPC_OK;
 }
 
@@ -154,6 +162,7 @@ static_assert(statusTableIsComplete(kModeStatusOf), "a WRPC_ code for every core
 int32_t prepareModeView(const WRPCHandle& handle, const Request& r, Setup& setup) {
     const WRPCView& view = *r.view;
     if (!isKnownMode(view.mode)) return WRPC_ERR_VIEW;
+    if (!setup.layout->modeViews) return WRPC_ERR_FORMAT;
     for (float value : {view.viewXPercent, view.viewYPercent, view.tiltDegrees, view.panDegrees})
         if (!std::isfinite(value)) return WRPC_ERR_NOT_FINITE;
     if (setup.bilinear) return WRPC_ERR_SAMPLING;
@@ -178,8 +187,8 @@ int32_t prepareModeView(const WRPCHandle& handle, const Request& r, Setup& setup
 // Until a band is built its rows show fill.
 void showFillEverywhere(const WRPCHandle& handle, const Setup& setup) {
     for (int32_t y = 0; y < setup.dstHeight; ++y) handle.maps.luma.spans[y] = RowSpan{0, 0, 1};
-    for (int32_t y = 0; y < chromaSize(setup.dstHeight); ++y)
-        handle.maps.chroma.spans[y] = RowSpan{0, 0, 1};
+    const int32_t chromaRows = gridSize(*setup.layout, true, 1, setup.dstHeight).height;
+    for (int32_t y = 0; y < chromaRows; ++y) handle.maps.chroma.spans[y] = RowSpan{0, 0, 1};
 }
 
 }  // namespace
@@ -188,7 +197,9 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     if (r.src == nullptr || r.dst == nullptr || r.view == nullptr || r.sampling == nullptr)
         return WRPC_ERR_NULL;
     int32_t status = checkImages(handle, *r.src, *r.dst);
-    if (status == WRPC_OK) status = checkSampling(*r.sampling);
+    if (status != WRPC_OK) return status;
+    const FormatLayout& layout = *formatLayout(r.src->format);
+    status = checkSampling(*r.sampling, layout);
     if (status != WRPC_OK) return status;
 
     Setup setup;
@@ -196,14 +207,16 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.modeView = r.view->kind == WRPC_VIEW_MODE;
     setup.bilinear = r.sampling->interpolation == WRPC_INTERP_BILINEAR;
     setup.format = r.src->format;
+    setup.layout = &layout;
     setup.simd = detectSimdLevel();
     setup.src = *r.src;
     setup.src.planeY = setup.src.planeU = setup.src.planeV = nullptr;
     setup.dstWidth = r.dst->width;
     setup.dstHeight = r.dst->height;
-    setup.fillY = static_cast<uint8_t>(r.sampling->fillY);
-    setup.fillU = static_cast<uint8_t>(r.sampling->fillU);
-    setup.fillV = static_cast<uint8_t>(r.sampling->fillV);
+    setup.fill[kLumaOrRed] = static_cast<uint16_t>(r.sampling->fillY);
+    setup.fill[kBlueDiffOrGreen] = static_cast<uint16_t>(r.sampling->fillU);
+    setup.fill[kRedDiffOrBlue] = static_cast<uint16_t>(r.sampling->fillV);
+    setup.fill[kAlpha] = static_cast<uint16_t>(layout.maxValue);
 
     if (r.view->kind < WRPC_VIEW_FLAT || r.view->kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
     // A mode view's maps are written only once all of its checks have passed.

@@ -6,6 +6,7 @@
 #include "core/kernels.h"
 #include "core/kernels_bilinear.h"
 #include "core/kernels_fill.h"
+#include "core/kernels_samples.h"
 #include "handle.h"
 
 namespace wrp::camera {
@@ -14,21 +15,22 @@ namespace {
 
 int32_t checkFrame(const Setup& s, const WRPCImage& src, const WRPCImage& dst) {
     if (src.format != s.format || dst.format != s.format) return WRPC_ERR_FORMAT;
-    const bool planar = !isSemiPlanar(s.format);
-    if (src.width != s.src.width || src.height != s.src.height || src.strideY != s.src.strideY ||
-        src.strideU != s.src.strideU || (planar && src.strideV != s.src.strideV) ||
-        dst.width != s.dstWidth || dst.height != s.dstHeight)
+    const FormatLayout& f = *s.layout;
+    if (src.width != s.src.width || src.height != s.src.height || dst.width != s.dstWidth ||
+        dst.height != s.dstHeight)
         return WRPC_ERR_GEOMETRY_MISMATCH;
-    const int64_t chromaBytes = int64_t{chromaSize(dst.width)} * (planar ? 1 : 2);
-    if (std::abs(int64_t{dst.strideY}) < dst.width || std::abs(int64_t{dst.strideU}) < chromaBytes ||
-        (planar && std::abs(int64_t{dst.strideV}) < chromaBytes))
-        return WRPC_ERR_STRIDE;
+    for (int32_t plane = 0; plane < planeCount(f); ++plane) {
+        if (strideOf(src, plane) != strideOf(s.src, plane)) return WRPC_ERR_GEOMETRY_MISMATCH;
+        if (std::abs(int64_t{strideOf(dst, plane)}) < planeRowBytes(f, plane, dst.width))
+            return WRPC_ERR_STRIDE;
+    }
     return WRPC_OK;
 }
 
-bool planesPresent(const WRPCImage& image) {
-    return image.planeY != nullptr && image.planeU != nullptr &&
-           (isSemiPlanar(image.format) || image.planeV != nullptr);
+bool planesPresent(const FormatLayout& f, const WRPCImage& image) {
+    for (int32_t plane = 0; plane < planeCount(f); ++plane)
+        if (planeOf(image, plane) == nullptr) return false;
+    return true;
 }
 
 // The rows of one band in both grids.
@@ -58,51 +60,48 @@ struct PairFill {
 };
 
 PairFill pairFillOf(const Setup& s) {
-    if (s.format == WRPC_FORMAT_NV21) return {s.fillV, s.fillU};
-    return {s.fillU, s.fillV};
+    const uint8_t u = static_cast<uint8_t>(s.fill[kBlueDiffOrGreen]);
+    const uint8_t v = static_cast<uint8_t>(s.fill[kRedDiffOrBlue]);
+    if (s.format == WRPC_FORMAT_NV21) return {v, u};
+    return {u, v};
 }
 
-void correctNearest(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
-    const Setup& s = h.setup;
-    const int32_t chromaWidth = chromaSize(s.dstWidth);
-    copyPlaneNearestFill(fillRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows, s.simd),
-                         src.planeY, rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY,
-                         s.fillY);
-    const FillMapRows chroma = fillRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows, s.simd);
-    uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
-    if (isSemiPlanar(s.format)) {
-        const PairFill fill = pairFillOf(s);
-        copyPairsNearestFill(chroma, src.planeU, outU, dst.strideU, fill.first, fill.second);
-        return;
-    }
-    uint8_t* outV = rowOf(dst.planeV, dst.strideV, b.chromaFirst);
-    if (dst.strideU == dst.strideV) {
-        copyPlanePairNearestFill(chroma, src.planeU, src.planeV, outU, outV, dst.strideU, s.fillU,
-                                 s.fillV);
-    } else {
-        copyPlaneNearestFill(chroma, src.planeU, outU, dst.strideU, s.fillU);
-        copyPlaneNearestFill(chroma, src.planeV, outV, dst.strideV, s.fillV);
-    }
-}
-
-void correctBilinear(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst,
+// Each plane pass of the format through its grid's maps: the band's rows
+// of that grid, the source plane whole, the output from the band's row.
+void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst,
                      const Band& b) {
     const Setup& s = h.setup;
-    const int32_t chromaWidth = chromaSize(s.dstWidth);
-    copyPlaneBilinear(bilinearRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows),
-                      src.planeY, src.strideY, rowOf(dst.planeY, dst.strideY, b.lumaFirst),
-                      dst.strideY, s.fillY);
-    const BilinearMapRows chroma =
-        bilinearRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows);
-    uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
-    if (isSemiPlanar(s.format)) {
-        const PairFill fill = pairFillOf(s);
-        copyPairsBilinear(chroma, src.planeU, src.strideU, outU, dst.strideU, fill.first, fill.second);
-        return;
+    const FormatLayout& f = *s.layout;
+    const int32_t chromaWidth = gridSize(f, true, s.dstWidth, 1).width;
+    for (int32_t p = 0; p < f.passCount; ++p) {
+        const PlanePass& pass = f.passes[p];
+        const MapSet& maps = pass.chromaGrid ? h.maps.chroma : h.maps.luma;
+        const int32_t width = pass.chromaGrid ? chromaWidth : s.dstWidth;
+        const int32_t first = pass.chromaGrid ? b.chromaFirst : b.lumaFirst;
+        const int32_t rows = pass.chromaGrid ? b.chromaRows : b.lumaRows;
+        const int32_t inStride = strideOf(src, pass.plane), outStride = strideOf(dst, pass.plane);
+        const uint8_t* in = planeOf(src, pass.plane);
+        uint8_t* out = rowOf(planeOf(dst, pass.plane), outStride, first);
+        const PixelSamples samples = pixelSamplesOf(f, pass, s.fill);
+        if (!s.bilinear && f.sampleBytes == 1 && p + 1 < f.passCount && pass.count == 1 &&
+            f.passes[p + 1].count == 1 && f.passes[p + 1].chromaGrid == pass.chromaGrid &&
+            strideOf(dst, pass.plane + 1) == outStride && pass.plane == 1) {
+            // U and V of one output stride in one sweep of the entries.
+            const PixelSamples next = pixelSamplesOf(f, f.passes[p + 1], s.fill);
+            copyPlanePairNearestFill(fillRowsOf(maps, width, first, rows, s.simd), in,
+                                     planeOf(src, 2), out, rowOf(planeOf(dst, 2), outStride, first),
+                                     outStride, static_cast<uint8_t>(samples.fill[0]),
+                                     static_cast<uint8_t>(next.fill[0]));
+            ++p;
+            continue;
+        }
+        if (s.bilinear)
+            copySamplesBilinear(bilinearRowsOf(maps, width, first, rows), samples, in, inStride, out,
+                                outStride);
+        else
+            copySamplesNearest(fillRowsOf(maps, width, first, rows, s.simd), samples, in, out,
+                               outStride);
     }
-    copyPlaneBilinear(chroma, src.planeU, src.strideU, outU, dst.strideU, s.fillU);
-    copyPlaneBilinear(chroma, src.planeV, src.strideU, rowOf(dst.planeV, dst.strideV, b.chromaFirst),
-                      dst.strideV, s.fillV);
 }
 
 // Mode views: the mode maps through the plain nearest kernels, exactly as
@@ -132,7 +131,9 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
 
     // The samples no mode entry covers: column mapWidth of odd outputs, row
     // mapRows of odd outputs.
-    const PairFill fill = pairs ? pairFillOf(s) : PairFill{s.fillU, s.fillV};
+    const PairFill fill = pairs ? pairFillOf(s)
+                                : PairFill{static_cast<uint8_t>(s.fill[kBlueDiffOrGreen]),
+                                           static_cast<uint8_t>(s.fill[kRedDiffOrBlue])};
     const int32_t chromaWidth = chromaSize(s.dstWidth);
     for (int32_t j = 0; j < b.chromaRows; ++j) {
         const bool wholeRow = b.chromaFirst + j >= mapRows;
@@ -161,16 +162,16 @@ int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCIm
     if (status != WRPC_OK) return status;
     if (rowCount == 0) return WRPC_OK;
     // Every band touches every plane: each holds at least one chroma row.
-    if (!planesPresent(src) || !planesPresent(dst)) return WRPC_ERR_NULL;
+    if (!planesPresent(*s.layout, src) || !planesPresent(*s.layout, dst)) return WRPC_ERR_NULL;
 
-    const int32_t chromaFirst = firstRow / 2;
-    const Band band{firstRow, rowCount, chromaFirst, chromaSize(firstRow + rowCount) - chromaFirst};
+    const int32_t shift = s.layout->chromaShiftY;
+    const int32_t chromaFirst = firstRow >> shift;
+    const Band band{firstRow, rowCount, chromaFirst,
+                    chromaSamples(firstRow + rowCount, shift) - chromaFirst};
     if (s.modeView)
         correctMode(handle, src, dst, band);
-    else if (s.bilinear)
-        correctBilinear(handle, src, dst, band);
     else
-        correctNearest(handle, src, dst, band);
+        correctLensView(handle, src, dst, band);
     return WRPC_OK;
 }
 

@@ -1,4 +1,5 @@
 // The exported functions: null checks, then one call each.
+#include "formats.h"
 #include "handle.h"
 #include "maps/modes.h"
 #include "records.h"
@@ -43,6 +44,43 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView* view, int32_t mode, in
 WRPC_API int32_t WRPC_CALL WRPC_DefaultSampling(WRPCSampling* sampling) {
     if (sampling == nullptr) return WRPC_ERR_NULL;
     *sampling = wrp::camera::defaultSampling();
+    return WRPC_OK;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_DefaultFormatSampling(WRPCSampling* sampling, int32_t format) {
+    if (sampling == nullptr) return WRPC_ERR_NULL;
+    const wrp::camera::FormatLayout* layout = wrp::camera::formatLayout(format);
+    if (layout == nullptr) return WRPC_ERR_FORMAT;
+    int32_t black[3];
+    wrp::camera::formatBlack(*layout, black);
+    *sampling = {WRPC_INTERP_NEAREST, black[0], black[1], black[2]};
+    return WRPC_OK;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_DefaultImage(WRPCImage* image, int32_t format, int32_t width,
+                                            int32_t height) {
+    if (image == nullptr) return WRPC_ERR_NULL;
+    const wrp::camera::FormatLayout* layout = wrp::camera::formatLayout(format);
+    if (layout == nullptr) return WRPC_ERR_FORMAT;
+    if (width <= 0 || height <= 0) return WRPC_ERR_SIZE;
+    int32_t strides[3];
+    for (int32_t plane = 0; plane < 3; ++plane) {
+        strides[plane] = wrp::camera::planeRowBytes(*layout, plane, width);
+        if (strides[plane] == INT32_MAX) return WRPC_ERR_SIZE;
+    }
+    *image = WRPCImage{format, width, height, strides[0], strides[1], strides[2], nullptr, nullptr, nullptr};
+    return WRPC_OK;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_PlaneSize(const WRPCImage* image, int32_t plane, int32_t* rowBytes,
+                                         int32_t* rows) {
+    if (image == nullptr || rowBytes == nullptr || rows == nullptr) return WRPC_ERR_NULL;
+    const wrp::camera::FormatLayout* layout = wrp::camera::formatLayout(image->format);
+    if (layout == nullptr) return WRPC_ERR_FORMAT;
+    if (image->width <= 0 || image->height <= 0) return WRPC_ERR_SIZE;
+    if (plane < 0 || plane > 2) return WRPC_ERR_ROWS;
+    *rowBytes = wrp::camera::planeRowBytes(*layout, plane, image->width);
+    *rows = wrp::camera::planeRows(*layout, plane, image->height);
     return WRPC_OK;
 }
 

@@ -25,9 +25,10 @@ struct MapLayout {
     }
 };
 
+// Chroma maps for the largest chroma grid, 4:2:2's.
 MapLayout layoutOfCapacity(int32_t width, int32_t height) {
-    const int64_t chromaWidth = chromaSize(width), chromaHeight = chromaSize(height);
-    return {int64_t{width} * height, chromaWidth * chromaHeight, height, chromaHeight};
+    const int64_t chromaWidth = chromaSize(width);
+    return {int64_t{width} * height, chromaWidth * height, height, height};
 }
 
 Maps placeMaps(char* memory, const MapLayout& layout) {

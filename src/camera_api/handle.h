@@ -7,13 +7,14 @@
 #include "core/cpu.h"
 #include "core/kernels_fill.h"
 #include "core/pixel_format.h"
+#include "formats.h"
 #include "lens/geometry.h"
 #include "wrp_camera.h"
 
 namespace wrp::camera {
 
-// Luma maps have one entry per output pixel, chroma maps one per 4:2:0
-// chroma sample; weights are read by bilinear views only, spans by every
+// Luma maps have one entry per output pixel, chroma maps one per sample of
+// the format's chroma grid (4:2:0 or 4:2:2; 4:4:4 planes use the luma maps); weights are read by bilinear views only, spans by every
 // view but the modes' (whose maps never hold a fill entry).
 struct MapSet {
     int32_t* entries;
@@ -32,9 +33,10 @@ struct Setup {
     bool modeView = false;  // WRPC_VIEW_MODE: maps built by the mode generators
     bool bilinear = false;
     int32_t format = 0;
+    const FormatLayout* layout = nullptr;
     WRPCImage src{};  // geometry only; the planes are null
     int32_t dstWidth = 0, dstHeight = 0;
-    uint8_t fillY = 0, fillU = 0, fillV = 0;
+    uint16_t fill[4] = {};  // by Component, in the format's units (unshifted)
     SimdLevel simd = SimdLevel::Scalar;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};     // lens views
 };
@@ -53,20 +55,10 @@ namespace wrp::camera {
 // Chroma samples per row (or rows) of a 4:2:0 plane of `lumaSamples`.
 inline int32_t chromaSize(int32_t lumaSamples) { return (lumaSamples + 1) / 2; }
 
-// The descriptor of a WRPC_FORMAT_ number, or null for an unknown one.
-inline const PixelFormatDescriptor* describeFormat(int32_t format) {
-    switch (format) {
-        case WRPC_FORMAT_I420: return &describe(PixelFormat::I420);
-        case WRPC_FORMAT_YV12: return &describe(PixelFormat::YV12);
-        case WRPC_FORMAT_NV12: return &describe(PixelFormat::NV12);
-        case WRPC_FORMAT_NV21: return &describe(PixelFormat::NV21);
-        default: return nullptr;
-    }
-}
-
+// The 8-bit formats whose pair plane is copied from entries rounded down to
+// even (kernels.h), so that a source pair stride must be even.
 inline bool isSemiPlanar(int32_t format) {
-    const PixelFormatDescriptor* d = describeFormat(format);
-    return d != nullptr && chromaLayoutOf(*d) == ChromaLayout::SemiPlanar;
+    return format == WRPC_FORMAT_NV12 || format == WRPC_FORMAT_NV21 || format == WRPC_FORMAT_NV16;
 }
 
 int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle** handleOut);

@@ -15,6 +15,23 @@ enum class PixelFormat : uint8_t {
     YV12,  // planes Y, V, U; 4:2:0
     NV12,  // Y, then one plane of interleaved U, V pairs; 4:2:0
     NV21,  // Y, then one plane of interleaved V, U pairs; 4:2:0
+    NV16,  // Y, then one plane of interleaved U, V pairs; 4:2:2
+    I422,  // planes Y, U, V; 4:2:2
+    I444,  // planes Y, U, V; 4:4:4
+    YUY2,  // one plane, Y0 U Y1 V for each two pixels; 4:2:2
+    UYVY,  // one plane, U Y0 V Y1; 4:2:2
+    Gray8,
+    Rgb24,  // bytes R G B
+    Bgr24,  // bytes B G R
+    Rgba,
+    Bgra,
+    Argb,
+    Abgr,
+    P010,    // NV12 of 16-bit words, the 10 bits at the top
+    I420P10, // I420 of 16-bit words, the 10 bits at the bottom
+    I422P10,
+    I444P10,
+    Gray16,
     Count
 };
 
@@ -49,6 +66,23 @@ inline constexpr PixelFormatDescriptor kPixelFormats[] = {
     {PixelFormat::YV12, ColorFamily::Yuv, 3, 3, 1, 8, 0, 1, 1, {{0, 0, 1}, {2, 0, 1}, {1, 0, 1}}},
     {PixelFormat::NV12, ColorFamily::Yuv, 2, 3, 1, 8, 0, 1, 1, {{0, 0, 1}, {1, 0, 2}, {1, 1, 2}}},
     {PixelFormat::NV21, ColorFamily::Yuv, 2, 3, 1, 8, 0, 1, 1, {{0, 0, 1}, {1, 1, 2}, {1, 0, 2}}},
+    {PixelFormat::NV16, ColorFamily::Yuv, 2, 3, 1, 8, 0, 1, 0, {{0, 0, 1}, {1, 0, 2}, {1, 1, 2}}},
+    {PixelFormat::I422, ColorFamily::Yuv, 3, 3, 1, 8, 0, 1, 0, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}},
+    {PixelFormat::I444, ColorFamily::Yuv, 3, 3, 1, 8, 0, 0, 0, {{0, 0, 1}, {1, 0, 1}, {2, 0, 1}}},
+    {PixelFormat::YUY2, ColorFamily::Yuv, 1, 3, 1, 8, 0, 1, 0, {{0, 0, 2}, {0, 1, 4}, {0, 3, 4}}},
+    {PixelFormat::UYVY, ColorFamily::Yuv, 1, 3, 1, 8, 0, 1, 0, {{0, 1, 2}, {0, 0, 4}, {0, 2, 4}}},
+    {PixelFormat::Gray8, ColorFamily::Gray, 1, 1, 1, 8, 0, 0, 0, {{0, 0, 1}}},
+    {PixelFormat::Rgb24, ColorFamily::Rgb, 1, 3, 1, 8, 0, 0, 0, {{0, 0, 3}, {0, 1, 3}, {0, 2, 3}}},
+    {PixelFormat::Bgr24, ColorFamily::Rgb, 1, 3, 1, 8, 0, 0, 0, {{0, 2, 3}, {0, 1, 3}, {0, 0, 3}}},
+    {PixelFormat::Rgba, ColorFamily::Rgb, 1, 4, 1, 8, 0, 0, 0, {{0, 0, 4}, {0, 1, 4}, {0, 2, 4}, {0, 3, 4}}},
+    {PixelFormat::Bgra, ColorFamily::Rgb, 1, 4, 1, 8, 0, 0, 0, {{0, 2, 4}, {0, 1, 4}, {0, 0, 4}, {0, 3, 4}}},
+    {PixelFormat::Argb, ColorFamily::Rgb, 1, 4, 1, 8, 0, 0, 0, {{0, 1, 4}, {0, 2, 4}, {0, 3, 4}, {0, 0, 4}}},
+    {PixelFormat::Abgr, ColorFamily::Rgb, 1, 4, 1, 8, 0, 0, 0, {{0, 3, 4}, {0, 2, 4}, {0, 1, 4}, {0, 0, 4}}},
+    {PixelFormat::P010, ColorFamily::Yuv, 2, 3, 2, 10, 6, 1, 1, {{0, 0, 2}, {1, 0, 4}, {1, 2, 4}}},
+    {PixelFormat::I420P10, ColorFamily::Yuv, 3, 3, 2, 10, 0, 1, 1, {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}},
+    {PixelFormat::I422P10, ColorFamily::Yuv, 3, 3, 2, 10, 0, 1, 0, {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}},
+    {PixelFormat::I444P10, ColorFamily::Yuv, 3, 3, 2, 10, 0, 0, 0, {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}},
+    {PixelFormat::Gray16, ColorFamily::Gray, 1, 1, 2, 16, 0, 0, 0, {{0, 0, 2}}},
 };
 
 constexpr bool pixelFormatRowsInOrder() {

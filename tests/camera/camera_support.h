@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "camera_api/handle.h"
+#include "frames.h"
 #include "wrp_camera.h"
 
 namespace camera_test {
@@ -18,49 +19,91 @@ inline bool semiPlanar(int32_t format) {
 }
 inline int32_t half(int32_t n) { return (n + 1) / 2; }
 
-// A frame whose planes live in the object; `pad` extra bytes per row.
+// A frame whose planes live in the object, each ending flush against an
+// inaccessible page (a read or write past a plane's last row faults); `pad`
+// extra bytes per row (kept even where pairs must start at even offsets).
+// Plane sizes are the library's own (WRPC_PlaneSize); a format it does not
+// know gets I420's.
 class Frame {
 public:
     Frame(int32_t format, int32_t width, int32_t height, int32_t pad = 0) {
+        const bool known = WRPC_DefaultImage(&image_, format, width, height) == WRPC_OK;
+        if (!known) WRPC_DefaultImage(&image_, WRPC_FORMAT_I420, width, height);
+        const bool pairs = semiPlanar(format) || format == WRPC_FORMAT_NV16;
+        int32_t* strides[] = {&image_.strideY, &image_.strideU, &image_.strideV};
+        for (int32_t plane = 0; plane < 3; ++plane) {
+            int32_t rowBytes = 0, rows = 0;
+            WRPC_PlaneSize(&image_, plane, &rowBytes, &rows);
+            if (rowBytes == 0) continue;
+            *strides[plane] = rowBytes + (pairs && plane == 1 ? (pad + 1) / 2 * 2 : pad);
+            planes_[plane] = wrp_test::PageEndBytes(size_t(*strides[plane]) * (rows - 1) + rowBytes);
+        }
         image_.format = format;
-        image_.width = width;
-        image_.height = height;
-        image_.strideY = width + pad;
-        image_.strideU = half(width) * (semiPlanar(format) ? 2 : 1) + pad;
-        image_.strideV = semiPlanar(format) ? 0 : image_.strideU;
-        y_.assign(static_cast<size_t>(image_.strideY) * height, 0);
-        u_.assign(static_cast<size_t>(image_.strideU) * half(height), 0);
-        if (!semiPlanar(format)) v_.assign(u_.size(), 0);
         point();
     }
-    Frame(const Frame& other) : image_(other.image_), y_(other.y_), u_(other.u_), v_(other.v_) {
+    Frame(const Frame& other) : image_(other.image_) {
+        for (int32_t p = 0; p < 3; ++p) planes_[p] = other.planes_[p];
         point();
     }
     Frame& operator=(const Frame&) = delete;
 
     const WRPCImage& image() const { return image_; }
     WRPCImage& image() { return image_; }
-    std::vector<uint8_t>& y() { return y_; }
-    std::vector<uint8_t>& u() { return u_; }
-    std::vector<uint8_t>& v() { return v_; }
-    const std::vector<uint8_t>& y() const { return y_; }
+    wrp_test::PageEndBytes& plane(int32_t p) { return planes_[p]; }
+    const wrp_test::PageEndBytes& plane(int32_t p) const { return planes_[p]; }
+    wrp_test::PageEndBytes& y() { return planes_[0]; }
+    wrp_test::PageEndBytes& u() { return planes_[1]; }
+    wrp_test::PageEndBytes& v() { return planes_[2]; }
+    const wrp_test::PageEndBytes& y() const { return planes_[0]; }
 
     // Every byte of every plane from `seed`.
     void randomise(uint32_t seed) {
         std::mt19937 rng(seed);
-        for (auto* plane : {&y_, &u_, &v_})
-            for (uint8_t& b : *plane) b = static_cast<uint8_t>(rng());
+        for (auto& plane : planes_)
+            for (uint8_t& b : plane) b = static_cast<uint8_t>(rng());
     }
-    bool operator==(const Frame& o) const { return y_ == o.y_ && u_ == o.u_ && v_ == o.v_; }
+    bool operator==(const Frame& o) const {
+        return planes_[0] == o.planes_[0] && planes_[1] == o.planes_[1] && planes_[2] == o.planes_[2];
+    }
 
 private:
     void point() {
-        image_.planeY = y_.data();
-        image_.planeU = u_.data();
-        image_.planeV = v_.empty() ? nullptr : v_.data();
+        image_.planeY = planes_[0].size() == 0 ? nullptr : planes_[0].data();
+        image_.planeU = planes_[1].size() == 0 ? nullptr : planes_[1].data();
+        image_.planeV = planes_[2].size() == 0 ? nullptr : planes_[2].data();
     }
     WRPCImage image_{};
-    std::vector<uint8_t> y_, u_, v_;
+    wrp_test::PageEndBytes planes_[3];
+};
+
+inline int32_t strideOf(const WRPCImage& image, int32_t plane) {
+    return plane == 0 ? image.strideY : plane == 1 ? image.strideU : image.strideV;
+}
+inline uint8_t* planeOf(const WRPCImage& image, int32_t plane) {
+    return plane == 0 ? image.planeY : plane == 1 ? image.planeU : image.planeV;
+}
+
+// The planes of `frame` stored bottom row first: the same picture through
+// negative strides, the plane pointers at the top row (the last in memory).
+struct Flipped {
+    std::vector<uint8_t> planes[3];
+    WRPCImage image;
+    explicit Flipped(Frame& frame) : image(frame.image()) {
+        uint8_t** pointers[] = {&image.planeY, &image.planeU, &image.planeV};
+        int32_t* strides[] = {&image.strideY, &image.strideU, &image.strideV};
+        for (int32_t p = 0; p < 3; ++p) {
+            int32_t rowBytes = 0, rows = 0;
+            WRPC_PlaneSize(&image, p, &rowBytes, &rows);
+            if (rowBytes == 0) continue;
+            const int32_t stride = *strides[p];
+            planes[p].assign(size_t(stride) * rows, 0);
+            for (int32_t r = 0; r < rows; ++r)
+                std::copy_n(frame.plane(p).begin() + size_t(r) * stride, rowBytes,
+                            planes[p].begin() + size_t(rows - 1 - r) * stride);
+            *pointers[p] = planes[p].data() + size_t(rows - 1) * stride;
+            *strides[p] = -stride;
+        }
+    }
 };
 
 class Handle {
@@ -116,7 +159,9 @@ struct MapCopy {
 inline MapCopy copyMaps(const WRPCHandle& h) {
     const auto& s = h.setup;
     const size_t lumaCount = static_cast<size_t>(s.dstWidth) * s.dstHeight;
-    const size_t chromaCount = static_cast<size_t>(half(s.dstWidth)) * half(s.dstHeight);
+    const auto& f = *s.layout;
+    const size_t chromaCount = static_cast<size_t>(
+        f.chromaShiftX + f.chromaShiftY == 0 ? 0 : half(s.dstWidth) * (f.chromaShiftY ? half(s.dstHeight) : s.dstHeight));
     const auto& m = h.maps;
     return {{m.luma.entries, m.luma.entries + lumaCount},
             {m.chroma.entries, m.chroma.entries + chromaCount},

@@ -23,7 +23,8 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 const Refusal kRefusals[] = {
     {"format 0", [](Request& r) { r.src.image().format = r.dst.image().format = 0; }, WRPC_ERR_FORMAT},
-    {"format 5", [](Request& r) { r.src.image().format = r.dst.image().format = 5; }, WRPC_ERR_FORMAT},
+    {"format past the last", [](Request& r) { r.src.image().format = r.dst.image().format = WRPC_FORMAT_COUNT; },
+     WRPC_ERR_FORMAT},
     {"formats differ", [](Request& r) { r.dst.image().format = WRPC_FORMAT_YV12; }, WRPC_ERR_FORMAT},
     {"source width 0", [](Request& r) { r.src.image().width = 0; }, WRPC_ERR_SIZE},
     {"output height -2", [](Request& r) { r.dst.image().height = -2; }, WRPC_ERR_SIZE},

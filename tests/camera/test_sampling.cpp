@@ -19,17 +19,19 @@ using camera_test::Frame;
 using camera_test::half;
 using camera_test::Request;
 
-// Source positions of one row of a grid (step 1: luma, 2: chroma centres),
+// Source positions of one row of a grid (step 1: luma, 2: 4:2:0 chroma at
+// its sites, the left luma column of its block, midway between the rows),
 // in the plane's own pixels.
 void positionsOfRow(const WRPCHandle& h, int32_t row, int32_t step, int32_t count,
                     std::vector<float>& X, std::vector<float>& Y) {
     X.resize(count);
     Y.resize(count);
-    wrp::lens::sourcePositionsOfRow(h.setup.geometry, (row + 0.5) * step, 0.5 * step, step, count,
+    wrp::lens::sourcePositionsOfRow(h.setup.geometry, (row + 0.5) * step, 0.5, step, count,
                                     X.data(), Y.data());
+    if (step == 1) return;
     for (int32_t n = 0; n < count; ++n) {
-        X[n] /= static_cast<float>(step);
-        Y[n] /= static_cast<float>(step);
+        X[n] = X[n] * 0.5f + 0.25f;
+        Y[n] = Y[n] * 0.5f;
     }
 }
 
@@ -347,60 +349,35 @@ TEST(CameraSampling, TalliedSpansAreTheSpansOfTheRows) {
     }
 }
 
-namespace {
-
-// The planes of `frame` stored bottom row first: the same picture through
-// negative strides, the plane pointers at the top row (the last in memory).
-struct Flipped {
-    std::vector<uint8_t> y, u, v;
-    WRPCImage image;
-    explicit Flipped(camera_test::Frame& frame) : image(frame.image()) {
-        const auto flip = [](const std::vector<uint8_t>& plane, int32_t stride, std::vector<uint8_t>& out) {
-            const size_t rows = stride == 0 ? 0 : plane.size() / static_cast<size_t>(stride);
-            out.assign(plane.size(), 0);
-            for (size_t r = 0; r < rows; ++r)
-                std::copy_n(plane.begin() + r * stride, stride, out.end() - (r + 1) * stride);
-            return out.empty() ? nullptr : out.data() + (rows - 1) * stride;
-        };
-        image.planeY = flip(frame.y(), image.strideY, y);
-        image.planeU = flip(frame.u(), image.strideU, u);
-        image.planeV = frame.v().empty() ? nullptr : flip(frame.v(), image.strideV, v);
-        image.strideY = -image.strideY;
-        image.strideU = -image.strideU;
-        image.strideV = -image.strideV;
-    }
-};
-
-}  // namespace
-
-// Negative strides, source and output: the same picture, the same output.
+// Negative strides, source and output, every format: the same picture, the
+// same output.
 TEST(CameraSampling, NegativeStridesShowTheSamePicture) {
-    for (int32_t format : {WRPC_FORMAT_I420, WRPC_FORMAT_NV21})
+    for (int32_t format = 1; format < WRPC_FORMAT_COUNT; ++format)
         for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {
-            Request r(format, 161, 99, 70, 41);
+            SCOPED_TRACE(testing::Message() << "format " << format << ", interp " << interpolation);
+            Request r(format, 161, 99, 71, 41);
             r.view.hfovDegrees = 140;
             r.sampling.interpolation = interpolation;
-            camera_test::Handle h(70, 41);
+            camera_test::Handle h(71, 41);
             ASSERT_EQ(r.configure(h.get()), WRPC_OK);
             ASSERT_EQ(r.correct(h.get()), WRPC_OK);
 
-            Flipped src(r.src);
+            camera_test::Flipped src(r.src);
             Frame out(r.dst);
-            std::fill(out.y().begin(), out.y().end(), 0);
-            Flipped dst(out);
+            for (int32_t p = 0; p < 3; ++p) std::fill(out.plane(p).begin(), out.plane(p).end(), 0);
+            camera_test::Flipped dst(out);
             ASSERT_EQ(WRPC_Configure(h.get(), &src.image, &dst.image, &r.lens, &r.view, &r.sampling), WRPC_OK);
             ASSERT_EQ(WRPC_Correct(h.get(), &src.image, &dst.image), WRPC_OK);
             // dst's rows, read back top first, are the positive-stride output.
-            for (int32_t row = 0; row < 41; ++row)
-                ASSERT_TRUE(std::equal(dst.image.planeY + row * dst.image.strideY,
-                                       dst.image.planeY + row * dst.image.strideY + 70,
-                                       r.dst.y().begin() + row * r.dst.image().strideY))
-                    << "format " << format << ", row " << row;
-            const int32_t chromaBytes = half(70) * (camera_test::semiPlanar(format) ? 2 : 1);
-            for (int32_t row = 0; row < half(41); ++row)
-                ASSERT_TRUE(std::equal(dst.image.planeU + row * dst.image.strideU,
-                                       dst.image.planeU + row * dst.image.strideU + chromaBytes,
-                                       r.dst.u().begin() + row * r.dst.image().strideU))
-                    << "format " << format << ", chroma row " << row;
+            for (int32_t p = 0; p < 3; ++p) {
+                int32_t rowBytes = 0, rows = 0;
+                WRPC_PlaneSize(&dst.image, p, &rowBytes, &rows);
+                const uint8_t* plane = camera_test::planeOf(dst.image, p);
+                const int32_t stride = camera_test::strideOf(dst.image, p);
+                for (int32_t row = 0; row < rows; ++row)
+                    ASSERT_TRUE(std::equal(plane + row * stride, plane + row * stride + rowBytes,
+                                           r.dst.plane(p).begin() + row * camera_test::strideOf(r.dst.image(), p)))
+                        << "plane " << p << ", row " << row;
+            }
         }
 }

@@ -1,0 +1,179 @@
+#include "kernels_samples.h"
+
+#include <cstring>
+
+#include "kernels.h"
+
+namespace wrp {
+
+namespace {
+
+template <typename T>
+inline uint32_t loadSample(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline void storeSample(uint8_t* p, uint32_t v) {
+    const T sample = static_cast<T>(v);
+    std::memcpy(p, &sample, sizeof sample);
+}
+
+// kernels_bilinear.cpp's blend in unsigned arithmetic, which holds 16-bit
+// samples too: top and bottom stay below 2^22, the sum below 2^32. On 8-bit
+// samples it gives that blend's values.
+inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11,
+                             uint32_t weights) {
+    constexpr uint32_t one = kBilinearWeightOne;
+    const uint32_t wx = weights & 0xFFFFu, wy = weights >> 16;
+    const uint32_t top = (p00 * (one - wx) + p01 * wx + 8) >> 4;
+    const uint32_t bottom = (p10 * (one - wx) + p11 * wx + 8) >> 4;
+    return (top * (one - wy) + bottom * wy + 32768) >> 16;
+}
+
+// One layout with its sample type and count fixed, so that the per-pixel
+// loops unroll; the offsets stay values.
+template <typename T, int Count>
+struct Pixels {
+    const PixelSamples& layout;
+
+    void fill(uint8_t* out, int32_t from, int32_t to) const {
+        for (int32_t x = from; x < to; ++x) {
+            uint8_t* pixel = out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes;
+            for (int c = 0; c < Count; ++c) storeSample<T>(pixel + layout.offsets[c], layout.fill[c]);
+        }
+    }
+    void nearest(const uint8_t* source, uint8_t* pixel) const {
+        for (int c = 0; c < Count; ++c)
+            storeSample<T>(pixel + layout.offsets[c], loadSample<T>(source + layout.offsets[c]));
+    }
+    void bilinear(const uint8_t* source, std::ptrdiff_t inStride, uint32_t weights,
+                  uint8_t* pixel) const {
+        const std::ptrdiff_t right = layout.pixelBytes;
+        const int32_t shift = layout.valueShift;
+        for (int c = 0; c < Count; ++c) {
+            const uint8_t* p = source + layout.offsets[c];
+            const uint32_t value =
+                blendSamples(loadSample<T>(p) >> shift, loadSample<T>(p + right) >> shift,
+                             loadSample<T>(p + inStride) >> shift,
+                             loadSample<T>(p + inStride + right) >> shift, weights);
+            storeSample<T>(pixel + layout.offsets[c], value << shift);
+        }
+    }
+    uint8_t* pixelAt(uint8_t* out, int32_t x) const {
+        return out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes;
+    }
+
+    void nearestRun(const int32_t* entry, int32_t from, int32_t to, bool tests, const uint8_t* in,
+                    uint8_t* out) const {
+        for (int32_t x = from; x < to; ++x) {
+            if (tests && entry[x] == kFillEntry)
+                fill(out, x, x + 1);
+            else
+                nearest(in + entry[x], pixelAt(out, x));
+        }
+    }
+    void bilinearRun(const int32_t* entry, const uint32_t* weights, int32_t from, int32_t to,
+                     bool tests, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) const {
+        for (int32_t x = from; x < to; ++x) {
+            if (tests && entry[x] == kFillEntry)
+                fill(out, x, x + 1);
+            else
+                bilinear(in + entry[x], inStride, weights[x], pixelAt(out, x));
+        }
+    }
+
+    // Fill outside each row's span, no test per sample inside a dense one.
+    void nearestRows(const FillMapRows& map, const uint8_t* in, uint8_t* out,
+                     std::ptrdiff_t outStride) const {
+        const int32_t* entry = map.entries;
+        for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width) {
+            const RowSpan s = map.spans[y];
+            fill(out, 0, s.begin);
+            nearestRun(entry, s.begin, s.end, !s.dense, in, out);
+            fill(out, s.end, map.width);
+        }
+    }
+    void bilinearRows(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                      uint8_t* out, std::ptrdiff_t outStride) const {
+        const int32_t* entry = map.entries;
+        const uint32_t* weights = map.weights;
+        for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width, weights += map.width) {
+            const RowSpan s = map.spans[y];
+            fill(out, 0, s.begin);
+            bilinearRun(entry, weights, s.begin, s.end, !s.dense, in, inStride, out);
+            fill(out, s.end, map.width);
+        }
+    }
+};
+
+// Calls f with the Pixels of the layout's sample type and count.
+template <typename F>
+void withPixels(const PixelSamples& layout, F&& f) {
+    const bool wide = layout.sampleBytes == 2;
+    switch (layout.count) {
+        case 1: return wide ? f(Pixels<uint16_t, 1>{layout}) : f(Pixels<uint8_t, 1>{layout});
+        case 2: return wide ? f(Pixels<uint16_t, 2>{layout}) : f(Pixels<uint8_t, 2>{layout});
+        case 3: return wide ? f(Pixels<uint16_t, 3>{layout}) : f(Pixels<uint8_t, 3>{layout});
+        default: return wide ? f(Pixels<uint16_t, 4>{layout}) : f(Pixels<uint8_t, 4>{layout});
+    }
+}
+
+// The layouts the 8-bit plane and pair kernels already serve: one byte per
+// pixel, or two bytes in a row.
+bool isBytePlane(const PixelSamples& l) {
+    return l.sampleBytes == 1 && l.count == 1 && l.pixelBytes == 1 && l.offsets[0] == 0;
+}
+bool isBytePairs(const PixelSamples& l) {
+    return l.sampleBytes == 1 && l.count == 2 && l.pixelBytes == 2 && l.offsets[0] == 0 &&
+           l.offsets[1] == 1;
+}
+
+uint8_t fillByte(const PixelSamples& l, int c) { return static_cast<uint8_t>(l.fill[c]); }
+
+}  // namespace
+
+void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in,
+                        uint8_t* out, std::ptrdiff_t outStride) {
+    if (isBytePlane(layout))
+        return copyPlaneNearestFill(map, in, out, outStride, fillByte(layout, 0));
+    if (isBytePairs(layout))
+        return copyPairsNearestFill(map, in, out, outStride, fillByte(layout, 0), fillByte(layout, 1));
+    withPixels(layout, [&](const auto& pixels) { pixels.nearestRows(map, in, out, outStride); });
+}
+
+void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout, const uint8_t* in,
+                         std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride) {
+    if (isBytePlane(layout))
+        return copyPlaneBilinear(map, in, inStride, out, outStride, fillByte(layout, 0));
+    if (isBytePairs(layout))
+        return copyPairsBilinear(map, in, inStride, out, outStride, fillByte(layout, 0),
+                                 fillByte(layout, 1));
+    withPixels(layout,
+               [&](const auto& pixels) { pixels.bilinearRows(map, in, inStride, out, outStride); });
+}
+
+void copySamplesNearestReference(const FillMapRows& map, const PixelSamples& layout,
+                                 const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
+    withPixels(layout, [&](const auto& pixels) {
+        for (int32_t y = 0; y < map.rows; ++y)
+            pixels.nearestRun(map.entries + static_cast<std::ptrdiff_t>(y) * map.width, 0, map.width,
+                              true, in, out + y * outStride);
+    });
+}
+
+void copySamplesBilinearReference(const BilinearMapRows& map, const PixelSamples& layout,
+                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                                  std::ptrdiff_t outStride) {
+    withPixels(layout, [&](const auto& pixels) {
+        for (int32_t y = 0; y < map.rows; ++y) {
+            const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(y) * map.width;
+            pixels.bilinearRun(map.entries + first, map.weights + first, 0, map.width, true, in,
+                               inStride, out + y * outStride);
+        }
+    });
+}
+
+}  // namespace wrp
