@@ -24,10 +24,11 @@ constexpr StatusText kStatusTexts[] = {
     {WRPC_ERR_CAPACITY, "WRPC_ERR_CAPACITY",
      "The capacity is not positive, or its maps would need more than 2^31 bytes."},
     {WRPC_ERR_FORMAT, "WRPC_ERR_FORMAT",
-     "The pixel format is unknown, or the source's, the output's and the configured format differ."},
+     "The pixel format is unknown, the source's, the output's and the configured format differ, or "
+     "a mode view is asked of a format other than 8-bit 4:2:0."},
     {WRPC_ERR_STRIDE, "WRPC_ERR_STRIDE",
-     "A stride is shorter than its row, the source's U and V strides differ, or an NV12/NV21 "
-     "source chroma stride is odd."},
+     "A stride is shorter than its row, source planes read through one map differ in stride, or an "
+     "NV12/NV21/NV16 source chroma stride is odd."},
     {WRPC_ERR_SIZE, "WRPC_ERR_SIZE",
      "A width or height is not positive, or a bilinear source is narrower or lower than 3 pixels."},
     {WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY, "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY",
@@ -49,7 +50,8 @@ constexpr StatusText kStatusTexts[] = {
     {WRPC_ERR_VIEW_FIELD_OF_VIEW, "WRPC_ERR_VIEW_FIELD_OF_VIEW",
      "The view's field of view is outside the range of its kind."},
     {WRPC_ERR_SAMPLING, "WRPC_ERR_SAMPLING",
-     "The interpolation is unknown or not available for the view, or a fill value is outside 0..255."},
+     "The interpolation is unknown or not available for the view, or a fill value is outside the "
+     "format's range."},
     {WRPC_ERR_GEOMETRY_MISMATCH, "WRPC_ERR_GEOMETRY_MISMATCH",
      "A frame's size or source strides differ from the configured ones."},
     {WRPC_ERR_ROWS, "WRPC_ERR_ROWS",

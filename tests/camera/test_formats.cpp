@@ -9,9 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "camera_support.h"
+#include "core/kernels_samples.h"
 #include "lens/geometry.h"
 #include "simd_levels.h"
 
@@ -397,4 +399,62 @@ TEST(CameraFormats, RangesDefaultsAndRefusals) {
             EXPECT_EQ(r.configure(h.get()), WRPC_ERR_STRIDE) << c.format;
         }
     }
+}
+
+// The sample kernels (spans, dense runs, the 8-bit plane and pair kernels
+// they hand over to) give what their plain forms give, for every layout
+// shape the formats have, on random maps with fill at the ends and in holes.
+TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
+    struct Shape {
+        const char* name;
+        wrp::PixelSamples layout;
+    };
+    const Shape shapes[] = {
+        {"byte plane", {1, 1, 1, {0}, {7}, 0}},
+        {"byte pairs", {1, 2, 2, {0, 1}, {7, 9}, 0}},
+        {"YUY2 luma", {1, 2, 1, {0}, {7}, 0}},
+        {"UYVY chroma", {1, 4, 2, {0, 2}, {7, 9}, 0}},
+        {"packed 3", {1, 3, 3, {2, 1, 0}, {1, 2, 3}, 0}},
+        {"packed 4", {1, 4, 4, {0, 1, 2, 3}, {1, 2, 3, 255}, 0}},
+        {"16-bit plane", {2, 2, 1, {0}, {4096}, 0}},
+        {"P010 pairs", {2, 4, 2, {0, 2}, {512 << 6, 100 << 6}, 6}},
+    };
+    std::mt19937 rng(17);
+    const int32_t stride = 256, planeRows = 20;
+    std::vector<uint8_t> in(size_t(stride) * planeRows);
+    for (uint8_t& b : in) b = static_cast<uint8_t>(rng());
+    for (const Shape& shape : shapes)
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << shape.name << ", round " << round);
+            const wrp::PixelSamples& l = shape.layout;
+            const int32_t width = std::uniform_int_distribution<int32_t>(1, 60)(rng);
+            const int32_t rows = std::uniform_int_distribution<int32_t>(1, 6)(rng);
+            std::vector<int32_t> entries(size_t(width) * rows);
+            std::vector<uint32_t> weights(entries.size());
+            std::vector<wrp::RowSpan> spans(rows);
+            std::uniform_int_distribution<int32_t> sx(0, (stride - 2 * l.pixelBytes) / l.pixelBytes);
+            std::uniform_int_distribution<int32_t> sy(0, planeRows - 2);
+            for (int32_t y = 0; y < rows; ++y) {
+                const int32_t lead = std::uniform_int_distribution<int32_t>(0, width)(rng);
+                const int32_t tail = std::uniform_int_distribution<int32_t>(lead, width)(rng);
+                const bool holes = rng() % 3 == 0;
+                for (int32_t x = 0; x < width; ++x) {
+                    const bool fill = x < lead || x >= tail || (holes && rng() % 5 == 0);
+                    entries[y * width + x] = fill ? wrp::kFillEntry : sx(rng) * l.pixelBytes + sy(rng) * stride;
+                    weights[y * width + x] = wrp::packBilinearWeights(rng() % 1025, rng() % 1025);
+                }
+                spans[y] = wrp::spanOfRow(&entries[y * width], width);
+            }
+            const int32_t outStride = width * l.pixelBytes + 5;
+            std::vector<uint8_t> fast(size_t(outStride) * rows, 0xEE), plain(fast);
+            const auto level = static_cast<wrp::SimdLevel>(round % (int(wrp::detectSimdLevel()) + 1));
+            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level};
+            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
+            wrp::copySamplesNearest(map, l, in.data(), fast.data(), outStride);
+            wrp::copySamplesNearestReference(map, l, in.data(), plain.data(), outStride);
+            EXPECT_EQ(fast, plain) << "nearest";
+            wrp::copySamplesBilinear(bmap, l, in.data(), stride, fast.data(), outStride);
+            wrp::copySamplesBilinearReference(bmap, l, in.data(), stride, plain.data(), outStride);
+            EXPECT_EQ(fast, plain) << "bilinear";
+        }
 }
