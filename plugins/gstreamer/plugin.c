@@ -12,4 +12,4 @@ plugin_init (GstPlugin * plugin)
 
 GST_PLUGIN_DEFINE (GST_VERSION_MAJOR, GST_VERSION_MINOR, wrp,
     "Fisheye camera correction through precomputed lookup maps",
-    plugin_init, WRP_VERSION, GST_LICENSE_UNKNOWN, "wrp", "unknown")
+    plugin_init, WRP_VERSION, WRP_GST_LICENSE, "wrp", WRP_ORIGIN)

@@ -1,7 +1,9 @@
 """What the module says about itself: its stubs, its modes and its names."""
 
 import ast
+import os
 import pathlib
+import subprocess
 
 from conftest import noise_frame
 import wrp
@@ -35,3 +37,11 @@ def test_modes_by_name_are_modes_by_number():
         assert by_name(frame).tobytes() == by_number(frame).tobytes()
     assert modes[15]["parameters"] == ["zoom", "tilt", "pan"]
     assert set(wrp.LENSES) == {"equidistant", "equisolid", "orthographic", "stereographic", "kb"}
+
+
+def test_the_package_tool_and_library_give_the_projects_version(tool):
+    version = os.environ["WRP_VERSION"]  # the project's, from CMake
+    assert wrp.__version__ == version
+    said = subprocess.run([str(tool), "--version"], check=True, capture_output=True, text=True).stdout
+    assert said == f"wrp {version}\n"
+    assert wrp.Corrector.__module__ == "wrp"

@@ -23,9 +23,9 @@ execute_process(COMMAND ${INSPECT} wrpcorrect RESULT_VARIABLE rc OUTPUT_VARIABLE
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "gst-inspect-1.0 wrpcorrect failed (${rc}): ${err}")
 endif()
-foreach(expected "I420" "YV12" "NV12" "NV21" "libgstwrp.so")
-  string(FIND "${out}" "${expected}" at)
-  if(at EQUAL -1)
+foreach(expected "I420" "YV12" "NV12" "NV21" "libgstwrp.so" "Version +${VERSION}\n" "License +MIT/X11\n"
+                 "Origin URL +${ORIGIN}\n")
+  if(NOT out MATCHES "${expected}")
     message(FATAL_ERROR "gst-inspect-1.0 wrpcorrect does not show ${expected}:\n${out}")
   endif()
 endforeach()
