@@ -24,47 +24,23 @@ void note(const Options& options, const std::string& text) {
 }
 
 void noteUnusedParameters(const Options& options, const Target& target) {
-    const CorrectionParams& p = options.params;
-    const struct {
-        bool given;
-        const char* option;
-        Parameter parameter;
-    } given[] = {
-        {p.centerX.has_value(), "--center", Parameter::Center},
-        {p.radius.has_value(), "--radius", Parameter::Radius},
-        {p.radialScalePercent.has_value(), "--radial-scale", Parameter::RadialScale},
-        {p.zoomPercent.has_value(), "--zoom", Parameter::Zoom},
-        {p.rotation.has_value(), "--rotation", Parameter::Rotation},
-        {p.viewXPercent.has_value(), "--view XPCT,YPCT", Parameter::ViewPoint},
-        {p.tiltDegrees.has_value(), "--tilt", Parameter::Tilt},
-        {p.panDegrees.has_value(), "--pan", Parameter::Pan},
-        {p.lens.has_value(), "--lens", Parameter::Lens},
-        {p.lensFovDegrees.has_value(), "--lens-fov", Parameter::LensFov},
-        {p.kb.has_value(), "--kb", Parameter::Kb},
-        {p.fx.has_value(), "--focal", Parameter::Focal},
-        {p.mount.has_value(), "--mount", Parameter::Mount},
-        {p.yawDegrees.has_value(), "--yaw", Parameter::Yaw},
-        {p.pitchDegrees.has_value(), "--pitch", Parameter::Pitch},
-        {p.rollDegrees.has_value(), "--roll", Parameter::Roll},
-        {p.elevationDegrees.has_value(), "--elevation", Parameter::Elevation},
-        {p.hfovDegrees.has_value(), "--fov", Parameter::Fov},
-        {p.interpolation.has_value(), "--interp", Parameter::Interpolation},
-        {p.fill.has_value(), "--fill", Parameter::Fill},
-    };
     const std::string where = target.mode ? "mode " + std::to_string(*target.mode) : std::string("camera views");
-    for (const auto& g : given) {
-        const bool read = target.mode ? modeReads(*target.mode, g.parameter) : viewReads(g.parameter);
-        if (g.given && !read)
-            note(options, std::string(g.option) + " has no effect in " + where + " (used by " +
-                              readersOf(g.parameter) + ")");
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        if (!WRPF_IsGiven(&options.params.values(), &p)) continue;
+        if (WRPF_Reads(&p, target.mode.value_or(-1), target.viewKind)) continue;
+        char readers[96];
+        WRPF_ReadersText(&p, readers, sizeof readers);
+        note(options, std::string("--") + p.name + " has no effect in " + where + " (used by " + readers + ")");
     }
 }
 
 CorrectionParams withBlackFill(CorrectionParams params, Range range) {
-    if (!params.fill && range == Range::Full) params.fill = std::array<int32_t, 3>{0, 128, 128};
+    if (!params.given("fill") && range == Range::Full) params.set("fill", {0, 128, 128});
     return params;
 }
-
 void requireReadableSize(Size size, const std::string& what) {
     if (size.width > kMaxSide || size.height > kMaxSide)
         failUsage(what + " would be " + std::to_string(size.width) + "x" + std::to_string(size.height) +

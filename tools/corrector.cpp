@@ -1,8 +1,10 @@
 #include "corrector.h"
 
 #include <cmath>
+#include <stdexcept>
 
 #include "errors.h"
+#include "platform.h"
 
 namespace wrp_cli {
 
@@ -35,64 +37,37 @@ WRPCImage cameraFrame(YuvFrame& frame) {
     return image;
 }
 
-template <typename T, typename U>
-void setIfGiven(T& field, const std::optional<U>& value) {
-    if (value) field = static_cast<T>(*value);
-}
-
-WRPCView modeView(int32_t mode, const CorrectionParams& p, Size source) {
-    WRPCView view;
-    WRPC_DefaultModeView(&view, mode, source.width, source.height);
-    setIfGiven(view.centerX, p.centerX);
-    setIfGiven(view.centerY, p.centerY);
-    setIfGiven(view.radius, p.radius);
-    setIfGiven(view.radialScalePercent, p.radialScalePercent);
-    setIfGiven(view.zoomPercent, p.zoomPercent);
-    setIfGiven(view.rotation, p.rotation);
-    setIfGiven(view.viewXPercent, p.viewXPercent);
-    setIfGiven(view.viewYPercent, p.viewYPercent);
-    setIfGiven(view.tiltDegrees, p.tiltDegrees);
-    setIfGiven(view.panDegrees, p.panDegrees);
-    return view;
-}
-
-WRPCLens cameraLens(const CorrectionParams& p, Size source) {
-    WRPCLens lens;
-    WRPC_DefaultLens(&lens, source.width, source.height);
-    setIfGiven(lens.projection, p.lens);
-    setIfGiven(lens.centerX, p.centerX);
-    setIfGiven(lens.centerY, p.centerY);
-    setIfGiven(lens.radius, p.radius);
-    setIfGiven(lens.fovDegrees, p.lensFovDegrees);
-    // Kannala-Brandt: the principal point in OpenCV's pixels (centres on
-    // integers), and without --focal the focal length that puts the edge of
-    // the field of view on the circle, as for an equidistant lens.
-    lens.cx = lens.centerX - 0.5;
-    lens.cy = lens.centerY - 0.5;
-    constexpr double kPi = 3.14159265358979323846;
-    if (p.radius || p.lensFovDegrees) lens.fx = lens.fy = lens.radius / (lens.fovDegrees * kPi / 360.0);
-    setIfGiven(lens.fx, p.fx);
-    setIfGiven(lens.fy, p.fy);
-    if (p.kb)
-        for (int i = 0; i < 4; ++i) lens.k[i] = (*p.kb)[static_cast<size_t>(i)];
-    return lens;
-}
-
-WRPCView cameraView(int32_t kind, const CorrectionParams& p) {
-    WRPCView view;
-    WRPC_DefaultView(&view);
-    view.kind = kind;
-    setIfGiven(view.mount, p.mount);
-    setIfGiven(view.yawDegrees, p.yawDegrees);
-    setIfGiven(view.pitchDegrees, p.pitchDegrees);
-    setIfGiven(view.rollDegrees, p.rollDegrees);
-    setIfGiven(view.elevationDegrees, p.elevationDegrees);
-    setIfGiven(view.hfovDegrees, p.hfovDegrees);
-    setIfGiven(view.vfovDegrees, p.vfovDegrees);
-    return view;
-}
-
 }  // namespace
+
+// ---- the parameters -------------------------------------------------------------
+
+const WRPFParameter& CorrectionParams::row(const char* name) {
+    const WRPFParameter* parameter = WRPF_FindParameter(name);
+    if (!parameter) throw std::logic_error(std::string("no parameter ") + name);
+    return *parameter;
+}
+
+double CorrectionParams::value(const char* name, int index) const {
+    return values_.value[WRPF_ParameterIndex(&row(name))][index];
+}
+
+void CorrectionParams::set(const char* name, std::initializer_list<double> values) {
+    set(row(name), std::vector<double>(values));
+}
+
+void CorrectionParams::set(const WRPFParameter& parameter, const std::vector<double>& values) {
+    double* slots = values_.value[WRPF_ParameterIndex(&parameter)];
+    for (int32_t i = 0; i < WRPF_MAX_VALUES; ++i)
+        slots[i] = static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : NAN;
+}
+
+void CorrectionParams::overlay(const CorrectionParams& over) {
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i)
+        if (WRPF_IsGiven(&over.values_, &rows[i]))
+            for (int32_t j = 0; j < WRPF_MAX_VALUES; ++j) values_.value[i][j] = over.values_.value[i][j];
+}
 
 // ---- the camera library --------------------------------------------------------
 
@@ -107,7 +82,10 @@ Size defaultOutputSize(const Target& target, Size source) {
     return size;
 }
 
-Corrector::Corrector(Size capacity, int threads) : bands_(std::make_unique<BandThreads>(threads)) {
+Corrector::Corrector(Size capacity, int threads)
+    // The workers never take SIGINT or SIGTERM: a signal must reach the main
+    // thread, whose blocked read it interrupts.
+    : bands_(std::make_unique<wrp_frontend::BandThreads>(threads, platform::withStopSignalsBlocked)) {
     const int32_t status = WRPC_Create(capacity.width, capacity.height, &handle_);
     if (status != WRPC_OK)
         failLibrary("a handle for " + std::to_string(capacity.width) + "x" + std::to_string(capacity.height),
@@ -119,20 +97,18 @@ Corrector::~Corrector() { WRPC_Destroy(handle_); }
 int32_t Corrector::configure(const Target& target, const CorrectionParams& params, Size source, Size output,
                              Layout layout) {
     const WRPCImage src = cameraGeometry(source, layout), dst = cameraGeometry(output, layout);
+    CorrectionParams targeted = params;
+    if (target.mode)
+        targeted.set("mode", {static_cast<double>(*target.mode)});
+    else
+        targeted.set("view", {static_cast<double>(target.viewKind)});
+    WRPCLens lens;
+    WRPCView view;
     WRPCSampling sampling;
-    WRPC_DefaultSampling(&sampling);
-    if (target.mode) {
-        const WRPCView view = modeView(*target.mode, params, source);
-        return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
-    }
-    setIfGiven(sampling.interpolation, params.interpolation);
-    if (params.fill) {
-        sampling.fillY = (*params.fill)[0];
-        sampling.fillU = (*params.fill)[1];
-        sampling.fillV = (*params.fill)[2];
-    }
-    const WRPCLens lens = cameraLens(params, source);
-    const WRPCView view = cameraView(target.viewKind, params);
+    const int32_t defaults =
+        WRPF_MakeRecords(&targeted.values(), source.width, source.height, &lens, &view, &sampling);
+    if (defaults != WRPC_OK) return defaults;
+    if (target.mode) return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
     // The maps are built in bands, one per thread.
     const int32_t status = WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
     if (status != WRPC_OK) return status;
@@ -207,12 +183,10 @@ WRPImage modeLibraryGeometry(Size size, Layout layout) {
 
 // wrp.h reads exactly -1 as "default": a -1 that means itself becomes the
 // nearest value above it.
-int32_t orDefault(const std::optional<double>& value) {
-    return value ? static_cast<int32_t>(*value) : -1;
-}
-float orDefault(const std::optional<float>& value) {
-    if (!value) return -1.0f;
-    return *value == -1.0f ? std::nextafter(-1.0f, 0.0f) : *value;
+int32_t wholeOrDefault(double value) { return std::isnan(value) ? -1 : static_cast<int32_t>(value); }
+float realOrDefault(double value) {
+    if (std::isnan(value)) return -1.0f;
+    return static_cast<float>(value) == -1.0f ? std::nextafter(-1.0f, 0.0f) : static_cast<float>(value);
 }
 
 }  // namespace
@@ -232,16 +206,16 @@ void ModeLibraryCorrector::configureOrFail(int32_t mode, const CorrectionParams&
     WRPCorrectionInfo info{};
     info.src = modeLibraryGeometry(source, layout);
     info.dst = modeLibraryGeometry(output, layout);
-    info.centerX = orDefault(p.centerX);
-    info.centerY = orDefault(p.centerY);
-    info.radius = orDefault(p.radius);
-    info.radialScalePercent = p.radialScalePercent.value_or(-1);
-    info.zoomPercent = p.zoomPercent.value_or(-1);
-    info.rotation = p.rotation.value_or(-1);
-    info.viewXPercent = orDefault(p.viewXPercent);
-    info.viewYPercent = orDefault(p.viewYPercent);
-    info.tiltDegrees = orDefault(p.tiltDegrees);
-    info.panDegrees = orDefault(p.panDegrees);
+    info.centerX = wholeOrDefault(p.value("center", 0));
+    info.centerY = wholeOrDefault(p.value("center", 1));
+    info.radius = wholeOrDefault(p.value("radius"));
+    info.radialScalePercent = wholeOrDefault(p.value("radial-scale"));
+    info.zoomPercent = wholeOrDefault(p.value("zoom"));
+    info.rotation = wholeOrDefault(p.value("rotation"));
+    info.viewXPercent = realOrDefault(p.value("view-point", 0));
+    info.viewYPercent = realOrDefault(p.value("view-point", 1));
+    info.tiltDegrees = realOrDefault(p.value("tilt"));
+    info.panDegrees = realOrDefault(p.value("pan"));
     const int32_t status = WRP_InitialCorrectionInfo(handle_, mode, &info);
     if (status != WRP_OK) failLibrary("mode " + std::to_string(mode), modeLibraryStatusText(status));
 }

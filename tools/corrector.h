@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <initializer_list>
 #include <string>
-
 #include <vector>
 
 #include "band_threads.h"
@@ -17,32 +17,32 @@
 #include "modes.h"
 #include "wrp.h"
 #include "wrp_camera.h"
+#include "wrp_frontend.h"
 
 namespace wrp_cli {
 
-// Correction parameters as given on the command line; an empty one takes
-// the library's default for the source.
-struct CorrectionParams {
-    // The fisheye circle: modes 0-11 and every lens (whole pixels for modes).
-    std::optional<double> centerX, centerY;  // source pixels
-    std::optional<double> radius;            // source pixels
-    // The modes' own.
-    std::optional<int32_t> radialScalePercent;
-    std::optional<int32_t> zoomPercent;
-    std::optional<int32_t> rotation;  // 1/6.28 radian
-    std::optional<float> viewXPercent, viewYPercent;
-    std::optional<float> tiltDegrees, panDegrees;
-    // Camera views: the lens, the view and the sampling.
-    std::optional<int32_t> lens;        // WRPC_LENS_*
-    std::optional<double> lensFovDegrees;
-    std::optional<std::array<double, 4>> kb;  // k1..k4
-    std::optional<double> fx, fy;
-    std::optional<int32_t> mount;       // WRPC_MOUNT_*
-    std::optional<double> yawDegrees, pitchDegrees, rollDegrees;
-    std::optional<double> elevationDegrees;
-    std::optional<double> hfovDegrees, vfovDegrees;
-    std::optional<int32_t> interpolation;      // WRPC_INTERP_*
-    std::optional<std::array<int32_t, 3>> fill;  // Y, U, V
+// Correction parameters as given on the command line, one entry per row of
+// the front ends' parameter table (src/frontend/wrp_frontend.h); a value not
+// given takes the library's default for the source.
+class CorrectionParams {
+public:
+    CorrectionParams() { WRPF_ClearValues(&values_); }
+
+    bool given(const char* name) const { return WRPF_IsGiven(&values_, &row(name)); }
+    // Value `index` of the row, NaN when not given.
+    double value(const char* name, int index = 0) const;
+    // The row's values: those not listed are not given.
+    void set(const char* name, std::initializer_list<double> values);
+    void set(const WRPFParameter& parameter, const std::vector<double>& values);
+    // Every value `over` gives replaces this one's.
+    void overlay(const CorrectionParams& over);
+    const WRPFValues& values() const { return values_; }
+
+    // The table row of that name; a name not in the table is a fault of the tool.
+    static const WRPFParameter& row(const char* name);
+
+private:
+    WRPFValues values_;
 };
 
 // What a run corrects to: a mode (0-17) or a camera view (WRPC_VIEW_*).
@@ -78,7 +78,7 @@ public:
 
 private:
     WRPCHandle* handle_ = nullptr;
-    std::unique_ptr<BandThreads> bands_;
+    std::unique_ptr<wrp_frontend::BandThreads> bands_;
 };
 
 // One mode through the four functions of wrp.h (--library wrp).

@@ -15,6 +15,7 @@
 // correction options given to the gallery apply to every panel of IN, over
 // the panel's own. A panel the library refuses is gray, with the refusal.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <exception>
 
@@ -84,84 +85,30 @@ std::string number(double value) {
     return text;
 }
 
-// `top` with every parameter `over` gives replaced by it.
-CorrectionParams overlay(CorrectionParams top, const CorrectionParams& over) {
-    const auto take = [](auto& field, const auto& value) {
-        if (value) field = value;
-    };
-    take(top.centerX, over.centerX);
-    take(top.centerY, over.centerY);
-    take(top.radius, over.radius);
-    take(top.radialScalePercent, over.radialScalePercent);
-    take(top.zoomPercent, over.zoomPercent);
-    take(top.rotation, over.rotation);
-    take(top.viewXPercent, over.viewXPercent);
-    take(top.viewYPercent, over.viewYPercent);
-    take(top.tiltDegrees, over.tiltDegrees);
-    take(top.panDegrees, over.panDegrees);
-    take(top.lens, over.lens);
-    take(top.lensFovDegrees, over.lensFovDegrees);
-    take(top.kb, over.kb);
-    take(top.fx, over.fx);
-    take(top.fy, over.fy);
-    take(top.mount, over.mount);
-    take(top.yawDegrees, over.yawDegrees);
-    take(top.pitchDegrees, over.pitchDegrees);
-    take(top.rollDegrees, over.rollDegrees);
-    take(top.elevationDegrees, over.elevationDegrees);
-    take(top.hfovDegrees, over.hfovDegrees);
-    take(top.vfovDegrees, over.vfovDegrees);
-    take(top.interpolation, over.interpolation);
-    take(top.fill, over.fill);
-    return top;
-}
-
 // The options of `wrp correct` for a shot, one word group ("--tilt 40")
 // each; those its target does not read are left out.
 std::vector<std::string> optionWords(const Shot& shot) {
-    const CorrectionParams& p = shot.params;
     std::vector<std::string> words;
-    const auto reads = [&](Parameter parameter) {
-        return shot.target.mode ? modeReads(*shot.target.mode, parameter) : viewReads(parameter);
-    };
-    const auto add = [&](bool given, Parameter parameter, const char* option, const auto& value) {
-        if (given && reads(parameter)) words.push_back(option + (" " + value()));
-    };
-    const auto list = [](auto values) {
-        std::string text;
-        for (const auto value : values) text += (text.empty() ? "" : ",") + number(value);
-        return text;
-    };
     if (shot.target.mode)
         words.push_back("--mode " + std::to_string(*shot.target.mode));
     else
         words.push_back(std::string("--view ") + viewKindName(shot.target.viewKind));
-    add(p.centerX.has_value(), Parameter::Center, "--center", [&] { return number(*p.centerX) + "," + number(*p.centerY); });
-    add(p.radius.has_value(), Parameter::Radius, "--radius", [&] { return number(*p.radius); });
-    add(p.lens.has_value(), Parameter::Lens, "--lens", [&] { return std::string(lensName(*p.lens)); });
-    add(p.lensFovDegrees.has_value(), Parameter::LensFov, "--lens-fov", [&] { return number(*p.lensFovDegrees); });
-    add(p.kb.has_value(), Parameter::Kb, "--kb", [&] { return list(*p.kb); });
-    add(p.fx.has_value(), Parameter::Focal, "--focal", [&] { return number(*p.fx) + "," + number(*p.fy); });
-    add(p.mount.has_value(), Parameter::Mount, "--mount", [&] { return std::string(mountName(*p.mount)); });
-    add(p.yawDegrees.has_value(), Parameter::Yaw, "--yaw", [&] { return number(*p.yawDegrees); });
-    add(p.pitchDegrees.has_value(), Parameter::Pitch, "--pitch", [&] { return number(*p.pitchDegrees); });
-    add(p.rollDegrees.has_value(), Parameter::Roll, "--roll", [&] { return number(*p.rollDegrees); });
-    add(p.elevationDegrees.has_value(), Parameter::Elevation, "--elevation",
-        [&] { return number(*p.elevationDegrees); });
-    add(p.hfovDegrees.has_value(), Parameter::Fov, "--fov", [&] {
-        return number(*p.hfovDegrees) + (p.vfovDegrees ? "," + number(*p.vfovDegrees) : "");
-    });
-    add(p.radialScalePercent.has_value(), Parameter::RadialScale, "--radial-scale",
-        [&] { return number(*p.radialScalePercent); });
-    add(p.zoomPercent.has_value(), Parameter::Zoom, "--zoom", [&] { return number(*p.zoomPercent); });
-    add(p.rotation.has_value(), Parameter::Rotation, "--rotation", [&] { return number(*p.rotation); });
-    add(p.viewXPercent.has_value(), Parameter::ViewPoint, "--view",
-        [&] { return number(*p.viewXPercent) + "," + number(*p.viewYPercent); });
-    add(p.tiltDegrees.has_value(), Parameter::Tilt, "--tilt", [&] { return number(*p.tiltDegrees); });
-    add(p.panDegrees.has_value(), Parameter::Pan, "--pan", [&] { return number(*p.panDegrees); });
-    add(p.interpolation.has_value(), Parameter::Interpolation, "--interp",
-        [&] { return std::string(interpolationName(*p.interpolation)); });
-    add(p.fill.has_value(), Parameter::Fill, "--fill", [&] { return list(*p.fill); });
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        if ((p.flags & WRPF_TARGET) || !WRPF_IsGiven(&shot.params.values(), &p) ||
+            !WRPF_Reads(&p, shot.target.mode.value_or(-1), shot.target.viewKind))
+            continue;
+        std::string values;
+        for (int32_t j = 0; j < p.count; ++j) {
+            const double v = shot.params.value(p.name, j);
+            if (std::isnan(v)) break;
+            const char* name = p.type == WRPF_CHOICE ? WRPF_NameOf(p.names, static_cast<int32_t>(v)) : nullptr;
+            values += (j ? "," : "") + (name ? std::string(name) : number(v));
+        }
+        words.push_back(std::string("--") + p.name + " " + values);
+    }
     words.push_back("--out-size " + sizeOption(shot.size));
     return words;
 }
@@ -178,28 +125,28 @@ std::vector<Shot> modeShots(Size source) {
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
         Shot shot;
         shot.file = modeFileStem(mode) + ".png";
-        shot.title = std::to_string(mode) + "  " + modeInfo(mode).family;
-        shot.variant = *modeInfo(mode).variant ? std::string(" \u00b7 ") + modeInfo(mode).variant : "";
+        shot.title = std::to_string(mode) + "  " + WRPF_ModeFamily(mode);
+        shot.variant = *WRPF_ModeVariant(mode) ? std::string(" \u00b7 ") + WRPF_ModeVariant(mode) : "";
         shot.target.mode = mode;
         shot.size = defaultOutputSize(mode, source);
         CorrectionParams& p = shot.params;
         if (mode <= 5) {
             // A ring as deep as the walls, its rows about as dense as its columns.
-            p.radialScalePercent = 40;
+            p.set("radial-scale", {40});
             shot.size = mode <= 2 ? Size{even(2 * shorter), even(shorter / 3)}
                                   : Size{even(3 * shorter / 2), even(shorter / 2)};
         } else if (mode >= 9 && mode <= 11) {
             // The whole strength on a wide angle: a perspective view of what lies below the lens.
-            p.radialScalePercent = 100;
-            p.zoomPercent = 150;
+            p.set("radial-scale", {100});
+            p.set("zoom", {150});
         }
         switch (mode) {
-        case 12: p.viewXPercent = 50.0f, p.viewYPercent = 24.0f; break;                   // the exit, upright
-        case 13: p.viewXPercent = 91.0f, p.viewYPercent = 50.0f, p.zoomPercent = 85; break;  // the window
-        case 14: p.viewXPercent = 36.0f, p.viewYPercent = 64.0f, p.zoomPercent = 70; break;  // the pallet
-        case 15: p.tiltDegrees = -25.0f, p.panDegrees = -30.0f, p.zoomPercent = 70; break;  // the north-west floor
-        case 16: p.tiltDegrees = 52.0f, p.zoomPercent = 85; break;  // the exit door
-        case 17: p.tiltDegrees = 45.0f, p.zoomPercent = 70; break;  // the shelves, from above
+        case 12: p.set("view-point", {50, 24}); break;                     // the exit, upright
+        case 13: p.set("view-point", {91, 50}), p.set("zoom", {85}); break;  // the window
+        case 14: p.set("view-point", {36, 64}), p.set("zoom", {70}); break;  // the pallet
+        case 15: p.set("tilt", {-25}), p.set("pan", {-30}), p.set("zoom", {70}); break;  // the north-west floor
+        case 16: p.set("tilt", {52}), p.set("zoom", {85}); break;  // the exit door
+        case 17: p.set("tilt", {45}), p.set("zoom", {70}); break;  // the shelves, from above
         default: break;
         }
         shots.push_back(std::move(shot));
@@ -224,55 +171,52 @@ std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vecto
     constexpr int32_t kCeiling = WRPC_MOUNT_CEILING;
     std::vector<Row> rows(4);
     const auto add = [&](size_t row, Shot shot) {
-        if (pictures[shot.picture].lens) shot.params.lens = pictures[shot.picture].lens;
+        if (const auto lens = pictures[shot.picture].lens) shot.params.set("lens", {static_cast<double>(*lens)});
         rows[row].push_back(Panel{std::move(shot), WRPC_OK, {}});
     };
     for (size_t picture : lensPictures) {  // the same aim, the exit door, through every lens
         const char* lens = lensName(pictures[picture].lens.value_or(WRPC_LENS_EQUIDISTANT));
         Shot shot = viewShot(std::string("view-lens-") + lens + ".png", lens, picture, WRPC_VIEW_FLAT, {640, 480});
-        shot.params.mount = kCeiling;
-        shot.params.pitchDegrees = -36;
+        shot.params.set("mount", {kCeiling});
+        shot.params.set("pitch", {-36});
         add(0, std::move(shot));
     }
     Shot flat = viewShot("view-flat.png", "flat", views, WRPC_VIEW_FLAT, {640, 480});
     flat.variant = " \u00b7 toward the window";
-    flat.params.mount = kCeiling;
-    flat.params.yawDegrees = 90;
-    flat.params.elevationDegrees = -37;  // a shifted window: the walls' verticals stay upright
+    flat.params.set("mount", {kCeiling});
+    flat.params.set("yaw", {90});
+    flat.params.set("elevation", {-37});  // a shifted window: the walls' verticals stay upright
     add(1, std::move(flat));
     Shot equirect = viewShot("view-equirect.png", "equirect", views, WRPC_VIEW_EQUIRECT, {640, 640});
     equirect.variant = " \u00b7 the lens's field";
-    equirect.params.hfovDegrees = 180;
-    equirect.params.vfovDegrees = 180;
+    equirect.params.set("fov", {180, 180});
     add(1, std::move(equirect));
     // Ceiling views slid below the horizon (the lens sees nothing above it)
     // rather than pitched, which would tilt the verticals.
     Shot cylinder = viewShot("view-cylindrical.png", "cylindrical", views, WRPC_VIEW_CYLINDRICAL, {640, 480});
     cylinder.variant = " \u00b7 half a turn";
-    cylinder.params.mount = kCeiling;
-    cylinder.params.yawDegrees = 180;
-    cylinder.params.hfovDegrees = 180;
-    cylinder.params.vfovDegrees = 80;
-    cylinder.params.elevationDegrees = -40;
+    cylinder.params.set("mount", {kCeiling});
+    cylinder.params.set("yaw", {180});
+    cylinder.params.set("fov", {180, 80});
+    cylinder.params.set("elevation", {-40});
     add(1, std::move(cylinder));
     // Six pixels a degree both ways, from the horizon (the top row) to the
     // nadir: the window slid down by half its height, the sphere not turned.
     Shot horizon = viewShot("view-horizon.png", "horizon panorama", views, WRPC_VIEW_EQUIRECT, {2160, 540});
     horizon.variant = " \u00b7 ceiling mount, a full turn";
-    horizon.params.mount = kCeiling;
-    horizon.params.hfovDegrees = 360;
-    horizon.params.vfovDegrees = 90;
-    horizon.params.elevationDegrees = -45;
+    horizon.params.set("mount", {kCeiling});
+    horizon.params.set("fov", {360, 90});
+    horizon.params.set("elevation", {-45});
     add(2, std::move(horizon));
     for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {  // the exit sign, close
         const std::string name = interpolationName(interpolation);
         Shot crop = viewShot("view-" + name + ".png", name, views, WRPC_VIEW_FLAT, {200, 150});
         crop.variant = " \u00b7 shown 3\u00d7";
         crop.enlarge = 3;
-        crop.params.mount = kCeiling;
-        crop.params.pitchDegrees = -9;
-        crop.params.hfovDegrees = 14;
-        crop.params.interpolation = interpolation;
+        crop.params.set("mount", {kCeiling});
+        crop.params.set("pitch", {-9});
+        crop.params.set("fov", {14});
+        crop.params.set("interp", {static_cast<double>(interpolation)});
         add(3, std::move(crop));
     }
     return rows;
@@ -468,7 +412,7 @@ void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Op
 std::vector<std::vector<uint8_t>> encodePngs(const std::vector<const RgbImage*>& pictures, int threads) {
     std::vector<std::vector<uint8_t>> files(pictures.size());
     std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    BandThreads bands(threads);
+    wrp_frontend::BandThreads bands(threads);
     bands.run([&](int band) {
         try {
             for (size_t i = static_cast<size_t>(band); i < pictures.size(); i += static_cast<size_t>(threads))
@@ -494,7 +438,10 @@ int runGallery(const Options& options) {
     const auto lenses = lensFiles(options);
 
     std::vector<Picture> pictures;
-    pictures.push_back(readPicture(options.arguments[0], options.params.lens, options));
+    const std::optional<int32_t> inLens = options.params.given("lens")
+                                           ? std::optional<int32_t>(static_cast<int32_t>(options.params.value("lens")))
+                                           : std::nullopt;
+    pictures.push_back(readPicture(options.arguments[0], inLens, options));
     Target modeTarget;
     modeTarget.mode = 0;
     checkParamsAgainstSource(options.params, pictures[0].size, modeTarget);
@@ -514,7 +461,7 @@ int runGallery(const Options& options) {
     for (std::vector<Row>* sheet : {&modeSheetRows, &viewSheetRows})
         for (Row& row : *sheet)
             for (Panel& panel : row) {
-                if (panel.shot.picture == 0) panel.shot.params = overlay(panel.shot.params, options.params);
+                if (panel.shot.picture == 0) panel.shot.params.overlay(options.params);
                 requireReadableSize(panel.shot.size, "the gallery's panel " + panel.shot.file);
                 capacity = {std::max(capacity.width, panel.shot.size.width),
                             std::max(capacity.height, panel.shot.size.height)};

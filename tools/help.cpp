@@ -99,9 +99,25 @@ void printStatusCodes(std::FILE* out) {
 void printModes(std::FILE* out) {
     std::fputs("Modes (--mode takes the number or the name):\n", out);
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
-        const ModeInfo& info = modeInfo(mode);
-        std::fprintf(out, "  %2d  %-26s %s\n", mode, info.name, info.description);
+        std::fprintf(out, "  %2d  %-26s %s\n", mode, modeName(mode), modeDescription(mode));
     }
+}
+
+// Who reads each parameter, from the parameter table.
+void printReaders(std::FILE* out) {
+    std::fputs("\nParameters and the modes that read them:\n", out);
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        if (rows[i].flags & WRPF_TARGET) continue;
+        char readers[96];
+        WRPF_ReadersText(&rows[i], readers, sizeof readers);
+        std::fprintf(out, "  --%-14s %s\n", rows[i].name, readers);
+    }
+    std::fputs("Modes 12-17 sample the ellipse inscribed in the output rectangle, so they want the source's own\n"
+               "size (their default). Camera views (--view flat|equirect|cylindrical instead of --mode) read the\n"
+               "circle and the lens, view and sampling options.\n\n",
+               out);
 }
 
 constexpr const char* kExitText =
@@ -166,15 +182,7 @@ int runModes(const Options& options) {
     expectArguments(options, 0, "");
     std::FILE* out = toolStdout();
     printModes(out);
-    std::fputs(
-        "\n"
-        "Parameters read by each mode: --center, --radius 0-11; --radial-scale 0-5, 9-11; --zoom all;\n"
-        "--rotation 0-5; --view XPCT,YPCT 12-14; --tilt, --pan 15-17. Modes 12-17 sample the ellipse\n"
-        "inscribed in the output rectangle, so they want the source's own size (their default).\n"
-        "Camera views (--view flat|equirect|cylindrical instead of --mode) read --center, --radius and\n"
-        "the lens, view and sampling options.\n"
-        "\n",
-        out);
+    printReaders(out);
     printOptions(out, kForCorrect);
     std::fputs("\n", out);
     printStatusCodes(out);

@@ -1,5 +1,6 @@
-// wrp: the command-line tool. A client of the public header wrp.h and the
-// shared library only.
+// wrp: the command-line tool. It corrects through the camera library
+// (wrp_camera.h; --library wrp: the four functions of wrp.h), with its
+// options made from the front ends' parameter table (wrp_frontend.h).
 #include <cstdio>
 #include <exception>
 #include <new>

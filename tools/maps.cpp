@@ -50,7 +50,7 @@ std::vector<uint8_t> pgm16(Size size, const std::vector<uint16_t>& values) {
 int runMaps(const Options& options) {
     if (options.arguments.size() > 1) expectArguments(options, 1, "[IN] --xmap X.pgm --ymap Y.pgm [options]");
     if (!options.xmapPath || !options.ymapPath) failUsage("maps needs --xmap X.pgm and --ymap Y.pgm");
-    if (options.params.interpolation.value_or(0) != 0)
+    if (options.params.given("interp") && options.params.value("interp") != WRPC_INTERP_NEAREST)
         failUsage("--interp bilinear: remap takes one source pixel per output pixel, so the maps are nearest");
     const Target target = targetOf(options);
     Size sourceSize;
@@ -67,7 +67,7 @@ int runMaps(const Options& options) {
     requireReadableSize(outSize, "the maps");
 
     CorrectionParams params = options.params;
-    params.fill = std::array<int32_t, 3>{0, 128, 128};  // the white probe shows where the fill is
+    params.set("fill", {0, 128, 128});  // the white probe shows where the fill is
     Corrector corrector(outSize, threadCount(options));
     corrector.configureOrFail(target, params, sourceSize, outSize, Layout::I420);
     std::array<YuvFrame, 5> out;

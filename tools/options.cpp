@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "errors.h"
+#include "wrp_frontend.h"
 
 namespace wrp_cli {
 
@@ -41,21 +42,23 @@ std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayo
 
 namespace {
 
-const std::vector<const char*> kViewKinds = {"flat", "equirect", "cylindrical"};  // WRPC_VIEW_* order
-const std::vector<const char*> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
-const std::vector<const char*> kMounts = {"forward", "ceiling", "floor"};
-const std::vector<const char*> kInterpolations = {"nearest", "bilinear"};
+const char* nameOr(int32_t table, int32_t value) {
+    const char* name = WRPF_NameOf(table, value);
+    return name ? name : "?";
+}
 
-const char* nameOf(const std::vector<const char*>& names, int32_t index) {
-    return index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)] : "?";
+std::string numberText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 }  // namespace
 
-const char* viewKindName(int32_t kind) { return nameOf(kViewKinds, kind); }
-const char* lensName(int32_t lens) { return nameOf(kLenses, lens); }
-const char* mountName(int32_t mount) { return nameOf(kMounts, mount); }
-const char* interpolationName(int32_t interpolation) { return nameOf(kInterpolations, interpolation); }
+const char* viewKindName(int32_t kind) { return nameOr(WRPF_NAMES_VIEW, kind); }
+const char* lensName(int32_t lens) { return nameOr(WRPF_NAMES_LENS, lens); }
+const char* mountName(int32_t mount) { return nameOr(WRPF_NAMES_MOUNT, mount); }
+const char* interpolationName(int32_t interpolation) { return nameOr(WRPF_NAMES_INTERPOLATION, interpolation); }
 
 namespace {
 
@@ -81,8 +84,7 @@ Real parseReal(const std::string& option, const std::string& text, Real min, Rea
     if (text.empty() || *end != '\0' || !std::isfinite(value))
         failUsage(option + ": '" + text + "' is not a number");
     if (value < min || value > max)
-        failUsage(option + ": " + text + " is out of range (" + std::to_string(static_cast<int>(min)) + " to " +
-                  std::to_string(static_cast<int>(max)) + ")");
+        failUsage(option + ": " + text + " is out of range (" + numberText(min) + " to " + numberText(max) + ")");
     return value;
 }
 
@@ -127,15 +129,55 @@ int32_t parseName(const std::string& option, const std::string& text, const std:
     failUsage(option + ": '" + text + "' is not " + list);
 }
 
-// --view: a view kind, or the view point of modes 12-14.
-void applyView(Options& o, const std::string& n, const std::string& v) {
-    if (!v.empty() && std::isalpha(static_cast<unsigned char>(v[0]))) {
-        o.viewKind = parseName(n, v, kViewKinds);
-        return;
+// "flat, equirect or cylindrical": the names of a table.
+std::string nameList(int32_t table, const char* last = " or ") {
+    int32_t count = 0;
+    const WRPFName* names = WRPF_Names(table, &count);
+    std::string list;
+    for (int32_t i = 0; i < count; ++i) list += std::string(i == 0 ? "" : i + 1 == count ? last : ", ") + names[i].name;
+    return list;
+}
+
+bool looksNumeric(const std::string& text) {
+    return !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-' || text[0] == '+' ||
+                             text[0] == '.');
+}
+
+// One value of a table row, checked against the row's range. Values the
+// library keeps as float32 are read as float32, so that the tool passes on
+// exactly what strtof gives.
+double parseValue(const WRPFParameter& p, const std::string& option, const std::string& text) {
+    if (p.type == WRPF_CHOICE) {
+        int32_t value = 0;
+        if (WRPF_ValueOf(p.names, text.c_str(), &value)) return value;
+        if (p.flags & WRPF_NUMBERS_TOO) {
+            if (looksNumeric(text)) return parseInt(option, text, static_cast<int32_t>(p.min), static_cast<int32_t>(p.max));
+            failUsage(option + ": '" + text + "' is not a mode number or name (see wrp modes)");
+        }
+        failUsage(option + ": '" + text + "' is not " + nameList(p.names));
     }
-    const auto [x, y] = splitPair(n, v, ',', "flat, equirect, cylindrical or XPCT,YPCT");
-    o.params.viewXPercent = parseFloat(n + " x", x, 0.0f, 100.0f);
-    o.params.viewYPercent = parseFloat(n + " y", y, 0.0f, 100.0f);
+    if (p.type == WRPF_INTEGER) return parseInt(option, text, static_cast<int32_t>(p.min), static_cast<int32_t>(p.max));
+    const bool float32 = p.modeField.type == WRPF_FIELD_FLOAT && p.modeField.record != WRPF_RECORD_NONE;
+    const double value = float32 ? parseFloat(option, text, static_cast<float>(p.min), static_cast<float>(p.max))
+                                 : parseNumber(option, text, p.min, p.max);
+    if ((p.flags & WRPF_ABOVE_MIN) && value <= p.min) failUsage(option + ": " + text + " is not above " + numberText(p.min));
+    return value;
+}
+
+// The values of a table row: `count` of them, or at least `required`.
+std::vector<double> parseValues(const WRPFParameter& p, const std::string& option, const std::string& text) {
+    const std::string syntax = p.valueWord;
+    std::vector<std::string> parts = p.count == 1 ? std::vector<std::string>{text}
+                                                  : splitList(option, text, static_cast<size_t>(p.count),
+                                                              syntax.c_str(), static_cast<size_t>(p.required));
+    if (p.count > 1 && parts.size() < static_cast<size_t>(p.required)) failUsage(option + ": '" + text + "' is not " + syntax);
+    std::vector<double> values;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        // "--center x": the coordinate of a point, named.
+        const bool point = p.count == 2 && p.required == 2 && p.type == WRPF_REAL;
+        values.push_back(parseValue(p, point ? option + (i == 0 ? " x" : " y") : option, parts[i]));
+    }
+    return values;
 }
 
 Size parseSize(const std::string& option, const std::string& text, int32_t min, bool even) {
@@ -165,149 +207,125 @@ Range parseRange(const std::string& option, const std::string& text) {
     failUsage(option + ": '" + text + "' is not limited or full");
 }
 
-int32_t parseMode(const std::string& option, const std::string& text) {
-    const int32_t mode = findMode(text);
-    if (mode >= 0) return mode;
-    if (!text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) || text[0] == '-'))
-        parseInt(option, text, 0, kModeCount - 1);  // refuses with the range
-    failUsage(option + ": '" + text + "' is not a mode number or name (see wrp modes)");
-}
-
 using Apply = std::function<void(Options&, const std::string& option, const std::string& value)>;
 
 struct OptionRule {
+    std::string name;      // "--zoom"
+    std::string helpText;  // what help.help points at
     OptionHelp help;
     Apply apply;
 };
 
 constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps;
 constexpr unsigned kForTargets = kForCorrect | kForMaps;  // a mode or a view
-constexpr unsigned kForViews = kForTargets | kForGallery;  // the lens, view and sampling of camera views
+
+// The tool's short names and its own words for some rows of the table.
+struct ToolWords {
+    const char* name;       // the row
+    const char* shortName;  // "-c", or empty
+    const char* note;       // added to the row's help, or empty
+    const char* defaultText;  // instead of the row's, or null
+};
+
+const ToolWords kToolWords[] = {
+    {"mode", "-m", "correct needs it or --view KIND", nullptr},
+    {"view", "", "--view XPCT,YPCT is the older spelling of --view-point", nullptr},
+    {"center", "-c", "inside the frame", nullptr},
+    {"radius", "-r", "", nullptr},
+    {"zoom", "-z", "", nullptr},
+    {"tilt", "-t", "", nullptr},
+    {"pan", "-p", "", nullptr},
+    {"lens", "-l", "", nullptr},
+    {"elevation", "", "a ceiling camera's horizon panorama: --view equirect --mount ceiling --fov 360,80 "
+                      "--elevation -40", nullptr},
+    {"fov", "-f", "", nullptr},
+    {"interp", "-i", "", nullptr},
+    {"fill", "", "", "black in the frames' levels (16,128,128 limited, 0,128,128 full)"},
+};
+
+const ToolWords* toolWords(const char* name) {
+    for (const ToolWords& words : kToolWords)
+        if (std::strcmp(words.name, name) == 0) return &words;
+    return nullptr;
+}
+
+// The help of a table row: meaning, range, default and readers.
+std::string rowHelp(const WRPFParameter& p, const ToolWords* words) {
+    char text[160];
+    std::string help = p.help;
+    if (p.type == WRPF_CHOICE) {
+        if (!(p.flags & WRPF_NUMBERS_TOO)) help += ": " + nameList(p.names);
+    } else {
+        WRPF_RangeText(&p, text, sizeof text);
+        help += std::string(", ") + text + (p.count > 1 && p.type != WRPF_REAL ? " each" : "");
+    }
+    if (words && *words->note) help += std::string("; ") + words->note;
+    if (!(p.flags & WRPF_TARGET) || p.defaults[0] == p.defaults[0])
+        help += std::string("; default ") + (words && words->defaultText ? words->defaultText : p.defaultText);
+    if (!(p.flags & WRPF_TARGET)) {
+        WRPF_ReadersText(&p, text, sizeof text);
+        help += std::string("; ") + text;
+        if (p.type == WRPF_REAL && p.modeField.type == WRPF_FIELD_INT32 && p.modes) help += " (whole pixels in modes)";
+    }
+    return help;
+}
+
+// The rows of the parameter table as options; "mode" and "view" choose the
+// target, the others set a correction parameter.
+void addTableOptions(std::vector<OptionRule>& rules) {
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        const ToolWords* words = toolWords(p.name);
+        OptionRule rule;
+        rule.name = std::string("--") + p.name;
+        rule.help = {nullptr, words ? words->shortName : "", p.valueWord, nullptr,
+                     (p.flags & WRPF_TARGET) ? kForTargets : kForCorrections};
+        rule.helpText = rowHelp(p, words);
+        if (std::strcmp(p.name, "mode") == 0) {
+            rule.apply = [&p](Options& o, const std::string& n, const std::string& v) {
+                o.mode = static_cast<int32_t>(parseValue(p, n, v));
+            };
+        } else if (std::strcmp(p.name, "view") == 0) {
+            // The old spelling of --view-point: --view XPCT,YPCT.
+            rule.apply = [&p](Options& o, const std::string& n, const std::string& v) {
+                if (!v.empty() && !std::isalpha(static_cast<unsigned char>(v[0]))) {
+                    const WRPFParameter& point = CorrectionParams::row("view-point");
+                    o.params.set(point, parseValues(point, n, v));
+                    return;
+                }
+                o.viewKind = static_cast<int32_t>(parseValue(p, n, v));
+            };
+        } else {
+            rule.apply = [&p](Options& o, const std::string& n, const std::string& v) {
+                o.params.set(p, parseValues(p, n, v));
+            };
+        }
+        rules.push_back(std::move(rule));
+    }
+}
+
+// The tool's own options, beside those of the table.
+OptionRule toolRule(OptionHelp help, Apply apply) {
+    OptionRule rule;
+    rule.name = help.name;
+    rule.helpText = help.help;
+    rule.help = help;
+    rule.apply = std::move(apply);
+    return rule;
+}
 
 const std::vector<OptionRule>& optionRules() {
-    static const std::vector<OptionRule> rules = {
-        {{"--mode", "-m", "N|NAME", "correction mode, 0-17 or its name (see wrp modes); correct needs it or --view KIND",
-          kForTargets},
-         [](Options& o, const std::string& n, const std::string& v) { o.mode = parseMode(n, v); }},
+    static const std::vector<OptionRule> rules = [] {
+        std::vector<OptionRule> all;
+        addTableOptions(all);
+        const std::vector<std::pair<OptionHelp, Apply>> own = {
         {{"--out-size", "-o", "WxH", "output size, even, 2-16384 a side; default suits the mode's family "
                                      "(panoramas 2S x S/2, double panoramas 3S/2 x 3S/4 with S the source's "
                                      "shorter side, other modes the source's size)",
           kForTargets},
          [](Options& o, const std::string& n, const std::string& v) { o.outSize = parseSize(n, v, 2, true); }},
-        {{"--view", "", "KIND|XPCT,YPCT", "a camera view, flat, equirect or cylindrical (instead of --mode); or "
-                                          "the view point of modes 12-14, percent of the width from the left and "
-                                          "of the height from the top, 0-100 each, default 40,50",
-          kForCorrections},
-         applyView},
-        {{"--center", "-c", "X,Y", "fisheye circle's centre, source pixels inside the frame (pixel i covers i to "
-                                   "i+1); default the frame's centre (W/2, H/2); modes 0-11 (whole pixels) and views",
-          kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) {
-             const auto [x, y] = splitPair(n, v, ',', "X,Y");
-             o.params.centerX = parseNumber(n + " x", x, 0, kMaxSide);
-             o.params.centerY = parseNumber(n + " y", y, 0, kMaxSide);
-         }},
-        {{"--radius", "-r", "R", "fisheye circle's radius, source pixels, above 0 up to 32767; default min(W, H)/2; "
-                                 "modes 0-11 (whole pixels) and views",
-          kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.radius = parseNumber(n, v, 0, 32767);
-             if (*o.params.radius <= 0) failUsage(n + ": " + v + " is not above 0");
-         }},
-        {{"--lens", "-l", "NAME", "the lens's projection: equidistant (default), equisolid, orthographic, "
-                                  "stereographic or kb (OpenCV's fisheye model: --kb, --focal); views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.lens = parseName(n, v, kLenses); }},
-        {{"--lens-fov", "", "DEG", "field of view the image circle covers, degrees, above 0 below 360; default "
-                                   "180; views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.lensFovDegrees = parseNumber(n, v, 0, 360);
-         }},
-        {{"--kb", "", "K1,K2,K3,K4", "Kannala-Brandt coefficients of --lens kb, as cv::fisheye gives them; "
-                                     "default 0,0,0,0",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             const auto parts = splitList(n, v, 4, "K1,K2,K3,K4");
-             std::array<double, 4> k{};
-             for (size_t i = 0; i < 4; ++i) k[i] = parseNumber(n, parts[i], -1e6, 1e6);
-             o.params.kb = k;
-         }},
-        {{"--focal", "", "FX[,FY]", "focal lengths of --lens kb, pixels; default: the edge of --lens-fov on "
-                                    "the circle. (Its principal point is --center: OpenCV's cx,cy plus 0.5.)",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             const auto parts = splitList(n, v, 1, "FX or FX,FY", 2);
-             o.params.fx = parseNumber(n, parts[0], 0, 1e6);
-             o.params.fy = parts.size() == 2 ? parseNumber(n, parts[1], 0, 1e6) : *o.params.fx;
-         }},
-        {{"--mount", "", "NAME", "how the lens is mounted: forward (default; angles from the lens axis), ceiling "
-                                 "or floor (pitch 0 is the horizon); views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.mount = parseName(n, v, kMounts); }},
-        {{"--yaw", "", "DEG", "turn of the view to the right, degrees, -360 to 360; default 0; views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.yawDegrees = parseNumber(n, v, -360, 360);
-         }},
-        {{"--pitch", "", "DEG", "turn of the view up, degrees, -360 to 360; default 0; views", kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.pitchDegrees = parseNumber(n, v, -360, 360);
-         }},
-        {{"--roll", "", "DEG", "clockwise turn of the picture, degrees, -360 to 360; default 0; views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.rollDegrees = parseNumber(n, v, -360, 360);
-         }},
-        {{"--elevation", "", "DEG", "slides the output window up (or down, negative) without turning the view: "
-                                    "the latitude of its centre row, degrees, -90 to 90; default 0; views. "
-                                    "A ceiling camera's horizon panorama: --view equirect --mount ceiling "
-                                    "--fov 360,80 --elevation -40",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.elevationDegrees = parseNumber(n, v, -90, 90);
-         }},
-        {{"--fov", "-f", "H[,V]", "the view's field of view, degrees, horizontal and vertical; default 90, and "
-                                  "V from the output's aspect; views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             const auto parts = splitList(n, v, 1, "H or H,V", 2);
-             o.params.hfovDegrees = parseNumber(n, parts[0], 0, 360);
-             if (parts.size() == 2) o.params.vfovDegrees = parseNumber(n, parts[1], 0, 360);
-         }},
-        {{"--interp", "-i", "NAME", "sampling: nearest (default) or bilinear; views", kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.interpolation = parseName(n, v, kInterpolations);
-         }},
-        {{"--fill", "", "Y,U,V", "colour of rays that miss the picture, 0-255 each; default black in the "
-                                 "frames' levels (16,128,128 limited, 0,128,128 full); views",
-          kForViews},
-         [](Options& o, const std::string& n, const std::string& v) {
-             const auto parts = splitList(n, v, 3, "Y,U,V");
-             o.params.fill = {parseInt(n, parts[0], 0, 255), parseInt(n, parts[1], 0, 255),
-                              parseInt(n, parts[2], 0, 255)};
-         }},
-        {{"--radial-scale", "", "PCT", "depth of the panorama ring / strength of the radial correction, percent, "
-                                       "0-100; default 20; modes 0-5, 9-11",
-          kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.radialScalePercent = parseInt(n, v, 0, 100);
-         }},
-        {{"--zoom", "-z", "PCT", "zoom, percent, 0-1000; default 50 in modes 9-11, else 95; all modes",
-          kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.zoomPercent = parseInt(n, v, 0, 1000); }},
-        {{"--rotation", "", "R", "panorama rotation in units of 1/6.28 radian (a full turn is 39.5), 0-40; "
-                                 "default 0; modes 0-5",
-          kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) { o.params.rotation = parseInt(n, v, 0, 40); }},
-        {{"--tilt", "-t", "DEG", "tilt, degrees, -360 to 360; default 0; modes 15-17", kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.tiltDegrees = parseFloat(n, v, -360.0f, 360.0f);
-         }},
-        {{"--pan", "-p", "DEG", "pan, degrees, -360 to 360; default 0; modes 15-17", kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) {
-             o.params.panDegrees = parseFloat(n, v, -360.0f, 360.0f);
-         }},
         {{"--format", "", "i420|nv12", "layout of the frames the library corrects (its formats 1 and 3) and of "
                                        ".yuv files; default i420",
           kForCorrections},
@@ -349,7 +367,15 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string&, const std::string&) { o.help = true; }},
         {{"--version", "", "", "the tool's version", kForEvery},
          [](Options& o, const std::string&, const std::string&) { o.version = true; }},
-    };
+        };
+        for (const auto& [help, apply] : own) all.push_back(toolRule(help, apply));
+        // Stable strings for the help table.
+        for (OptionRule& rule : all) {
+            rule.help.name = rule.name.c_str();
+            rule.help.help = rule.helpText.c_str();
+        }
+        return all;
+    }();
     return rules;
 }
 
@@ -409,7 +435,7 @@ Options parseOptions(int argc, char** argv) {
 }
 
 Target targetOf(const Options& options) {
-    if (options.mode && options.viewKind) failUsage("--mode and --view " + std::string(kViewKinds[static_cast<size_t>(*options.viewKind)]) +
+    if (options.mode && options.viewKind) failUsage("--mode and --view " + std::string(viewKindName(*options.viewKind)) +
                                                     " exclude each other: a mode or a camera view");
     if (!options.mode && !options.viewKind)
         failUsage(options.command + " needs --mode N|NAME (0-17, see wrp modes) or --view flat|equirect|cylindrical");
@@ -425,27 +451,30 @@ int threadCount(const Options& options) {
     return std::max(1, std::min(256, static_cast<int>(std::thread::hardware_concurrency())));
 }
 
-namespace {
-
-std::string numberText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-}  // namespace
-
 void checkParamsAgainstSource(const CorrectionParams& params, Size source, const Target& target) {
-    const std::string center =
-        params.centerX ? numberText(*params.centerX) + "," + numberText(*params.centerY) : std::string();
-    if (params.centerX && (*params.centerX >= source.width || *params.centerY >= source.height))
+    const std::string center = params.given("center")
+                                   ? numberText(params.value("center", 0)) + "," + numberText(params.value("center", 1))
+                                   : std::string();
+    if (params.given("center") && (params.value("center", 0) >= source.width || params.value("center", 1) >= source.height))
         failUsage("--center: " + center + " lies outside the " + std::to_string(source.width) + "x" +
                   std::to_string(source.height) + " source");
     if (!target.mode) return;
-    const auto whole = [](const std::optional<double>& v) { return !v || *v == std::floor(*v); };
-    if (!whole(params.centerX) || !whole(params.centerY))
-        failUsage("--center: " + center + ": the modes take whole pixels");
-    if (!whole(params.radius)) failUsage("--radius: " + numberText(*params.radius) + ": the modes take whole pixels");
+    // The modes keep the circle in whole pixels.
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        if (p.type != WRPF_REAL || p.modeField.type != WRPF_FIELD_INT32 || !WRPF_Reads(&p, *target.mode, -1)) continue;
+        std::string given;
+        bool whole = true;
+        for (int32_t j = 0; j < p.count; ++j) {
+            const double v = params.value(p.name, j);
+            if (std::isnan(v)) continue;
+            given += (given.empty() ? "" : ",") + numberText(v);
+            whole = whole && v == std::floor(v);
+        }
+        if (!whole) failUsage(std::string("--") + p.name + ": " + given + ": the modes take whole pixels");
+    }
 }
 
 }  // namespace wrp_cli

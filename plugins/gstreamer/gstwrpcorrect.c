@@ -257,8 +257,10 @@ follow_settings (GstWrpCorrect * self)
   self->threads = settings.threads;
   if (generation == self->shown_generation)
     return TRUE;
-  GST_LOG_OBJECT (self, "re-aim to yaw %g pitch %g roll %g", settings.yaw_degrees,
-      settings.pitch_degrees, settings.roll_degrees);
+  GST_LOG_OBJECT (self, "re-aim to yaw %g pitch %g roll %g",
+      wrp_settings_value (&settings, "yaw", 0),
+      wrp_settings_value (&settings, "pitch", 0),
+      wrp_settings_value (&settings, "roll", 0));
   const gint status = aim_handle (self, self->handles[self->shown ^ 1],
       &settings, &self->building_aim, &self->build_job);
   if (status != WRPC_OK) {

@@ -55,7 +55,7 @@ private:
     std::mutex mutex_;               // shown_, users_, outputHeight_
     std::condition_variable unused_; // a handle's last frame is done
     std::mutex aiming_;              // one re-aim at a time
-    wrp_cli::BandThreads bands_;
+    wrp_frontend::BandThreads bands_;
     std::mutex bandsBusy_;
 };
 

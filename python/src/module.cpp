@@ -10,7 +10,7 @@
 
 #include "frames.h"
 #include "live_view.h"
-#include "modes.h"
+#include "wrp_frontend.h"
 #include "settings.h"
 
 namespace py = pybind11;
@@ -139,7 +139,7 @@ public:
     py::tuple sourceSize() const { return py::make_tuple(source_.width, source_.height); }
     py::tuple outputSize() const { return py::make_tuple(output_.width, output_.height); }
     py::tuple capacity() const { return py::make_tuple(capacity_.first, capacity_.second); }
-    std::string format() const { return py::str(formatNames()[size_t(source_.format - WRPC_FORMAT_I420)]); }
+    std::string format() const { return WRPF_NameOf(WRPF_NAMES_FORMAT, source_.format); }
     int threads() const { return view_->threads(); }
     py::dict settings() const { return settings_.attr("copy")(); }
 
@@ -181,13 +181,14 @@ private:
 
 py::list modes() {
     py::list out;
-    for (int32_t mode = 0; mode < wrp_cli::kModeCount; ++mode) {
-        const wrp_cli::ModeInfo& info = wrp_cli::modeInfo(mode);
+    int32_t count = 0;
+    const WRPFName* names = WRPF_Names(WRPF_NAMES_MODE, &count);
+    for (int32_t mode = 0; mode < count; ++mode) {
         py::dict entry;
         entry["mode"] = mode;
-        entry["name"] = info.name;
-        entry["family"] = info.family;
-        entry["description"] = info.description;
+        entry["name"] = names[mode].name;
+        entry["family"] = WRPF_ModeFamily(mode);
+        entry["description"] = names[mode].help;
         entry["parameters"] = modeKeywords(mode);
         out.append(entry);
     }

@@ -1,13 +1,12 @@
 #include "settings.h"
 
-#include <array>
 #include <cmath>
 #include <optional>
+#include <vector>
 
-#include "modes.h"
+#include "wrp_frontend.h"
 
 namespace py = pybind11;
-using wrp_cli::Parameter;
 
 namespace wrp_python {
 
@@ -43,208 +42,138 @@ int32_t integer(py::handle value, const std::string& name) {
     fail(PyExc_TypeError, name + " must be an integer, got " + typeName(value));
 }
 
-template <size_t N>
-std::array<double, N> numbers(py::handle value, const std::string& name) {
-    const std::string what = name + " must be " + std::to_string(N) + " numbers";
-    if (!py::isinstance<py::sequence>(value) || PyUnicode_Check(value.ptr())) fail(PyExc_TypeError, what);
-    const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
-    if (items.size() != N) fail(PyExc_ValueError, what + ", got " + std::to_string(items.size()));
-    std::array<double, N> out{};
-    for (size_t i = 0; i < N; ++i) out[i] = number(items[i], name);
+// ---- the keywords: the rows of the front ends' parameter table ------------------
+
+std::string keywordOf(const WRPFParameter& p) {
+    std::string name = p.name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name;
+}
+
+const WRPFParameter* findKeyword(const std::string& name) {
+    // Keywords are spelt with '_' only ("radial_scale", not "radial-scale").
+    if (name.find('-') != std::string::npos) return nullptr;
+    return WRPF_FindParameter(name.c_str());
+}
+
+const WRPFParameter& row(const char* name) { return *WRPF_FindParameter(name); }
+
+std::string nameList(int32_t table) {
+    int32_t count = 0;
+    const WRPFName* names = WRPF_Names(table, &count);
+    std::string list;
+    for (int32_t i = 0; i < count; ++i) list += std::string(i ? ", " : "") + "'" + names[i].name + "'";
+    return list;
+}
+
+// A value in the row's range (NaN and infinities lie in none).
+double checked(const WRPFParameter& p, const std::string& name, double value) {
+    const int check = WRPF_CheckValue(&p, value);
+    if (check == WRPF_VALUE_NOT_NUMBER)
+        fail(PyExc_ValueError, name + " must be a finite number, got " + std::string(py::str(py::float_(value))));
+    if (check == WRPF_VALUE_OUT_OF_RANGE) {
+        char range[96];
+        WRPF_RangeText(&p, range, sizeof range);
+        fail(PyExc_ValueError, name + " must be " + range + ", got " + std::string(py::str(py::float_(value))));
+    }
+    return value;
+}
+
+double choiceValue(const WRPFParameter& p, py::handle value, const std::string& name) {
+    if (PyUnicode_Check(value.ptr())) {
+        int32_t number = 0;
+        if (WRPF_ValueOf(p.names, std::string(py::str(value)).c_str(), &number)) return number;
+        if (p.flags & WRPF_NUMBERS_TOO)
+            fail(PyExc_ValueError, name + " must be 0-17 or a name of wrp.modes(), got '" +
+                                       std::string(py::str(value)) + "'");
+        fail(PyExc_ValueError, name + " must be one of " + nameList(p.names) + ", got '" +
+                                   std::string(py::str(value)) + "'");
+    }
+    if (p.flags & WRPF_NUMBERS_TOO) return checked(p, name, integer(value, name));
+    fail(PyExc_TypeError, name + " must be one of " + nameList(p.names));
+}
+
+// The values of a keyword: one, a sequence of `count` (or, where the first
+// `required` suffice, one number), checked against the row's range.
+std::vector<double> keywordValues(const WRPFParameter& p, py::handle value, const std::string& name) {
+    if (p.type == WRPF_CHOICE) return {choiceValue(p, value, name)};
+    if (p.count == 1)
+        return {checked(p, name, p.type == WRPF_INTEGER ? integer(value, name) : number(value, name))};
+    const bool sequence = py::isinstance<py::sequence>(value) && !PyUnicode_Check(value.ptr());
+    std::vector<double> out;
+    if (!sequence && p.required == 1) {
+        out.push_back(number(value, name));
+    } else {
+        const std::string what = name + " must be " + std::to_string(p.count) + " numbers";
+        if (!sequence) fail(PyExc_TypeError, what);
+        const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
+        if (items.size() != static_cast<size_t>(p.count)) fail(PyExc_ValueError, what + ", got " + std::to_string(items.size()));
+        for (size_t i = 0; i < items.size(); ++i) out.push_back(number(items[i], name));
+    }
+    for (double x : out) {
+        if (p.type == WRPF_INTEGER && x != std::floor(x))
+            fail(PyExc_ValueError, name + " must be " + std::to_string(p.count) + " integers");
+        checked(p, name, x);
+    }
     return out;
 }
 
-// A pair, or one number and `second` (the number again without it).
-std::array<double, 2> oneOrTwo(py::handle value, const std::string& name, std::optional<double> second) {
-    if (py::isinstance<py::sequence>(value) && !PyUnicode_Check(value.ptr())) return numbers<2>(value, name);
-    const double first = number(value, name);
-    return {first, second.value_or(first)};
-}
-
-// Mode parameters in whole source pixels.
-int32_t wholePixels(double x, const std::string& name) {
-    if (x != std::floor(x) || !(std::fabs(x) < 2147483648.0))
-        fail(PyExc_ValueError, name + " is in whole source pixels for a mode, got " + std::to_string(x));
-    return static_cast<int32_t>(x);
-}
-
-template <size_t N>
-int32_t choice(py::handle value, const std::string& name, const std::array<const char*, N>& names) {
-    std::string list;
-    for (size_t i = 0; i < N; ++i) list += std::string(i ? ", " : "") + "'" + names[i] + "'";
-    if (!PyUnicode_Check(value.ptr())) fail(PyExc_TypeError, name + " must be one of " + list);
-    const std::string text = py::str(value);
-    for (size_t i = 0; i < N; ++i)
-        if (text == names[i]) return static_cast<int32_t>(i);
-    fail(PyExc_ValueError, name + " must be one of " + list + ", got '" + text + "'");
-}
-
-// Names in the order of the library's numbers.
-const std::array<const char*, 5> kLenses = {"equidistant", "equisolid", "orthographic", "stereographic", "kb"};
-const std::array<const char*, 3> kViews = {"flat", "equirect", "cylindrical"};
-const std::array<const char*, 3> kMounts = {"forward", "ceiling", "floor"};
-const std::array<const char*, 2> kInterpolations = {"nearest", "bilinear"};
-// WRPC_FORMAT_I420 .. WRPC_FORMAT_NV21 are 1 .. 4.
-const std::array<const char*, 4> kFormats = {"i420", "yv12", "nv12", "nv21"};
-
-int32_t modeNumber(py::handle value) {
-    if (PyUnicode_Check(value.ptr())) {
-        const int32_t mode = wrp_cli::findMode(py::str(value));
-        if (mode < 0) fail(PyExc_ValueError, "mode must be 0-17 or a name of wrp.modes(), got '" +
-                                                 std::string(py::str(value)) + "'");
-        return mode;
-    }
-    return integer(value, "mode");
-}
-
-// ---- the keywords ------------------------------------------------------------
-
-struct Keyword {
-    const char* name;
-    Parameter parameter;
-};
-
-// The parameters of the tool's options; mode and view choose the target.
-const Keyword kKeywords[] = {
-    {"center", Parameter::Center},   {"radius", Parameter::Radius},
-    {"radial_scale", Parameter::RadialScale}, {"zoom", Parameter::Zoom},
-    {"rotation", Parameter::Rotation}, {"view_point", Parameter::ViewPoint},
-    {"tilt", Parameter::Tilt},       {"pan", Parameter::Pan},
-    {"lens", Parameter::Lens},       {"lens_fov", Parameter::LensFov},
-    {"kb", Parameter::Kb},           {"focal", Parameter::Focal},
-    {"principal", Parameter::Focal}, {"skew", Parameter::Focal},
-    {"mount", Parameter::Mount},     {"yaw", Parameter::Yaw},
-    {"pitch", Parameter::Pitch},     {"roll", Parameter::Roll},
-    {"elevation", Parameter::Elevation},
-    {"fov", Parameter::Fov},         {"interp", Parameter::Interpolation},
-    {"fill", Parameter::Fill},
-};
-
-const Keyword* findKeyword(const std::string& name) {
-    for (const Keyword& k : kKeywords)
-        if (name == k.name) return &k;
-    return nullptr;
-}
-
-bool isTarget(const std::string& name) { return name == "mode" || name == "view"; }
+bool isTarget(const WRPFParameter& p) { return (p.flags & WRPF_TARGET) != 0; }
 
 std::optional<py::object> get(const Settings& s, const char* name) {
     if (!s.contains(name)) return std::nullopt;
     return py::reinterpret_borrow<py::object>(s[name]);
 }
 
+int32_t modeNumber(py::handle value) {
+    return static_cast<int32_t>(keywordValues(row("mode"), value, "mode")[0]);
+}
+
+int32_t viewKind(const Settings& s) {
+    auto view = get(s, "view");
+    return view ? static_cast<int32_t>(keywordValues(row("view"), *view, "view")[0]) : WRPC_VIEW_FLAT;
+}
+
 std::string targetText(const Settings& s) {
     if (auto mode = get(s, "mode")) return "mode " + std::to_string(modeNumber(*mode));
-    auto view = get(s, "view");
-    return "the " + std::string(view ? kViews[size_t(choice(*view, "view", kViews))] : "flat") + " view";
+    return "the " + std::string(WRPF_NameOf(WRPF_NAMES_VIEW, viewKind(s))) + " view";
 }
 
-bool targetReads(const Settings& s, Parameter parameter) {
-    if (auto mode = get(s, "mode")) return wrp_cli::modeReads(modeNumber(*mode), parameter);
-    return wrp_cli::viewReads(parameter);
+bool targetReads(const Settings& s, const WRPFParameter& p) {
+    if (auto mode = get(s, "mode")) return WRPF_Reads(&p, modeNumber(*mode), -1);
+    return WRPF_Reads(&p, -1, viewKind(s));
 }
 
-// ---- records -----------------------------------------------------------------
-
-WRPCView modeView(const Settings& s, int32_t mode, const WRPCImage& source) {
-    WRPCView view;
-    if (const int32_t status = WRPC_DefaultModeView(&view, mode, source.width, source.height); status != WRPC_OK)
-        throw StatusError{status, "mode " + std::to_string(mode)};
-    if (auto v = get(s, "center")) {
-        const auto c = numbers<2>(*v, "center");
-        view.centerX = wholePixels(c[0], "center");
-        view.centerY = wholePixels(c[1], "center");
+// The table's values of `settings`.
+WRPFValues valuesOf(const Settings& s) {
+    WRPFValues values;
+    WRPF_ClearValues(&values);
+    auto mode = get(s, "mode");
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        const std::string name = keywordOf(p);
+        auto v = get(s, name.c_str());
+        if (!v) continue;
+        const std::vector<double> given = keywordValues(p, *v, name);
+        for (size_t j = 0; j < given.size(); ++j) {
+            // The modes keep the circle in whole source pixels.
+            if (mode && p.type == WRPF_REAL && p.modeField.type == WRPF_FIELD_INT32 &&
+                (given[j] != std::floor(given[j]) || !(std::fabs(given[j]) < 2147483648.0)))
+                fail(PyExc_ValueError, name + " is in whole source pixels for a mode, got " + std::to_string(given[j]));
+            values.value[i][j] = given[j];
+        }
     }
-    if (auto v = get(s, "radius")) view.radius = wholePixels(number(*v, "radius"), "radius");
-    if (auto v = get(s, "radial_scale")) view.radialScalePercent = integer(*v, "radial_scale");
-    if (auto v = get(s, "zoom")) view.zoomPercent = integer(*v, "zoom");
-    if (auto v = get(s, "rotation")) view.rotation = integer(*v, "rotation");
-    if (auto v = get(s, "view_point")) {
-        const auto p = numbers<2>(*v, "view_point");
-        view.viewXPercent = static_cast<float>(p[0]);
-        view.viewYPercent = static_cast<float>(p[1]);
-    }
-    if (auto v = get(s, "tilt")) view.tiltDegrees = static_cast<float>(number(*v, "tilt"));
-    if (auto v = get(s, "pan")) view.panDegrees = static_cast<float>(number(*v, "pan"));
-    return view;
+    return values;
 }
 
-WRPCLens cameraLens(const Settings& s, const WRPCImage& source) {
-    WRPCLens lens;
-    if (const int32_t status = WRPC_DefaultLens(&lens, source.width, source.height); status != WRPC_OK)
-        throw StatusError{status, "the source size"};
-    if (auto v = get(s, "lens")) lens.projection = choice(*v, "lens", kLenses);
-    if (auto v = get(s, "center")) {
-        const auto c = numbers<2>(*v, "center");
-        lens.centerX = c[0];
-        lens.centerY = c[1];
-    }
-    auto radius = get(s, "radius"), lensFov = get(s, "lens_fov");
-    if (radius) lens.radius = number(*radius, "radius");
-    if (lensFov) lens.fovDegrees = number(*lensFov, "lens_fov");
-    // Kannala-Brandt: the principal point in OpenCV's pixels (centres on
-    // integers) and the focal length that puts the edge of the field of view
-    // on the circle, unless given.
-    lens.cx = lens.centerX - 0.5;
-    lens.cy = lens.centerY - 0.5;
-    constexpr double kPi = 3.14159265358979323846;
-    if (radius || lensFov) lens.fx = lens.fy = lens.radius / (lens.fovDegrees * kPi / 360.0);
-    if (auto v = get(s, "focal")) {
-        const auto f = oneOrTwo(*v, "focal", std::nullopt);
-        lens.fx = f[0];
-        lens.fy = f[1];
-    }
-    if (auto v = get(s, "principal")) {
-        const auto p = numbers<2>(*v, "principal");
-        lens.cx = p[0];
-        lens.cy = p[1];
-    }
-    if (auto v = get(s, "skew")) lens.skew = number(*v, "skew");
-    if (auto v = get(s, "kb")) {
-        const auto k = numbers<4>(*v, "kb");
-        for (size_t i = 0; i < 4; ++i) lens.k[i] = k[i];
-    }
-    return lens;
-}
-
-WRPCView cameraView(const Settings& s) {
-    WRPCView view;
-    WRPC_DefaultView(&view);
-    if (auto v = get(s, "view")) view.kind = choice(*v, "view", kViews);
-    if (auto v = get(s, "mount")) view.mount = choice(*v, "mount", kMounts);
-    if (auto v = get(s, "yaw")) view.yawDegrees = number(*v, "yaw");
-    if (auto v = get(s, "pitch")) view.pitchDegrees = number(*v, "pitch");
-    if (auto v = get(s, "roll")) view.rollDegrees = number(*v, "roll");
-    if (auto v = get(s, "elevation")) view.elevationDegrees = number(*v, "elevation");
-    if (auto v = get(s, "fov")) {
-        const auto f = oneOrTwo(*v, "fov", view.vfovDegrees);
-        view.hfovDegrees = f[0];
-        view.vfovDegrees = f[1];
-    }
-    return view;
-}
-
-WRPCSampling cameraSampling(const Settings& s) {
-    WRPCSampling sampling;
-    WRPC_DefaultSampling(&sampling);
-    if (auto v = get(s, "interp")) sampling.interpolation = choice(*v, "interp", kInterpolations);
-    if (auto v = get(s, "fill")) {
-        const auto f = numbers<3>(*v, "fill");
-        for (double x : f)
-            if (x != std::floor(x)) fail(PyExc_ValueError, "fill must be three integers 0-255");
-        // The library refuses values outside 0..255 (WRPC_ERR_SAMPLING).
-        auto level = [](double x) { return static_cast<int32_t>(std::max(-1.0, std::min(256.0, x))); };
-        sampling.fillY = level(f[0]);
-        sampling.fillU = level(f[1]);
-        sampling.fillV = level(f[2]);
-    }
-    return sampling;
-}
-
-template <size_t N>
-py::tuple tupleOf(const std::array<const char*, N>& names) {
-    py::tuple out(N);
-    for (size_t i = 0; i < N; ++i) out[i] = py::str(names[i]);
+py::tuple tupleOf(int32_t table) {
+    int32_t count = 0;
+    const WRPFName* names = WRPF_Names(table, &count);
+    py::tuple out(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) out[static_cast<size_t>(i)] = py::str(names[i].name);
     return out;
 }
 
@@ -253,8 +182,7 @@ py::tuple tupleOf(const std::array<const char*, N>& names) {
 Settings updatedSettings(const Settings& settings, const py::dict& changes) {
     for (auto item : changes) {
         const std::string name = py::str(item.first);
-        if (!isTarget(name) && !findKeyword(name))
-            fail(PyExc_TypeError, "unexpected keyword argument '" + name + "'");
+        if (!findKeyword(name)) fail(PyExc_TypeError, "unexpected keyword argument '" + name + "'");
     }
     auto given = [&](const char* name) { return changes.contains(name) && !changes[name].is_none(); };
     if (given("mode") && given("view")) fail(PyExc_ValueError, "mode and view exclude each other: a mode or a camera view");
@@ -269,13 +197,20 @@ Settings updatedSettings(const Settings& settings, const py::dict& changes) {
         }
     }
     if (auto mode = get(out, "mode")) modeNumber(*mode);  // a mode of the wrong type or name
-    for (const Keyword& k : kKeywords) {
-        if (!out.contains(k.name) || targetReads(out, k.parameter)) continue;
-        if (changes.contains(k.name))
-            fail(PyExc_ValueError, std::string(k.name) + " has no effect on " + targetText(out) + " (read by " +
-                                       wrp_cli::readersOf(k.parameter) + ")");
-        PyDict_DelItemString(out.ptr(), k.name);
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        const std::string name = keywordOf(p);
+        if (isTarget(p) || !out.contains(name.c_str()) || targetReads(out, p)) continue;
+        if (changes.contains(name.c_str())) {
+            char readers[96];
+            WRPF_ReadersText(&p, readers, sizeof readers);
+            fail(PyExc_ValueError, name + " has no effect on " + targetText(out) + " (read by " + readers + ")");
+        }
+        PyDict_DelItemString(out.ptr(), name.c_str());
     }
+    valuesOf(out);  // every value of the right type and in its range
     return out;
 }
 
@@ -283,20 +218,19 @@ Configuration configurationOf(const Settings& s, const WRPCImage& source, const 
     Configuration c;
     c.source = source;
     c.output = output;
-    WRPC_DefaultSampling(&c.sampling);
-    if (auto mode = get(s, "mode")) {
-        c.view = modeView(s, modeNumber(*mode), source);
-        WRPC_DefaultLens(&c.lens, source.width, source.height);  // not read
-        return c;
+    const WRPFValues values = valuesOf(s);
+    const int32_t status = WRPF_MakeRecords(&values, source.width, source.height, &c.lens, &c.view, &c.sampling);
+    if (status != WRPC_OK) {
+        auto mode = get(s, "mode");
+        throw StatusError{status, mode ? "mode " + std::to_string(modeNumber(*mode)) : std::string("the source size")};
     }
-    c.lens = cameraLens(s, source);
-    c.view = cameraView(s);
-    c.sampling = cameraSampling(s);
     return c;
 }
 
 std::pair<int32_t, int32_t> defaultOutputSize(const Settings& s, int32_t width, int32_t height) {
-    WRPCView view = cameraView(s);
+    WRPCView view;
+    WRPC_DefaultView(&view);
+    view.kind = viewKind(s);
     if (auto mode = get(s, "mode")) {
         view.kind = WRPC_VIEW_MODE;
         view.mode = modeNumber(*mode);
@@ -310,27 +244,32 @@ std::pair<int32_t, int32_t> defaultOutputSize(const Settings& s, int32_t width, 
 
 py::list modeKeywords(int32_t mode) {
     py::list out;
-    for (const Keyword& k : kKeywords)
-        if (wrp_cli::modeReads(mode, k.parameter)) out.append(k.name);
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i)
+        if (!isTarget(rows[i]) && WRPF_Reads(&rows[i], mode, -1)) out.append(keywordOf(rows[i]));
     return out;
 }
 
 py::list keywordNames() {
     py::list out;
-    out.append("mode");
-    out.append("view");
-    for (const Keyword& k : kKeywords) out.append(k.name);
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) out.append(keywordOf(rows[i]));
     return out;
 }
 
-py::tuple lensNames() { return tupleOf(kLenses); }
-py::tuple viewNames() { return tupleOf(kViews); }
-py::tuple mountNames() { return tupleOf(kMounts); }
-py::tuple interpolationNames() { return tupleOf(kInterpolations); }
-py::tuple formatNames() { return tupleOf(kFormats); }
+py::tuple lensNames() { return tupleOf(WRPF_NAMES_LENS); }
+py::tuple viewNames() { return tupleOf(WRPF_NAMES_VIEW); }
+py::tuple mountNames() { return tupleOf(WRPF_NAMES_MOUNT); }
+py::tuple interpolationNames() { return tupleOf(WRPF_NAMES_INTERPOLATION); }
+py::tuple formatNames() { return tupleOf(WRPF_NAMES_FORMAT); }
 
 int32_t formatNumber(const std::string& name) {
-    return WRPC_FORMAT_I420 + choice(py::str(name), "format", kFormats);
+    int32_t number = 0;
+    if (!WRPF_ValueOf(WRPF_NAMES_FORMAT, name.c_str(), &number))
+        fail(PyExc_ValueError, "format must be one of " + nameList(WRPF_NAMES_FORMAT) + ", got '" + name + "'");
+    return number;
 }
 
 }  // namespace wrp_python

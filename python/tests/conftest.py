@@ -33,7 +33,7 @@ def tool():
 # Corrector settings -> the tool's options.
 TOOL_OPTIONS = {
     "mode": "--mode", "view": "--view", "center": "--center", "radius": "--radius",
-    "radial_scale": "--radial-scale", "zoom": "--zoom", "rotation": "--rotation", "view_point": "--view",
+    "radial_scale": "--radial-scale", "zoom": "--zoom", "rotation": "--rotation", "view_point": "--view-point",
     "tilt": "--tilt", "pan": "--pan", "lens": "--lens", "lens_fov": "--lens-fov", "kb": "--kb",
     "focal": "--focal", "mount": "--mount", "yaw": "--yaw", "pitch": "--pitch", "roll": "--roll",
     "elevation": "--elevation",

@@ -82,7 +82,18 @@ BAD_SETTINGS = [
     (dict(mode=15, yaw=30), ValueError, "yaw has no effect on mode 15 (read by camera views)"),
     (dict(mode=15, interp="bilinear"), ValueError, "interp has no effect on mode 15"),
     (dict(mode=3, center=(30.5, 20)), ValueError, "center is in whole source pixels for a mode"),
-    (dict(fill=(16.5, 128, 128)), ValueError, "fill must be three integers"),
+    (dict(fill=(16.5, 128, 128)), ValueError, "fill must be 3 integers"),
+    # Ranges are the parameter table's, as in the tool and the element.
+    (dict(fill=(300, 128, 128)), ValueError, "fill must be 0 to 255, got 300"),
+    (dict(view="equirect", fov=(361, 90)), ValueError, "fov must be 0 to 360, got 361"),
+    (dict(lens_fov=400), ValueError, "lens_fov must be above 0 up to 360, got 400"),
+    (dict(radius=-1), ValueError, "radius must be above 0 up to 32767, got -1"),
+    (dict(radius=0), ValueError, "radius must be above 0 up to 32767, got 0"),
+    (dict(lens="kb", focal=(0, 10)), ValueError, "focal must be above 0 up to 1e+06, got 0"),
+    (dict(mode=18), ValueError, "mode must be 0 to 17, got 18"),
+    (dict(mode=9, zoom=1001), ValueError, "zoom must be 0 to 1000, got 1001"),
+    (dict(yaw=math.nan), ValueError, "yaw must be a finite number, got nan"),
+    (dict(pitch=math.inf), ValueError, "pitch must be a finite number, got inf"),
 ]
 
 
@@ -95,16 +106,11 @@ def test_bad_settings_are_refused_with_a_message(settings, error, message):
 
 REFUSALS = [
     (dict(fov=0), wrp.ViewFieldOfViewError),
-    (dict(view="equirect", fov=(361, 90)), wrp.ViewFieldOfViewError),
-    (dict(lens_fov=400), wrp.LensFieldOfViewError),
+    (dict(view="equirect", fov=(360, 181)), wrp.ViewFieldOfViewError),
+    (dict(lens_fov=360), wrp.LensFieldOfViewError),
     (dict(lens="orthographic", lens_fov=200), wrp.LensFieldOfViewError),
-    (dict(radius=-1), wrp.RadiusError),
-    (dict(yaw=math.nan), wrp.NotFiniteError),
-    (dict(pitch=math.inf), wrp.NotFiniteError),
-    (dict(fill=(300, 128, 128)), wrp.SamplingError),
     (dict(lens="kb", kb=(-0.5, 0, 0, 0), lens_fov=220), wrp.DistortionError),
-    (dict(lens="kb", focal=(0, 10)), wrp.FocalLengthError),
-    (dict(mode=18), wrp.ViewError),
+    (dict(mode=13, view_point=(98, 50)), wrp.ViewError),
 ]
 
 

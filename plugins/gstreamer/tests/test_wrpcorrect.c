@@ -7,9 +7,11 @@
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/video/video.h>
+#include <math.h>
 #include <string.h>
 
 #include "wrp_camera.h"
+#include "wrp_frontend.h"
 
 #define SRC_WIDTH 80
 #define SRC_HEIGHT 60
@@ -517,12 +519,13 @@ GST_START_TEST (test_fixed_mode_re_aim)
   GstBuffer *third = push_pull (h, format);
   fail_unless (shows (h, third, after));
 
-  /* Bilinear sampling is for camera views only. */
+  /* Sampling is for camera views only: the modes do not read interp (as
+   * the tool and the module say), so the picture stays. */
   g_object_set (h->element, "interp", WRPC_INTERP_BILINEAR, NULL);
   gst_buffer_unref (push_pull (h, format));
-  fail_unless_equals_int (gst_harness_push (h, pattern_buffer (format,
-              SRC_WIDTH, SRC_HEIGHT)), GST_FLOW_ERROR);
-  assert_error_names (bus, "WRPC_ERR_SAMPLING");
+  GstBuffer *bilinear = push_pull (h, format);
+  fail_unless (shows (h, bilinear, after));
+  gst_buffer_unref (bilinear);
   gst_element_set_bus (h->element, NULL);
   gst_object_unref (bus);
   for (GstBuffer ** b = (GstBuffer *[]) { first, second, third, before, after,
@@ -686,8 +689,9 @@ GST_END_TEST;
 GST_START_TEST (test_properties_are_controllable)
 {
   static const char *const names[] = { "mode", "zoom", "rotation",
-    "radial-scale", "view-x", "view-y", "tilt", "pan", "lens", "lens-fov",
-    "center-x", "center-y", "radius", "focal-x", "focal-y", "kb-skew",
+    "radial-scale", "view-point-x", "view-point-y", "view-x", "view-y", "tilt",
+    "pan", "lens", "lens-fov", "center-x", "center-y", "radius", "focal-x",
+    "focal-y", "principal-x", "principal-y", "skew", "kb-skew",
     "kb-k1", "kb-k2", "kb-k3", "kb-k4", "view", "mount", "yaw", "pitch",
     "roll", "elevation", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads"
   };
@@ -708,6 +712,82 @@ GST_START_TEST (test_properties_are_controllable)
   gdouble fov;
   g_object_get (element, "lens-fov", &fov, NULL);
   fail_unless_equals_float (fov, 180.0);
+  gst_object_unref (element);
+}
+
+GST_END_TEST;
+
+/* Every value of every row of the parameter table is a property with the
+ * row's range and default (-1 standing for a default that depends on the
+ * source or the mode) and, for names, an enum of the row's name table with
+ * its older spellings; each older property name reads and writes the same
+ * value. */
+GST_START_TEST (test_properties_follow_the_table)
+{
+  GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
+  fail_unless (element != NULL);
+  GObjectClass *klass = G_OBJECT_GET_CLASS (element);
+  gint count = 0;
+  const WRPFParameter *rows = WRPF_Parameters (&count);
+  for (gint i = 0; i < count; i++) {
+    const WRPFParameter *row = &rows[i];
+    gchar **names = g_strsplit (row->properties, ",", -1);
+    gchar **aliases = row->aliases ? g_strsplit (row->aliases, ",", -1) : NULL;
+    fail_unless_equals_int (g_strv_length (names), row->count);
+    for (gint j = 0; j < row->count; j++) {
+      GParamSpec *param = g_object_class_find_property (klass, names[j]);
+      fail_unless (param != NULL, "no property %s", names[j]);
+      const gboolean varies = (row->flags & WRPF_VARIES) != 0;
+      const gdouble min = varies ? -1 : row->min;
+      const gdouble def = varies ? -1 : row->defaults[j];
+      if (row->type == WRPF_CHOICE) {
+        fail_unless (G_IS_PARAM_SPEC_ENUM (param), "%s", names[j]);
+        GEnumClass *choices = G_PARAM_SPEC_ENUM (param)->enum_class;
+        gint n = 0, old = 0;
+        const WRPFName *table = WRPF_Names (row->names, &n);
+        const WRPFName *older = WRPF_Aliases (row->names, &old);
+        for (gint k = 0; k < n + old; k++) {
+          const WRPFName *name = k < n ? &table[k] : &older[k - n];
+          GEnumValue *v = g_enum_get_value_by_nick (choices, name->name);
+          fail_unless (v != NULL && v->value == name->value, "%s: %s",
+              names[j], name->name);
+        }
+        /* The name printed for a value is the table's, not an older one. */
+        for (gint k = 0; k < n; k++)
+          fail_unless_equals_string (g_enum_get_value (choices,
+                  table[k].value)->value_nick, table[k].name);
+        if (!(row->flags & WRPF_TARGET) || !isnan (row->defaults[0]))
+          fail_unless_equals_int (G_PARAM_SPEC_ENUM (param)->default_value,
+              (gint) def);
+      } else if (row->type == WRPF_INTEGER) {
+        fail_unless (G_IS_PARAM_SPEC_INT (param), "%s", names[j]);
+        fail_unless_equals_int (G_PARAM_SPEC_INT (param)->minimum, (gint) min);
+        fail_unless_equals_int (G_PARAM_SPEC_INT (param)->maximum,
+            (gint) row->max);
+        fail_unless_equals_int (G_PARAM_SPEC_INT (param)->default_value,
+            (gint) def);
+      } else {
+        fail_unless (G_IS_PARAM_SPEC_DOUBLE (param), "%s", names[j]);
+        fail_unless_equals_float (G_PARAM_SPEC_DOUBLE (param)->minimum, min);
+        fail_unless_equals_float (G_PARAM_SPEC_DOUBLE (param)->maximum,
+            row->max);
+        fail_unless_equals_float (G_PARAM_SPEC_DOUBLE (param)->default_value,
+            def);
+      }
+      if (aliases && row->type == WRPF_REAL) {
+        const gdouble value = (row->min + row->max) / 2;
+        g_object_set (element, aliases[j], value, NULL);
+        gdouble seen = 0;
+        g_object_get (element, names[j], &seen, NULL);
+        fail_unless_equals_float (seen, value);
+      }
+    }
+    g_strfreev (names);
+    g_strfreev (aliases);
+  }
+  /* The mode enum ends with the camera model, the element's default. */
+  GParamSpec *mode = g_object_class_find_property (klass, "mode");
+  fail_unless_equals_int (G_PARAM_SPEC_ENUM (mode)->default_value, 18);
   gst_object_unref (element);
 }
 
@@ -839,6 +919,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_mode_change_renegotiates_default_size);
   tcase_add_test (tc, test_strides_from_video_meta);
   tcase_add_test (tc, test_properties_are_controllable);
+  tcase_add_test (tc, test_properties_follow_the_table);
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);
   return s;

@@ -2,16 +2,16 @@
 
 #include <atomic>
 
-#include "platform.h"
+namespace wrp_frontend {
 
-namespace wrp_cli {
-
-BandThreads::BandThreads(int count) : count_(count) {
-    // The workers never take SIGINT or SIGTERM: a signal must reach the main
-    // thread, whose blocked read it interrupts.
-    platform::withStopSignalsBlocked([this] {
+BandThreads::BandThreads(int count, const Starter& start) : count_(count) {
+    const std::function<void()> startWorkers = [this] {
         for (int band = 1; band < count_; ++band) workers_.emplace_back([this, band] { serve(band); });
-    });
+    };
+    if (start)
+        start(startWorkers);
+    else
+        startWorkers();
 }
 
 BandThreads::~BandThreads() {
@@ -61,4 +61,4 @@ void BandThreads::serve(int band) {
     }
 }
 
-}  // namespace wrp_cli
+}  // namespace wrp_frontend

@@ -1,6 +1,8 @@
-// Threads the tool owns for bands of output rows: count - 1 workers beside
-// the calling thread, kept for the whole run. run() hands each thread its
-// band and returns when all are done.
+// Threads a front end owns for bands of output rows: count - 1 workers
+// beside the calling thread, kept for the whole run. run() hands each
+// thread its band and returns when all are done. (The libraries start no
+// threads: the tool and the module own these; the element has its own pool
+// on GLib's threads.)
 #pragma once
 
 #include <condition_variable>
@@ -10,11 +12,14 @@
 #include <thread>
 #include <vector>
 
-namespace wrp_cli {
+namespace wrp_frontend {
 
 class BandThreads {
 public:
-    explicit BandThreads(int count);
+    // `start` runs the code that starts the workers, so that a front end can
+    // start them with signals blocked (the tool); by default it just runs it.
+    using Starter = std::function<void(const std::function<void()>& startWorkers)>;
+    explicit BandThreads(int count, const Starter& start = nullptr);
     ~BandThreads();
     BandThreads(const BandThreads&) = delete;
     BandThreads& operator=(const BandThreads&) = delete;
@@ -37,4 +42,4 @@ private:
     bool stopping_ = false;
 };
 
-}  // namespace wrp_cli
+}  // namespace wrp_frontend

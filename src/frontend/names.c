@@ -1,0 +1,139 @@
+/* The name tables: one row per number of the library. A new lens, view
+ * kind, mount, interpolation or format is one row here (and its number in
+ * wrp_camera.h). */
+#include <string.h>
+
+#include "wrp_frontend.h"
+
+#define COUNT(rows) ((int32_t)(sizeof(rows) / sizeof((rows)[0])))
+
+static const WRPFName kLenses[] = {
+    {WRPC_LENS_EQUIDISTANT, "equidistant", "r = f theta"},
+    {WRPC_LENS_EQUISOLID, "equisolid", "r = 2f sin(theta/2)"},
+    {WRPC_LENS_ORTHOGRAPHIC, "orthographic", "r = f sin(theta), fields of view up to 180"},
+    {WRPC_LENS_STEREOGRAPHIC, "stereographic", "r = 2f tan(theta/2)"},
+    {WRPC_LENS_KANNALA_BRANDT, "kb", "Kannala-Brandt, OpenCV's fisheye model (kb, focal, principal, skew)"},
+};
+
+static const WRPFName kViews[] = {
+    {WRPC_VIEW_FLAT, "flat", "rectilinear, as a pinhole camera sees"},
+    {WRPC_VIEW_EQUIRECT, "equirect", "equirectangular: longitude and latitude linear in x and y"},
+    {WRPC_VIEW_CYLINDRICAL, "cylindrical", "cylindrical: longitude linear in x, tan(latitude) in y"},
+};
+
+static const WRPFName kMounts[] = {
+    {WRPC_MOUNT_FORWARD, "forward", "the lens looks forward (wall): angles from the lens axis"},
+    {WRPC_MOUNT_CEILING, "ceiling", "the lens looks down (ceiling): pitch 0 is the horizon"},
+    {WRPC_MOUNT_FLOOR, "floor", "the lens looks up (floor, desk): pitch 0 is the horizon"},
+};
+
+static const WRPFName kInterpolations[] = {
+    {WRPC_INTERP_NEAREST, "nearest", "the nearest source sample"},
+    {WRPC_INTERP_BILINEAR, "bilinear", "the 2x2 neighbourhood"},
+};
+
+static const WRPFName kFormats[] = {
+    {WRPC_FORMAT_I420, "i420", "planes Y, U, V"},
+    {WRPC_FORMAT_YV12, "yv12", "planes Y, V, U"},
+    {WRPC_FORMAT_NV12, "nv12", "Y, then interleaved U, V"},
+    {WRPC_FORMAT_NV21, "nv21", "Y, then interleaved V, U"},
+};
+
+/* The names follow the family, then what sets the mode apart; modes with
+ * the maps of another are its "alt" variants. */
+static const WRPFName kModes[WRPF_MODE_COUNT] = {
+    {0, "panorama", "full-turn panorama, circle edge at the top row"},
+    {1, "panorama-alt", "same maps as 0"},
+    {2, "panorama-reversed", "full-turn panorama, circle edge at the bottom row"},
+    {3, "double-panorama", "two stacked half-turn strips, edge at each strip's top"},
+    {4, "double-panorama-alt", "same maps as 3"},
+    {5, "double-panorama-reversed", "two stacked half-turn strips, edge at each strip's bottom"},
+    {6, "row-chord", "each row's chord of the circle stretched to the full width"},
+    {7, "row-chord-alt1", "same maps as 6"},
+    {8, "row-chord-alt2", "same maps as 6"},
+    {9, "radial", "radial correction around the circle's centre (zoom default 50)"},
+    {10, "radial-alt1", "same maps as 9"},
+    {11, "radial-alt2", "same maps as 9"},
+    {12, "view-point", "perspective view aimed at a point: tilt, then pan about the vertical"},
+    {13, "view-point-outward", "perspective view aimed at a point, top away from the centre"},
+    {14, "view-point-inward", "perspective view aimed at a point, top toward the centre"},
+    {15, "view-angle", "perspective view by angles: tilt, then pan about the vertical"},
+    {16, "view-angle-outward", "perspective view by angles, turned about the lens axis"},
+    {17, "view-angle-inward", "view-angle-outward with both angles negated"},
+};
+
+/* The element named the pan-tilt modes after their variant too. */
+static const WRPFName kModeAliases[] = {
+    {12, "view-point-pan-tilt", "older name of view-point"},
+    {15, "view-angle-pan-tilt", "older name of view-angle"},
+};
+
+static const struct {
+    const char *family;
+    const char *variant;
+} kModeLabels[WRPF_MODE_COUNT] = {
+    {"panorama", "edge at top"}, {"panorama", "as 0"}, {"panorama", "reversed"},
+    {"double panorama", "edge at top"}, {"double panorama", "as 3"}, {"double panorama", "reversed"},
+    {"row chord", ""}, {"row chord", "as 6"}, {"row chord", "as 6"},
+    {"radial", ""}, {"radial", "as 9"}, {"radial", "as 9"},
+    {"view point", "pan-tilt"}, {"view point", "outward"}, {"view point", "inward"},
+    {"view angle", "pan-tilt"}, {"view angle", "outward"}, {"view angle", "inward"},
+};
+
+static const struct {
+    const WRPFName *rows;
+    int32_t count;
+    const WRPFName *aliases;
+    int32_t aliasCount;
+} kTables[WRPF_NAMES_COUNT] = {
+    [WRPF_NAMES_LENS] = {kLenses, COUNT(kLenses), NULL, 0},
+    [WRPF_NAMES_VIEW] = {kViews, COUNT(kViews), NULL, 0},
+    [WRPF_NAMES_MOUNT] = {kMounts, COUNT(kMounts), NULL, 0},
+    [WRPF_NAMES_INTERPOLATION] = {kInterpolations, COUNT(kInterpolations), NULL, 0},
+    [WRPF_NAMES_FORMAT] = {kFormats, COUNT(kFormats), NULL, 0},
+    [WRPF_NAMES_MODE] = {kModes, COUNT(kModes), kModeAliases, COUNT(kModeAliases)},
+};
+
+const WRPFName *WRPF_Names(int32_t table, int32_t *count) {
+    const int known = table >= 0 && table < WRPF_NAMES_COUNT;
+    if (count) *count = known ? kTables[table].count : 0;
+    return known ? kTables[table].rows : NULL;
+}
+
+const WRPFName *WRPF_Aliases(int32_t table, int32_t *count) {
+    const int known = table >= 0 && table < WRPF_NAMES_COUNT;
+    if (count) *count = known ? kTables[table].aliasCount : 0;
+    return known ? kTables[table].aliases : NULL;
+}
+
+const char *WRPF_NameOf(int32_t table, int32_t value) {
+    int32_t count = 0;
+    const WRPFName *rows = WRPF_Names(table, &count);
+    for (int32_t i = 0; i < count; ++i)
+        if (rows[i].value == value) return rows[i].name;
+    return NULL;
+}
+
+static int find(const WRPFName *rows, int32_t count, const char *name, int32_t *value) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (strcmp(rows[i].name, name) == 0) {
+            *value = rows[i].value;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int WRPF_ValueOf(int32_t table, const char *name, int32_t *value) {
+    if (!name || !value || table < 0 || table >= WRPF_NAMES_COUNT) return 0;
+    return find(kTables[table].rows, kTables[table].count, name, value) ||
+           find(kTables[table].aliases, kTables[table].aliasCount, name, value);
+}
+
+const char *WRPF_ModeFamily(int32_t mode) {
+    return mode >= 0 && mode < WRPF_MODE_COUNT ? kModeLabels[mode].family : NULL;
+}
+
+const char *WRPF_ModeVariant(int32_t mode) {
+    return mode >= 0 && mode < WRPF_MODE_COUNT ? kModeLabels[mode].variant : NULL;
+}
