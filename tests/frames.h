@@ -136,6 +136,79 @@ private:
     size_t size_ = 0;
 };
 
+// A plane whose rows each lie in pages of their own, with an inaccessible
+// page before and after every row: a read of a row's padding, or of the gap
+// between rows, faults. Rows sit flush against the page before them
+// (rowsAtPageStart) or against the page after them; bottom-up planes put
+// row 0 at the highest address and have a negative stride.
+class RowGuardedPlane {
+public:
+    RowGuardedPlane(int32_t rows, int32_t rowBytes, bool rowsAtPageStart, bool bottomUp = false)
+        : rows_(rows), rowBytes_(rowBytes), bottomUp_(bottomUp) {
+        page_ = pageSize();
+        const size_t dataPages = (static_cast<size_t>(rowBytes) + page_ - 1) / page_;
+        pitch_ = (dataPages + 1) * page_;
+        mapped_ = static_cast<size_t>(rows) * pitch_ + page_;
+#ifdef _WIN32
+        base_ = VirtualAlloc(nullptr, mapped_, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+#else
+        base_ = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (base_ == MAP_FAILED) base_ = nullptr;
+#endif
+        bool guarded = base_ != nullptr;
+        for (int32_t r = 0; guarded && r <= rows; ++r) guarded = protect(base() + r * pitch_);
+        if (!guarded) {
+            std::fputs("no row-guarded plane\n", stderr);
+            std::abort();
+        }
+        offset_ = page_ + (rowsAtPageStart ? 0 : dataPages * page_ - static_cast<size_t>(rowBytes));
+    }
+    ~RowGuardedPlane() {
+#ifdef _WIN32
+        VirtualFree(base_, 0, MEM_RELEASE);
+#else
+        munmap(base_, mapped_);
+#endif
+    }
+    RowGuardedPlane(const RowGuardedPlane&) = delete;
+    RowGuardedPlane& operator=(const RowGuardedPlane&) = delete;
+
+    int32_t stride() const { return bottomUp_ ? -static_cast<int32_t>(pitch_) : static_cast<int32_t>(pitch_); }
+    uint8_t* row(int32_t r) { return base() + offset_ + (bottomUp_ ? rows_ - 1 - r : r) * pitch_; }
+    uint8_t* plane() { return rows_ > 0 ? row(0) : base(); }  // no rows: the first guard page
+    int32_t rowBytes() const { return rowBytes_; }
+
+    // Rows 0 .. rows-1 from a plane of the same rows and any stride.
+    void copyFrom(const uint8_t* plane, std::ptrdiff_t stride) {
+        for (int32_t r = 0; r < rows_; ++r) std::copy(plane + r * stride, plane + r * stride + rowBytes_, row(r));
+    }
+
+private:
+    uint8_t* base() const { return static_cast<uint8_t*>(base_); }
+    bool protect(uint8_t* at) const {
+#ifdef _WIN32
+        DWORD previous;
+        return VirtualProtect(at, page_, PAGE_NOACCESS, &previous) != 0;
+#else
+        return mprotect(at, page_, PROT_NONE) == 0;
+#endif
+    }
+    static size_t pageSize() {
+#ifdef _WIN32
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        return info.dwPageSize;
+#else
+        return static_cast<size_t>(sysconf(_SC_PAGESIZE));
+#endif
+    }
+
+    int32_t rows_, rowBytes_;
+    bool bottomUp_;
+    size_t page_ = 0, pitch_ = 0, mapped_ = 0, offset_ = 0;
+    void* base_ = nullptr;
+};
+
 // Bytes a plane of `rows` rows needs when its last row holds `lastRowBytes`:
 // no padding after the last row, as decoders hand planes out.
 inline size_t planeBytes(int32_t stride, int32_t rows, int32_t lastRowBytes) {

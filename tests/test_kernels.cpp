@@ -27,6 +27,7 @@ using wrp::SimdLevel;
 using wrp_test::levelsHere;
 using wrp_test::nameOf;
 using wrp_test::PageEndBytes;
+using wrp_test::RowGuardedPlane;
 
 // How a row's entries move over the plane.
 enum class Walk {
@@ -85,6 +86,9 @@ void fillRandom(PageEndBytes& b, std::mt19937& rng) {
 
 constexpr int32_t kPlaneBytes = 4096 + 38;  // even, so every pair lies inside
 
+// The random entries' source: one row of the whole plane.
+constexpr wrp::SourceRows kOneRow{kPlaneBytes, kPlaneBytes};
+
 TEST(CopyKernels, PlaneEqualsThePlainLoop) {
     std::mt19937 rng(11);
     PageEndBytes in(kPlaneBytes);
@@ -101,7 +105,7 @@ TEST(CopyKernels, PlaneEqualsThePlainLoop) {
         const std::vector<uint8_t> before = out.bytes();
         for (const SimdLevel level : levelsHere()) {
             std::copy(before.begin(), before.end(), out.begin());
-            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride, level);
+            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(), stride, level);
             EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " at " << nameOf(level);
         }
     }
@@ -129,7 +133,7 @@ TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
         for (const SimdLevel level : levelsHere()) {
             std::copy(beforeU.begin(), beforeU.end(), outU.begin());
             std::copy(beforeV.begin(), beforeV.end(), outV.begin());
-            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows}, inU.data(), inV.data(),
+            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, inU.data(), inV.data(),
                                       outU.data(), outV.data(), stride, level);
             const std::string what = "width " + std::to_string(s.width) + " at " + nameOf(level);
             EXPECT_EQ(outU.bytes(), expectedU) << what;
@@ -157,8 +161,64 @@ TEST(CopyKernels, PairsEqualThePlainLoop) {
                 expected[y * stride + 2 * x] = in.data()[start];
                 expected[y * stride + 2 * x + 1] = in.data()[start + 1];
             }
-        wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows}, in.data(), out.data(), stride);
+        wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(), stride);
         EXPECT_EQ(out.bytes(), expected) << "width " << s.width;
+    }
+}
+
+// Entries that walk along the rows of a plane whose rows lie between
+// inaccessible pages, up to each row's first and last byte, forwards and
+// backwards, now and then onto the next row: the windows must hold only
+// bytes of the row, so a read into the gap faults. Rows of 16 bytes (one
+// window) up to many windows, against the page before them and after them,
+// top-down and bottom-up; the output equals the plain loop's.
+TEST(CopyKernels, WindowsStayInsideTheRows) {
+    std::mt19937 rng(14);
+    constexpr int32_t kRows = 5, kWidth = 96, kOutRows = 20;
+    for (const int32_t rowBytes : {16, 17, 23, 40, 100}) {
+        for (const bool atPageStart : {true, false}) {
+            for (const bool bottomUp : {false, true}) {
+                RowGuardedPlane inU(kRows, rowBytes, atPageStart, bottomUp);
+                RowGuardedPlane inV(kRows, rowBytes, atPageStart, bottomUp);
+                for (int32_t r = 0; r < kRows; ++r)
+                    for (int32_t c = 0; c < rowBytes; ++c) {
+                        inU.row(r)[c] = static_cast<uint8_t>(rng());
+                        inV.row(r)[c] = static_cast<uint8_t>(rng());
+                    }
+                const int32_t stride = inU.stride();
+                std::vector<int32_t> entries(kWidth * kOutRows);
+                std::vector<uint8_t> expectedU(entries.size()), expectedV(entries.size());
+                for (int32_t y = 0; y < kOutRows; ++y) {
+                    const bool forwards = y % 2 == 0;
+                    int32_t row = y % kRows, column = forwards ? y % 4 : rowBytes - 1 - y % 4;
+                    for (int32_t x = 0; x < kWidth; ++x) {
+                        const int32_t i = y * kWidth + x;
+                        entries[i] = row * stride + column;
+                        expectedU[i] = inU.row(row)[column];
+                        expectedV[i] = inV.row(row)[column];
+                        column += static_cast<int32_t>(rng() % 3) * (forwards ? 1 : -1);
+                        if (column < 0 || column >= rowBytes) {
+                            row = (row + 1) % kRows;
+                            column = forwards ? 0 : rowBytes - 1;
+                        }
+                    }
+                }
+                const MapRows map{entries.data(), kWidth, kOutRows, {stride, rowBytes}};
+                const std::string what = std::to_string(rowBytes) + "-byte rows" +
+                                         (atPageStart ? " at page starts" : " at page ends") +
+                                         (bottomUp ? ", bottom-up" : "");
+                for (const SimdLevel level : levelsHere()) {
+                    std::vector<uint8_t> outU(entries.size()), outV(entries.size());
+                    wrp::copyPlaneNearest(map, inU.plane(), outU.data(), kWidth, level);
+                    EXPECT_EQ(outU, expectedU) << what << " at " << nameOf(level);
+                    std::fill(outU.begin(), outU.end(), 0);
+                    wrp::copyPlanePairNearest(map, inU.plane(), inV.plane(), outU.data(), outV.data(), kWidth,
+                                              level);
+                    EXPECT_EQ(outU, expectedU) << what << ", pair, at " << nameOf(level);
+                    EXPECT_EQ(outV, expectedV) << what << ", pair, at " << nameOf(level);
+                }
+            }
+        }
     }
 }
 

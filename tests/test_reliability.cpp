@@ -121,3 +121,51 @@ TEST(Leaks, NoByteOfANewHandleIsUndefined) {
         std::fill(bytes + sizeof(wrp::CorrectionContext), bytes + block.size, uint8_t{0xa5});
     }
 }
+
+// Correction reads only the bytes of the source rows: with every source row
+// between inaccessible pages (flush against the page before it, then the
+// page after it, top-down and bottom-up), every mode in every format gives
+// the bytes the same source in a packed frame gives. A read into a row's
+// padding faults.
+TEST(Reads, OnlyTheSourceRowsBytes) {
+    using wrp_test::RowGuardedPlane;
+    for (const int32_t format : {WRP_FORMAT_PLANAR_A, WRP_FORMAT_PLANAR_B, WRP_FORMAT_SEMI_PLANAR}) {
+        for (const int32_t side : {16, 32, 64}) {
+            const Frame src(format, side, side, 0, 0);
+            Frame expected(format, 256, 256), out(format, 256, 256);
+            const int32_t chromaRows = (side + 1) / 2;
+            const int32_t chromaBytes = (format == WRP_FORMAT_SEMI_PLANAR ? 2 : 1) * chromaRows;
+            for (const bool atPageStart : {true, false}) {
+                for (const bool bottomUp : {false, true}) {
+                    RowGuardedPlane y(side, side, atPageStart, bottomUp);
+                    RowGuardedPlane u(chromaRows, chromaBytes, atPageStart, bottomUp);
+                    RowGuardedPlane v(chromaRows, chromaBytes, atPageStart, bottomUp);
+                    y.copyFrom(src.image.planeY, src.image.strideY);
+                    u.copyFrom(src.image.planeU, src.image.strideUV);
+                    if (format != WRP_FORMAT_SEMI_PLANAR) v.copyFrom(src.image.planeV, src.image.strideUV);
+                    WRPImage guarded = src.image;
+                    guarded.planeY = y.plane();
+                    guarded.planeU = u.plane();
+                    guarded.planeV = v.plane();
+                    guarded.strideY = y.stride();
+                    guarded.strideUV = guarded.strideV = u.stride();
+                    for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
+                        Handle packed(256, 256), rows(256, 256);
+                        WRPCorrectionInfo info = wrp_test::infoForFrames(src, expected);
+                        ASSERT_EQ(packed.init(mode, info), WRP_OK);
+                        info.src = guarded;
+                        ASSERT_EQ(rows.init(mode, info), WRP_OK) << "mode " << mode;
+                        wrp_test::StdoutCapture quiet;
+                        ASSERT_EQ(WRP_ProcessCorrection(packed.get(), nullptr, &src.image, &expected.image),
+                                  WRP_OK);
+                        ASSERT_EQ(WRP_ProcessCorrection(rows.get(), nullptr, &guarded, &out.image), WRP_OK);
+                        EXPECT_TRUE(sameOutput(out, expected))
+                            << "mode " << mode << ", format " << format << ", " << side << " x " << side
+                            << (atPageStart ? ", rows at page starts" : ", rows at page ends")
+                            << (bottomUp ? ", bottom-up" : "");
+                    }
+                }
+            }
+        }
+    }
+}

@@ -43,10 +43,16 @@ uint8_t* rowOf(uint8_t* plane, int32_t stride, int32_t row) {
     return plane + static_cast<std::ptrdiff_t>(row) * stride;
 }
 
-FillMapRows fillRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows,
-                       SimdLevel level) {
+FillMapRows fillRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows, SimdLevel level,
+                       SourceRows source) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
-    return {maps.entries + at, maps.spans + first, width, rows, level};
+    return {maps.entries + at, maps.spans + first, width, rows, level, source};
+}
+
+// The rows of a source plane the entries address.
+SourceRows sourceRowsOf(const Setup& s, int32_t plane) {
+    const FormatLayout& f = *s.layout;
+    return {strideOf(s.src, plane), planeRowBytes(f, plane, s.src.width), planeRows(f, plane, s.src.height)};
 }
 
 BilinearMapRows bilinearRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
@@ -88,7 +94,7 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
             strideOf(dst, pass.plane + 1) == outStride && pass.plane == 1) {
             // U and V of one output stride in one sweep of the entries.
             const PixelSamples next = pixelSamplesOf(f, f.passes[p + 1], s.fill);
-            copyPlanePairNearestFill(fillRowsOf(maps, width, first, rows, s.simd), in,
+            copyPlanePairNearestFill(fillRowsOf(maps, width, first, rows, s.simd, sourceRowsOf(s, 1)), in,
                                      planeOf(src, 2), out, rowOf(planeOf(dst, 2), outStride, first),
                                      outStride, static_cast<uint8_t>(samples.fill[0]),
                                      static_cast<uint8_t>(next.fill[0]));
@@ -99,8 +105,8 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
             copySamplesBilinear(bilinearRowsOf(maps, width, first, rows), samples, in, inStride, out,
                                 outStride);
         else
-            copySamplesNearest(fillRowsOf(maps, width, first, rows, s.simd), samples, in, out,
-                               outStride);
+            copySamplesNearest(fillRowsOf(maps, width, first, rows, s.simd, sourceRowsOf(s, pass.plane)),
+                               samples, in, out, outStride);
     }
 }
 
@@ -111,12 +117,12 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
     const Setup& s = h.setup;
     const int32_t mapWidth = s.dstWidth / 2, mapRows = s.dstHeight / 2;
     const std::ptrdiff_t lumaAt = static_cast<std::ptrdiff_t>(b.lumaFirst) * s.dstWidth;
-    copyPlaneNearest({h.maps.luma.entries + lumaAt, s.dstWidth, b.lumaRows}, src.planeY,
+    copyPlaneNearest({h.maps.luma.entries + lumaAt, s.dstWidth, b.lumaRows, sourceRowsOf(s, 0)}, src.planeY,
                      rowOf(dst.planeY, dst.strideY, b.lumaFirst), dst.strideY, s.simd);
 
     const int32_t rows = b.chromaFirst + b.chromaRows > mapRows ? mapRows - b.chromaFirst : b.chromaRows;
     const MapRows chroma{h.maps.chroma.entries + static_cast<std::ptrdiff_t>(b.chromaFirst) * mapWidth,
-                         mapWidth, rows};
+                         mapWidth, rows, sourceRowsOf(s, 1)};
     const bool pairs = isSemiPlanar(s.format);
     uint8_t* outU = rowOf(dst.planeU, dst.strideU, b.chromaFirst);
     uint8_t* outV = pairs ? nullptr : rowOf(dst.planeV, dst.strideV, b.chromaFirst);

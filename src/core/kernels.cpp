@@ -1,5 +1,6 @@
 #include "kernels.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #if defined(WRP_CPU_X86_64)
@@ -159,23 +160,57 @@ void copyPairsTile(const Tile& t, const uint8_t* in, uint8_t* out, std::ptrdiff_
 
 // Views sample the source along their rows: 16 neighbouring entries often
 // address bytes of one 16-byte window. Then one load of the window and one
-// byte shuffle replace 16 loads. The window ends at the largest entry, so
-// it holds only bytes at or before an entry the map addresses: no read
-// leaves the plane.
+// byte shuffle replace 16 loads. The window lies inside the source row of
+// the entries (a row's padding, the gap before the next row, may be
+// unmapped): it ends at the largest entry, or starts at the row's first
+// byte when that entry lies nearer than a window to it.
 constexpr int32_t kWindow = 16;
 
-// The first offset of the window that ends at the largest of the lanes of
-// hi, when the smallest lane of lo lies in it too (and the window starts in
-// the plane).
-WRP_TARGET_SSE41 inline bool windowStart(__m128i lo, __m128i hi, int32_t& start) {
+// Where windows may start in the rows of one plane. The last row start
+// found is kept: a view's entries stay in one source row for many blocks.
+class RowWindows {
+public:
+    explicit RowWindows(const SourceRows& rows)
+        : pitch_(std::abs(int64_t{rows.stride})), rowBytes_(rows.rowBytes) {}
+
+    // The first offset of a window of one row that holds every entry in
+    // [first, last]; false when none does.
+    bool startOf(int64_t first, int64_t last, int32_t& start) {
+        if (last - first >= kWindow) return false;
+        if (static_cast<uint64_t>(last - rowStart_) >= static_cast<uint64_t>(pitch_)) {
+            const int64_t row = last / pitch_ - (last % pitch_ < 0 ? 1 : 0);
+            rowStart_ = row * pitch_;
+        }
+        const int64_t column = last - rowStart_;
+        if (column >= rowBytes_) return false;  // the entry itself lies in the padding
+        if (column >= kWindow - 1)
+            start = static_cast<int32_t>(last - (kWindow - 1));
+        else if (first >= rowStart_)
+            start = static_cast<int32_t>(rowStart_);  // rowBytes_ >= kWindow
+        else
+            return false;
+        return true;
+    }
+
+private:
+    int64_t pitch_;
+    int64_t rowBytes_;
+    int64_t rowStart_ = INT64_MIN / 2;  // none yet: no offset lies within pitch_ of it
+};
+
+// Windows need rows of at least a window's bytes that do not overlap.
+bool windowsFit(const SourceRows& rows) {
+    return rows.rowBytes >= kWindow && std::abs(int64_t{rows.stride}) >= rows.rowBytes;
+}
+
+// The window of the entries whose smallest value is among the lanes of lo
+// and whose largest among those of hi.
+WRP_TARGET_SSE41 inline bool windowStart(__m128i lo, __m128i hi, RowWindows& rows, int32_t& start) {
     lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
     lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
     hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-    const int32_t last = _mm_cvtsi128_si32(hi);
-    if (last - _mm_cvtsi128_si32(lo) >= kWindow || last < kWindow - 1) return false;
-    start = last - (kWindow - 1);
-    return true;
+    return rows.startOf(_mm_cvtsi128_si32(lo), _mm_cvtsi128_si32(hi), start);
 }
 
 WRP_TARGET_SSE41 inline __m128i load4(const int32_t* e) {
@@ -184,10 +219,10 @@ WRP_TARGET_SSE41 inline __m128i load4(const int32_t* e) {
 
 // The window of 16 entries and each entry's index in it; false when they
 // spread wider.
-WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, int32_t& start, __m128i& indices) {
+WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, RowWindows& rows, int32_t& start, __m128i& indices) {
     const __m128i e0 = load4(e), e1 = load4(e + 4), e2 = load4(e + 8), e3 = load4(e + 12);
     if (!windowStart(_mm_min_epi32(_mm_min_epi32(e0, e1), _mm_min_epi32(e2, e3)),
-                     _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3)), start))
+                     _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3)), rows, start))
         return false;
     const __m128i first = _mm_set1_epi32(start);
     indices = _mm_packus_epi16(_mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first)),
@@ -200,9 +235,9 @@ WRP_TARGET_SSE41 inline __m128i windowBytes(const uint8_t* in, int32_t start, __
 }
 
 // The same for 8 entries (their indices in the low 8 bytes).
-WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, int32_t& start, __m128i& indices) {
+WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, RowWindows& rows, int32_t& start, __m128i& indices) {
     const __m128i e0 = load4(e), e1 = load4(e + 4);
-    if (!windowStart(_mm_min_epi32(e0, e1), _mm_max_epi32(e0, e1), start)) return false;
+    if (!windowStart(_mm_min_epi32(e0, e1), _mm_max_epi32(e0, e1), rows, start)) return false;
     const __m128i first = _mm_set1_epi32(start);
     const __m128i words = _mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first));
     indices = _mm_packus_epi16(words, words);
@@ -261,7 +296,8 @@ constexpr int32_t kMissRun = 2, kFirstGatherRun = 8 * kWindow, kLastGatherRun = 
 
 // Entries [0, blocked) of one row, blocked a multiple of kWindow.
 template <typename Copy>
-WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, const Copy& copy) {
+WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, RowWindows& rows,
+                                        const Copy& copy) {
     int32_t misses = 0, gatherRun = kFirstGatherRun;
     for (int32_t x = 0; x < blocked;) {
         if (misses >= kMissRun) {
@@ -273,13 +309,13 @@ WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, co
         }
         int32_t start;
         __m128i indices;
-        if (endsWithinWindow(entry + x, kWindow) && windowOf(entry + x, start, indices)) {
+        if (endsWithinWindow(entry + x, kWindow) && windowOf(entry + x, rows, start, indices)) {
             copy.window16(x, start, indices);
             misses = 0;
             gatherRun = kFirstGatherRun;
         } else {
             for (int32_t half = x; half < x + kWindow; half += kBlock) {
-                if (endsWithinWindow(entry + half, kBlock) && windowOf8(entry + half, start, indices)) {
+                if (endsWithinWindow(entry + half, kBlock) && windowOf8(entry + half, rows, start, indices)) {
                     copy.window8(half, start, indices);
                 } else {
                     copy.gather(half, entry + half);
@@ -291,24 +327,27 @@ WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, co
     }
 }
 
-WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const uint8_t* in, uint8_t* out,
-                                         std::ptrdiff_t outStride) {
+WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const SourceRows& source, const uint8_t* in,
+                                         uint8_t* out, std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
+    RowWindows windows(source);
     for (int32_t y = 0; y < rows; ++y, out += outStride, entry += t.entryStride) {
-        copyRowByWindows(entry, blocked, PlaneWindows{in, out});
+        copyRowByWindows(entry, blocked, windows, PlaneWindows{in, out});
         for (int32_t x = blocked; x < width; ++x) out[x] = in[entry[x]];
     }
 }
 
-WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const uint8_t* inU, const uint8_t* inV,
-                                             uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride) {
+WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const SourceRows& source, const uint8_t* inU,
+                                             const uint8_t* inV, uint8_t* outU, uint8_t* outV,
+                                             std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
+    RowWindows windows(source);
     for (int32_t y = 0; y < rows; ++y, outU += outStride, outV += outStride, entry += t.entryStride) {
-        copyRowByWindows(entry, blocked, PlanePairWindows{{inU, outU}, {inV, outV}});
+        copyRowByWindows(entry, blocked, windows, PlanePairWindows{{inU, outU}, {inV, outV}});
         for (int32_t x = blocked; x < width; ++x) {
             const int32_t e = entry[x];
             outU[x] = inU[e];
@@ -319,11 +358,12 @@ WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const uint8_t* inU, 
 
 #endif
 
-// Row order with window shuffles where the level has them; tiles (rows that
-// cross the source, where windows would rarely fit) with the plain gathers.
+// Row order with window shuffles where the level has them and the source's
+// rows are known; tiles (rows that cross the source, where windows would
+// rarely fit) with the plain gathers.
 bool windowsPay(SimdLevel level, const Tile& t, const MapRows& map) {
 #if defined(WRP_CPU_X86_64)
-    return level >= SimdLevel::Sse41 && t.width == map.width;
+    return level >= SimdLevel::Sse41 && t.width == map.width && windowsFit(map.source);
 #else
     (void)level, (void)t, (void)map;
     return false;
@@ -336,7 +376,8 @@ void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::
                       SimdLevel level) {
     traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
 #if defined(WRP_CPU_X86_64)
-        if (windowsPay(level, t, map)) return copyPlaneRowsSse41(t, in, out + row + column, outStride);
+        if (windowsPay(level, t, map))
+            return copyPlaneRowsSse41(t, map.source, in, out + row + column, outStride);
 #endif
         copyPlaneTile(t, in, out + row + column, outStride);
     });
@@ -347,7 +388,8 @@ void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t*
     traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
 #if defined(WRP_CPU_X86_64)
         if (windowsPay(level, t, map))
-            return copyPlanePairRowsSse41(t, inU, inV, outU + row + column, outV + row + column, outStride);
+            return copyPlanePairRowsSse41(t, map.source, inU, inV, outU + row + column, outV + row + column,
+                                          outStride);
 #endif
         copyPlanePairTile(t, inU, inV, outU + row + column, outV + row + column, outStride);
     });

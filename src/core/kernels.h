@@ -12,11 +12,23 @@
 
 namespace wrp {
 
+// The source rows a plane's entries address: row r holds the bytes
+// [r * stride, r * stride + rowBytes) from the plane pointer (r >= 0; a
+// negative stride puts row 0 at the highest address). The copy reads only
+// bytes an entry names or bytes of the row an entry lies in, never the
+// padding between rows; a zero record (a caller that does not say) reads
+// only the bytes the entries name.
+struct SourceRows {
+    int32_t stride;
+    int32_t rowBytes;
+};
+
 // One map row of `width` entries per output row; entry rows are `width` apart.
 struct MapRows {
     const int32_t* entries;
     int32_t width;
     int32_t rows;
+    SourceRows source;
 };
 
 // out[x] = in[entry[x]] over every row, at an instruction-set level the

@@ -49,8 +49,8 @@ void pairsRowWithTests(const int32_t* entry, int32_t count, const uint8_t* in, u
 }
 
 // One row of a map, the span alone.
-MapRows spanRow(const int32_t* rowEntries, const RowSpan& span) {
-    return {rowEntries + span.begin, span.end - span.begin, 1};
+MapRows spanRow(const int32_t* rowEntries, const RowSpan& span, const SourceRows& source) {
+    return {rowEntries + span.begin, span.end - span.begin, 1, source};
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* ou
         const RowSpan s = map.spans[y];
         fillBytes(out, s.begin, fill);
         if (s.dense)
-            copyPlaneNearest(spanRow(entry, s), in, out + s.begin, 0, map.level);
+            copyPlaneNearest(spanRow(entry, s, map.source), in, out + s.begin, 0, map.level);
         else
             planeRowWithTests(entry + s.begin, s.end - s.begin, in, out + s.begin, fill);
         fillBytes(out + s.end, width - s.end, fill);
@@ -80,7 +80,7 @@ void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const 
         fillBytes(outU, s.begin, fillU);
         fillBytes(outV, s.begin, fillV);
         if (s.dense) {
-            copyPlanePairNearest(spanRow(entry, s), inU, inV, outU + s.begin, outV + s.begin, 0,
+            copyPlanePairNearest(spanRow(entry, s, map.source), inU, inV, outU + s.begin, outV + s.begin, 0,
                                  map.level);
         } else {
             planeRowWithTests(entry + s.begin, s.end - s.begin, inU, outU + s.begin, fillU);
@@ -99,7 +99,7 @@ void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* ou
         const RowSpan s = map.spans[y];
         fillPairs(out, s.begin, fill0, fill1);
         if (s.dense)
-            copyPairsNearest(spanRow(entry, s), in, out + 2 * s.begin, 0);
+            copyPairsNearest(spanRow(entry, s, map.source), in, out + 2 * s.begin, 0);
         else
             pairsRowWithTests(entry + s.begin, s.end - s.begin, in, out + 2 * s.begin, fill0, fill1);
         fillPairs(out + 2 * s.end, width - s.end, fill0, fill1);

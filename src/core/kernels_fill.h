@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/kernels.h"
 
 namespace wrp {
 
@@ -36,6 +37,7 @@ struct FillMapRows {
     int32_t width;
     int32_t rows;
     SimdLevel level;
+    SourceRows source;
 };
 
 // out[x] = in[entry[x]], or `fill` for a fill entry.

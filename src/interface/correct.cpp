@@ -42,12 +42,15 @@ int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WR
     if (status != WRP_OK) return status;
     announceCorrectedFrame();
     if (ctx.dstWidth <= 0 || ctx.dstHeight <= 0) return WRP_OK;
-    copyPlaneNearest({ctx.lumaMap, ctx.dstWidth, ctx.dstHeight}, src.planeY, dst.planeY, dst.strideY,
-                     ctx.copyLevel);
+    copyPlaneNearest({ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, {ctx.srcStrideY, ctx.srcWidth}}, src.planeY,
+                     dst.planeY, dst.strideY, ctx.copyLevel);
     // Without a whole 2x2 block there is no chroma sample, and the chroma
     // planes may be null: not even a row pointer is formed from them.
     if (ctx.dstWidth < 2 || ctx.dstHeight < 2) return WRP_OK;
-    const MapRows chroma{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2};
+    // Odd sources address chroma column (srcWidth - 1) / 2.
+    const int32_t srcChromaWidth = ctx.srcWidth / 2 + ctx.srcWidth % 2;
+    const MapRows chroma{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2,
+                         {ctx.srcStrideUV, srcChromaWidth}};
     if (chromaLayoutOfFormat(dst.format) == ChromaLayout::Planar)
         copyPlanePairNearest(chroma, src.planeU, src.planeV, dst.planeU, dst.planeV, dst.strideUV,
                              ctx.copyLevel);
