@@ -11,9 +11,10 @@
 //
 // Every plane covers exactly the whole pages the library may touch (see
 // sourceFootprint and outputFootprint), with an inaccessible page on either
-// side; each frame is corrected twice, once with every plane flush against
-// the guard after its last byte and once flush against the one before its
-// first byte, so an access out of the plane on either side faults. Source
+// side and between rows that lie pages apart; each frame is corrected
+// twice, once with every plane flush against the guard after its last byte
+// and once flush against the one before its first byte, so an access out of
+// the plane's rows on either side faults. Source
 // planes are read-only; planes the library must not touch at all (the V
 // planes of format 3, empty output planes, every plane of a frame that must
 // be refused) point at a PROT_NONE page. The planes' address ranges are
@@ -405,6 +406,7 @@ public:
             region = flush_ == Flush::AfterLastByte ? start_ + capacity_ - span : start_;
         }
         uint8_t* first = flush_ == Flush::AfterLastByte ? region + span - bytes : region;
+        if (file_ >= 0) guardGaps(f, first);  // source planes
         return {f, first - f.lo, writable_ - base_};
     }
 
@@ -412,6 +414,7 @@ private:
     static constexpr size_t kExactPages = 64;
     static constexpr size_t kKeptPages = 4096;
     static constexpr size_t kMargin = size_t{1} << 20;
+    static constexpr int64_t kGuardedGaps = 4;
 
     // Offset of the region of `pages` pages: after a guard page, each
     // region of fewer pages, and a guard page after each.
@@ -426,6 +429,45 @@ private:
         if (guard_ != nullptr) protect(guard_, kPage, prot_);
         if (guard != nullptr) protect(guard, kPage, PROT_NONE);
         guard_ = guard;
+    }
+    // Makes the whole pages between neighbouring rows of the source plane
+    // whose lowest byte is `lowest` inaccessible, so that a read of the
+    // padding before or after a row faults wherever the rows lie pages
+    // apart, and gives back the previous plane's. A plane placed again as
+    // before keeps its gaps without a system call. (Output planes have none:
+    // the kernels' stores are the entries' own, and each guard costs two
+    // system calls per frame.)
+    void guardGaps(const Footprint& f, uint8_t* lowest) {
+        if (gapsLowest_ == lowest && gapsOf_ == f) return;
+        // Each gap on its own: one call over all of them would walk the
+        // page table of the whole plane.
+        for (int32_t k = 0; k < gapCount_; ++k) protect(gaps_[k].start, gaps_[k].bytes, prot_);
+        if (gapCount_ > 0 && guard_ != nullptr) protect(guard_, kPage, PROT_NONE);
+        gapCount_ = 0;
+        gapsLowest_ = lowest;
+        gapsOf_ = f;
+        const auto pageAt = [](uint8_t* p, size_t roundUp) {
+            return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + roundUp) / kPage * kPage);
+        };
+        const int64_t pitch = f.stride < 0 ? -f.stride : f.stride;
+        // The gaps after the first and before the last kGuardedGaps rows: the
+        // kernels treat every row alike, and a guard per gap of a tall plane
+        // would cost more system calls than the frame's correction.
+        for (int64_t i = 0; i + 1 < f.rows && pitch > f.rowBytes; ++i) {
+            if (i == kGuardedGaps && f.rows - 1 > 2 * kGuardedGaps) i = f.rows - 1 - kGuardedGaps;
+            uint8_t* const gapStart = pageAt(lowest + i * pitch + f.rowBytes, kPage - 1);
+            uint8_t* const gapEnd = pageAt(lowest + (i + 1) * pitch, 0);
+            if (gapEnd <= gapStart) continue;
+            // The page after the row and the one before the next: a page
+            // table walk over a gap of many megabytes would cost far more.
+            const size_t bytes = static_cast<size_t>(gapEnd - gapStart);
+            addGap(gapStart, std::min(bytes, kPage));
+            if (bytes > kPage) addGap(gapEnd - std::min(bytes - kPage, kPage), std::min(bytes - kPage, kPage));
+        }
+    }
+    void addGap(uint8_t* start, size_t bytes) {
+        protect(start, bytes, PROT_NONE);
+        gaps_[gapCount_++] = {start, bytes};
     }
     uint8_t* reserve(int prot) const {
         const int flags = file_ < 0 ? MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE : MAP_SHARED | MAP_NORESERVE;
@@ -456,6 +498,15 @@ private:
     uint8_t* writable_ = nullptr;  // the harness's view of the same bytes
     uint8_t* guard_ = nullptr;     // the shared range's movable guard page, if any
     size_t touchedPages_ = 0;      // at most this many pages of the shared range hold bytes
+    // The inaccessible pages between the rows of the last plane placed.
+    uint8_t* gapsLowest_ = nullptr;
+    Footprint gapsOf_{};
+    struct Gap {
+        uint8_t* start;
+        size_t bytes;
+    };
+    Gap gaps_[4 * kGuardedGaps];
+    int32_t gapCount_ = 0;
 };
 
 // Where the six planes of a frame live (source Y U V, output Y U V), one set

@@ -71,6 +71,15 @@ def main():
         record(mode=12, dst=(64, 64), floats=(98.0, 50.0, 0.0, 0.0), defaults=0x0FF),  # -17
         record(mode=15, fmt=3, dst=(33, 31), floats=(0.0, 0.0, 30.0, -45.0), defaults=0x0FF),
     ], planes)
+    # Rows a page multiple apart, so that guard pages lie between them: a read
+    # before a row's first byte (up to 15 bytes, a 16-byte window ending at
+    # an entry near the row's start) faults.
+    seeds["row-gaps"] = seed((200, 200), [
+        record(mode=0, src=(16, 16), dst=(200, 200), stride_y=(TIMES_65536, 1), stride_uv=(TIMES_65536, 1)),
+        record(mode=6, fmt=2, src=(32, 32), dst=(200, 200), stride_y=(TIMES_65536, -1),
+               stride_uv=(TIMES_65536, -1)),
+        record(mode=11, src=(64, 64), dst=(200, 200), stride_y=(TIMES_65536, 2), stride_uv=(TIMES_65536, 1)),
+    ], planes)
     seeds["far-strides"] = seed((32, 32), [
         record(mode=3, src=(40, 30), dst=(32, 32), stride_y=(TIMES_65536, 256),
                stride_uv=(TIMES_65536, -128)),

@@ -173,14 +173,17 @@ public:
     RowGuardedPlane(const RowGuardedPlane&) = delete;
     RowGuardedPlane& operator=(const RowGuardedPlane&) = delete;
 
-    int32_t stride() const { return bottomUp_ ? -static_cast<int32_t>(pitch_) : static_cast<int32_t>(pitch_); }
+    int32_t stride() const {
+        return bottomUp_ ? -static_cast<int32_t>(pitch_) : static_cast<int32_t>(pitch_);
+    }
     uint8_t* row(int32_t r) { return base() + offset_ + (bottomUp_ ? rows_ - 1 - r : r) * pitch_; }
     uint8_t* plane() { return rows_ > 0 ? row(0) : base(); }  // no rows: the first guard page
     int32_t rowBytes() const { return rowBytes_; }
 
     // Rows 0 .. rows-1 from a plane of the same rows and any stride.
     void copyFrom(const uint8_t* plane, std::ptrdiff_t stride) {
-        for (int32_t r = 0; r < rows_; ++r) std::copy(plane + r * stride, plane + r * stride + rowBytes_, row(r));
+        for (int32_t r = 0; r < rows_; ++r)
+            std::copy(plane + r * stride, plane + r * stride + rowBytes_, row(r));
     }
 
 private:

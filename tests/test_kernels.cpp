@@ -87,7 +87,7 @@ void fillRandom(PageEndBytes& b, std::mt19937& rng) {
 constexpr int32_t kPlaneBytes = 4096 + 38;  // even, so every pair lies inside
 
 // The random entries' source: one row of the whole plane.
-constexpr wrp::SourceRows kOneRow{kPlaneBytes, kPlaneBytes};
+constexpr wrp::SourceRows kOneRow{kPlaneBytes, kPlaneBytes, 1};
 
 TEST(CopyKernels, PlaneEqualsThePlainLoop) {
     std::mt19937 rng(11);
@@ -105,7 +105,8 @@ TEST(CopyKernels, PlaneEqualsThePlainLoop) {
         const std::vector<uint8_t> before = out.bytes();
         for (const SimdLevel level : levelsHere()) {
             std::copy(before.begin(), before.end(), out.begin());
-            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(), stride, level);
+            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(),
+                                  stride, level);
             EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " at " << nameOf(level);
         }
     }
@@ -133,8 +134,8 @@ TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
         for (const SimdLevel level : levelsHere()) {
             std::copy(beforeU.begin(), beforeU.end(), outU.begin());
             std::copy(beforeV.begin(), beforeV.end(), outV.begin());
-            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, inU.data(), inV.data(),
-                                      outU.data(), outV.data(), stride, level);
+            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, inU.data(),
+                                      inV.data(), outU.data(), outV.data(), stride, level);
             const std::string what = "width " + std::to_string(s.width) + " at " + nameOf(level);
             EXPECT_EQ(outU.bytes(), expectedU) << what;
             EXPECT_EQ(outV.bytes(), expectedV) << what;
@@ -161,7 +162,8 @@ TEST(CopyKernels, PairsEqualThePlainLoop) {
                 expected[y * stride + 2 * x] = in.data()[start];
                 expected[y * stride + 2 * x + 1] = in.data()[start + 1];
             }
-        wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(), stride);
+        wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(),
+                              stride);
         EXPECT_EQ(out.bytes(), expected) << "width " << s.width;
     }
 }
@@ -203,7 +205,7 @@ TEST(CopyKernels, WindowsStayInsideTheRows) {
                         }
                     }
                 }
-                const MapRows map{entries.data(), kWidth, kOutRows, {stride, rowBytes}};
+                const MapRows map{entries.data(), kWidth, kOutRows, {stride, rowBytes, kRows}};
                 const std::string what = std::to_string(rowBytes) + "-byte rows" +
                                          (atPageStart ? " at page starts" : " at page ends") +
                                          (bottomUp ? ", bottom-up" : "");

@@ -166,46 +166,69 @@ void copyPairsTile(const Tile& t, const uint8_t* in, uint8_t* out, std::ptrdiff_
 // byte when that entry lies nearer than a window to it.
 constexpr int32_t kWindow = 16;
 
-// Where windows may start in the rows of one plane. The last row start
-// found is kept: a view's entries stay in one source row for many blocks.
+// Where windows may start in the rows of one plane. The row of an offset
+// comes from a multiplication by the reciprocal of the stride, without a
+// branch: a view's rows cross source rows every few windows, and a branch
+// on the row changing would be mispredicted there.
 class RowWindows {
 public:
     explicit RowWindows(const SourceRows& rows)
-        : pitch_(std::abs(int64_t{rows.stride})), rowBytes_(rows.rowBytes) {}
+        : pitch_(std::abs(int64_t{rows.stride})), rowBytes_(rows.rowBytes),
+          // Offsets plus the bias are never negative; the quotient truncates.
+          bias_(pitch_ > 0 ? (int64_t{1} << 31) / pitch_ * pitch_ + pitch_ : 0),
+          reciprocal_(pitch_ > 0 ? 1.0 / static_cast<double>(pitch_) : 0.0) {}
 
     // The first offset of a window of one row that holds every entry in
     // [first, last]; false when none does.
-    bool startOf(int64_t first, int64_t last, int32_t& start) {
-        if (last - first >= kWindow) return false;
-        if (static_cast<uint64_t>(last - rowStart_) >= static_cast<uint64_t>(pitch_)) {
-            const int64_t row = last / pitch_ - (last % pitch_ < 0 ? 1 : 0);
-            rowStart_ = row * pitch_;
-        }
-        const int64_t column = last - rowStart_;
-        if (column >= rowBytes_) return false;  // the entry itself lies in the padding
-        if (column >= kWindow - 1)
-            start = static_cast<int32_t>(last - (kWindow - 1));
-        else if (first >= rowStart_)
-            start = static_cast<int32_t>(rowStart_);  // rowBytes_ >= kWindow
-        else
-            return false;
-        return true;
+    bool startOf(int64_t first, int64_t last, int32_t& start) const {
+        // floor(x / pitch) exactly: x + 0.5 lies at least 0.5 / pitch from a
+        // multiple of pitch, far beyond the rounding of x < 2^33.
+        const int64_t x = last + bias_;
+        const int64_t row = static_cast<int64_t>((static_cast<double>(x) + 0.5) * reciprocal_);
+        const int64_t column = x - row * pitch_;
+        // The window ends at the last entry, or starts at the row's first byte.
+        const int64_t from = last - (column < kWindow - 1 ? column : kWindow - 1);
+        start = static_cast<int32_t>(from);
+        // The span test as well: a row start beyond the first entry.
+        return (first >= from) & (column < rowBytes_);  // an entry in the padding: gathered
     }
 
 private:
     int64_t pitch_;
     int64_t rowBytes_;
-    int64_t rowStart_ = INT64_MIN / 2;  // none yet: no offset lies within pitch_ of it
+    int64_t bias_;
+    double reciprocal_;
+};
+
+// Rows without padding between them are one run of bytes: a window needs
+// only to start at or after the plane's first byte (row 0's, or the last
+// row's when the stride is negative). That test costs no multiplication.
+class PackedWindows {
+public:
+    explicit PackedWindows(const SourceRows& rows)
+        : lowest_(rows.stride < 0 ? int64_t{rows.stride} * (rows.rows - 1) : 0) {}
+
+    bool startOf(int64_t first, int64_t last, int32_t& start) const {
+        const int64_t from = last - (kWindow - 1) < lowest_ ? lowest_ : last - (kWindow - 1);
+        start = static_cast<int32_t>(from);
+        return first >= from;
+    }
+
+private:
+    int64_t lowest_;
 };
 
 // Windows need rows of at least a window's bytes that do not overlap.
 bool windowsFit(const SourceRows& rows) {
-    return rows.rowBytes >= kWindow && std::abs(int64_t{rows.stride}) >= rows.rowBytes;
+    return rows.rowBytes >= kWindow && rows.rows > 0 && std::abs(int64_t{rows.stride}) >= rows.rowBytes;
 }
+
+bool rowsArePacked(const SourceRows& rows) { return std::abs(int64_t{rows.stride}) == rows.rowBytes; }
 
 // The window of the entries whose smallest value is among the lanes of lo
 // and whose largest among those of hi.
-WRP_TARGET_SSE41 inline bool windowStart(__m128i lo, __m128i hi, RowWindows& rows, int32_t& start) {
+template <typename Windows>
+WRP_TARGET_SSE41 inline bool windowStart(__m128i lo, __m128i hi, const Windows& rows, int32_t& start) {
     lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
     hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
     lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
@@ -219,7 +242,9 @@ WRP_TARGET_SSE41 inline __m128i load4(const int32_t* e) {
 
 // The window of 16 entries and each entry's index in it; false when they
 // spread wider.
-WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, RowWindows& rows, int32_t& start, __m128i& indices) {
+template <typename Windows>
+WRP_TARGET_SSE41 inline bool windowOf(const int32_t* e, const Windows& rows, int32_t& start,
+                                      __m128i& indices) {
     const __m128i e0 = load4(e), e1 = load4(e + 4), e2 = load4(e + 8), e3 = load4(e + 12);
     if (!windowStart(_mm_min_epi32(_mm_min_epi32(e0, e1), _mm_min_epi32(e2, e3)),
                      _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3)), rows, start))
@@ -235,7 +260,9 @@ WRP_TARGET_SSE41 inline __m128i windowBytes(const uint8_t* in, int32_t start, __
 }
 
 // The same for 8 entries (their indices in the low 8 bytes).
-WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, RowWindows& rows, int32_t& start, __m128i& indices) {
+template <typename Windows>
+WRP_TARGET_SSE41 inline bool windowOf8(const int32_t* e, const Windows& rows, int32_t& start,
+                                       __m128i& indices) {
     const __m128i e0 = load4(e), e1 = load4(e + 4);
     if (!windowStart(_mm_min_epi32(e0, e1), _mm_max_epi32(e0, e1), rows, start)) return false;
     const __m128i first = _mm_set1_epi32(start);
@@ -295,8 +322,8 @@ struct PlanePairWindows {
 constexpr int32_t kMissRun = 2, kFirstGatherRun = 8 * kWindow, kLastGatherRun = 64 * kWindow;
 
 // Entries [0, blocked) of one row, blocked a multiple of kWindow.
-template <typename Copy>
-WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, RowWindows& rows,
+template <typename Windows, typename Copy>
+WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, const Windows& rows,
                                         const Copy& copy) {
     int32_t misses = 0, gatherRun = kFirstGatherRun;
     for (int32_t x = 0; x < blocked;) {
@@ -327,25 +354,25 @@ WRP_TARGET_SSE41 void copyRowByWindows(const int32_t* entry, int32_t blocked, Ro
     }
 }
 
-WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const SourceRows& source, const uint8_t* in,
+template <typename Windows>
+WRP_TARGET_SSE41 void copyPlaneRowsSse41(const Tile& t, const Windows& windows, const uint8_t* in,
                                          uint8_t* out, std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
-    RowWindows windows(source);
     for (int32_t y = 0; y < rows; ++y, out += outStride, entry += t.entryStride) {
         copyRowByWindows(entry, blocked, windows, PlaneWindows{in, out});
         for (int32_t x = blocked; x < width; ++x) out[x] = in[entry[x]];
     }
 }
 
-WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const SourceRows& source, const uint8_t* inU,
+template <typename Windows>
+WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const Windows& windows, const uint8_t* inU,
                                              const uint8_t* inV, uint8_t* outU, uint8_t* outV,
                                              std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
-    RowWindows windows(source);
     for (int32_t y = 0; y < rows; ++y, outU += outStride, outV += outStride, entry += t.entryStride) {
         copyRowByWindows(entry, blocked, windows, PlanePairWindows{{inU, outU}, {inV, outV}});
         for (int32_t x = blocked; x < width; ++x) {
@@ -354,6 +381,19 @@ WRP_TARGET_SSE41 void copyPlanePairRowsSse41(const Tile& t, const SourceRows& so
             outV[x] = inV[e];
         }
     }
+}
+
+void copyPlaneByWindows(const Tile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
+                        std::ptrdiff_t outStride) {
+    if (rowsArePacked(source)) return copyPlaneRowsSse41(t, PackedWindows(source), in, out, outStride);
+    copyPlaneRowsSse41(t, RowWindows(source), in, out, outStride);
+}
+
+void copyPlanePairByWindows(const Tile& t, const SourceRows& source, const uint8_t* inU, const uint8_t* inV,
+                            uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride) {
+    if (rowsArePacked(source))
+        return copyPlanePairRowsSse41(t, PackedWindows(source), inU, inV, outU, outV, outStride);
+    copyPlanePairRowsSse41(t, RowWindows(source), inU, inV, outU, outV, outStride);
 }
 
 #endif
@@ -377,7 +417,7 @@ void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::
     traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
 #if defined(WRP_CPU_X86_64)
         if (windowsPay(level, t, map))
-            return copyPlaneRowsSse41(t, map.source, in, out + row + column, outStride);
+            return copyPlaneByWindows(t, map.source, in, out + row + column, outStride);
 #endif
         copyPlaneTile(t, in, out + row + column, outStride);
     });
@@ -388,7 +428,7 @@ void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t*
     traverse(map, outStride, [&](const Tile& t, std::ptrdiff_t row, int32_t column) {
 #if defined(WRP_CPU_X86_64)
         if (windowsPay(level, t, map))
-            return copyPlanePairRowsSse41(t, map.source, inU, inV, outU + row + column, outV + row + column,
+            return copyPlanePairByWindows(t, map.source, inU, inV, outU + row + column, outV + row + column,
                                           outStride);
 #endif
         copyPlanePairTile(t, inU, inV, outU + row + column, outV + row + column, outStride);

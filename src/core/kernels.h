@@ -12,8 +12,8 @@
 
 namespace wrp {
 
-// The source rows a plane's entries address: row r holds the bytes
-// [r * stride, r * stride + rowBytes) from the plane pointer (r >= 0; a
+// The source rows a plane's entries address: row r of 0 .. rows - 1 holds
+// the bytes [r * stride, r * stride + rowBytes) from the plane pointer (a
 // negative stride puts row 0 at the highest address). The copy reads only
 // bytes an entry names or bytes of the row an entry lies in, never the
 // padding between rows; a zero record (a caller that does not say) reads
@@ -21,6 +21,7 @@ namespace wrp {
 struct SourceRows {
     int32_t stride;
     int32_t rowBytes;
+    int32_t rows;
 };
 
 // One map row of `width` entries per output row; entry rows are `width` apart.

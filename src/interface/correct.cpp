@@ -42,15 +42,18 @@ int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WR
     if (status != WRP_OK) return status;
     announceCorrectedFrame();
     if (ctx.dstWidth <= 0 || ctx.dstHeight <= 0) return WRP_OK;
-    copyPlaneNearest({ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, {ctx.srcStrideY, ctx.srcWidth}}, src.planeY,
-                     dst.planeY, dst.strideY, ctx.copyLevel);
+    // A source without pixels has only its first sample read (every entry
+    // is 0): no row of bytes to take windows from.
+    const bool pixels = ctx.srcWidth > 0 && ctx.srcHeight > 0;
+    const int32_t srcWidth = pixels ? ctx.srcWidth : 0, srcHeight = pixels ? ctx.srcHeight : 0;
+    copyPlaneNearest({ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, {ctx.srcStrideY, srcWidth, srcHeight}},
+                     src.planeY, dst.planeY, dst.strideY, ctx.copyLevel);
     // Without a whole 2x2 block there is no chroma sample, and the chroma
     // planes may be null: not even a row pointer is formed from them.
     if (ctx.dstWidth < 2 || ctx.dstHeight < 2) return WRP_OK;
-    // Odd sources address chroma column (srcWidth - 1) / 2.
-    const int32_t srcChromaWidth = ctx.srcWidth / 2 + ctx.srcWidth % 2;
-    const MapRows chroma{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2,
-                         {ctx.srcStrideUV, srcChromaWidth}};
+    // Odd sources address chroma row (srcHeight - 1) / 2, column (srcWidth - 1) / 2.
+    const SourceRows srcChroma{ctx.srcStrideUV, srcWidth / 2 + srcWidth % 2, srcHeight / 2 + srcHeight % 2};
+    const MapRows chroma{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2, srcChroma};
     if (chromaLayoutOfFormat(dst.format) == ChromaLayout::Planar)
         copyPlanePairNearest(chroma, src.planeU, src.planeV, dst.planeU, dst.planeV, dst.strideUV,
                              ctx.copyLevel);

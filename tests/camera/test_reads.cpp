@@ -49,8 +49,11 @@ TEST(CameraReads, OnlyTheSourceRowsBytes) {
         int32_t kind;  // or a mode view's mode, as 100 + mode
         double hfovDegrees, vfovDegrees;
     };
-    const Case views[] = {{WRPC_VIEW_FLAT, 60, 0},      {WRPC_VIEW_FLAT, 150, 0}, {WRPC_VIEW_EQUIRECT, 360, 180},
-                          {100 + WRP_MODE_RADIAL, 0, 0}, {100 + WRP_MODE_VIEW_ANGLE_PAN_TILT, 0, 0}};
+    const Case views[] = {{WRPC_VIEW_FLAT, 60, 0},
+                          {WRPC_VIEW_FLAT, 150, 0},
+                          {WRPC_VIEW_EQUIRECT, 360, 180},
+                          {100 + WRP_MODE_RADIAL, 0, 0},
+                          {100 + WRP_MODE_VIEW_ANGLE_PAN_TILT, 0, 0}};
     for (const int32_t format : {WRPC_FORMAT_I420, WRPC_FORMAT_YV12, WRPC_FORMAT_NV12, WRPC_FORMAT_NV21}) {
         for (const int32_t side : {16, 33, 64}) {
             for (const Case& view : views) {

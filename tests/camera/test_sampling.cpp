@@ -235,7 +235,8 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
             // Each round copies the spans at another level the machine has.
             const auto level = static_cast<wrp::SimdLevel>(
                 round % (static_cast<int>(wrp::detectSimdLevel()) + 1));
-            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level};
+            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level,
+                                       {stride, stride, planeRows}};
             const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
             if (step == 1) {
                 wrp::copyPlaneNearestFill(map, in.data(), fast.data(), outStride, 9);
