@@ -448,7 +448,8 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
             const int32_t outStride = width * l.pixelBytes + 5;
             std::vector<uint8_t> fast(size_t(outStride) * rows, 0xEE), plain(fast);
             const auto level = static_cast<wrp::SimdLevel>(round % (int(wrp::detectSimdLevel()) + 1));
-            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level};
+            // The plane's rows are the whole stride (entries reach any byte of it).
+            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level, {stride, stride, planeRows}};
             const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
             wrp::copySamplesNearest(map, l, in.data(), fast.data(), outStride);
             wrp::copySamplesNearestReference(map, l, in.data(), plain.data(), outStride);
