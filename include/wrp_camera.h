@@ -404,6 +404,15 @@ WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const uint8_t *const *planesY, int3
                                             int32_t width, int32_t height, int32_t strideY,
                                             WRPCCircle *circle);
 
+/* The source positions output row `row` shows: for each of its pixels the
+ * source luma position x[i], y[i] in this library's convention (pixel i
+ * covers [i, i+1)), or NaN in both where the view shows the fill. A lens
+ * view gives the positions its maps were built from; a mode view the centre
+ * of the sample its maps copy. x and y hold the output's width. Codes:
+ * WRPC_ERR_NULL, WRPC_ERR_NOT_CONFIGURED, WRPC_ERR_ROWS (a row outside the
+ * output). */
+WRPC_API int32_t WRPC_CALL WRPC_SourcePositions(const WRPCHandle *handle, int32_t row, float *x, float *y);
+
 /* ---- Layout checks ----------------------------------------------------- */
 #if defined(__cplusplus)
 #  define WRPC_STATIC_ASSERT(cond, msg) static_assert(cond, msg)

@@ -3,7 +3,10 @@
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
+
+#include "settings.h"
 
 namespace py = pybind11;
 
@@ -11,34 +14,31 @@ namespace wrp_python {
 
 namespace {
 
-const char* formatName(int32_t format) {
-    switch (format) {
-    case WRPC_FORMAT_YV12: return "YV12";
-    case WRPC_FORMAT_NV12: return "NV12";
-    case WRPC_FORMAT_NV21: return "NV21";
-    default: return "I420";
-    }
-}
+using Shape = std::vector<py::ssize_t>;
 
 [[noreturn]] void fail(PyObject* type, const std::string& message) {
     PyErr_SetString(type, message.c_str());
     throw py::error_already_set();
 }
 
-std::string shapeText(const std::vector<py::ssize_t>& shape) {
+std::string shapeText(const Shape& shape) {
     std::string text = "(";
     for (size_t i = 0; i < shape.size(); ++i) text += (i ? ", " : "") + std::to_string(shape[i]);
     return text + (shape.size() == 1 ? ",)" : ")");
 }
 
-std::vector<py::ssize_t> shapeOf(const py::array& array) {
-    return std::vector<py::ssize_t>(array.shape(), array.shape() + array.ndim());
+std::string shapesText(const std::vector<Shape>& shapes) {
+    std::string text;
+    for (size_t i = 0; i < shapes.size(); ++i) text += (i ? " or " : "") + shapeText(shapes[i]);
+    return text;
 }
+
+Shape shapeOf(const py::array& array) { return Shape(array.shape(), array.shape() + array.ndim()); }
 
 // numpy's C_CONTIGUOUS: strides of a dense row-major array (dimensions of
 // one element may have any stride).
 bool cContiguous(const py::array& array) {
-    py::ssize_t expected = 1;
+    py::ssize_t expected = array.itemsize();
     for (py::ssize_t axis = array.ndim() - 1; axis >= 0; --axis) {
         if (array.shape(axis) != 1 && array.strides(axis) != expected) return false;
         expected *= array.shape(axis);
@@ -46,15 +46,19 @@ bool cContiguous(const py::array& array) {
     return true;
 }
 
-// A uint8, C-contiguous array (and writable when asked), or the exception.
-py::array checkedArray(py::handle object, const std::string& name, bool writable) {
+const char* dtypeName(int32_t sampleBytes) { return sampleBytes == 2 ? "uint16" : "uint8"; }
+
+// An array of the format's samples, C-contiguous (and writable when asked),
+// or the exception.
+py::array checkedArray(py::handle object, const std::string& name, bool writable, int32_t sampleBytes) {
     if (!py::isinstance<py::array>(object))
-        fail(PyExc_TypeError, name + " must be a numpy uint8 array, got " +
+        fail(PyExc_TypeError, name + " must be a numpy " + dtypeName(sampleBytes) + " array, got " +
                                   std::string(py::str(py::type::of(object).attr("__name__"))));
     py::array array = py::reinterpret_borrow<py::array>(object);
     const py::dtype dtype = array.dtype();
-    if (dtype.kind() != 'u' || dtype.itemsize() != 1)
-        fail(PyExc_TypeError, name + " must have dtype uint8, got " + std::string(py::str(py::handle(dtype))));
+    if (dtype.kind() != 'u' || dtype.itemsize() != sampleBytes)
+        fail(PyExc_TypeError, name + " must have dtype " + dtypeName(sampleBytes) + ", got " +
+                                  std::string(py::str(py::handle(dtype))));
     if (!cContiguous(array))
         fail(PyExc_ValueError, name + " is not C-contiguous; numpy.ascontiguousarray() makes a copy that is");
     if (writable && !array.writeable()) fail(PyExc_ValueError, name + " is read-only");
@@ -63,72 +67,167 @@ py::array checkedArray(py::handle object, const std::string& name, bool writable
 
 uint8_t* bytesOf(const py::array& array) { return static_cast<uint8_t*>(const_cast<void*>(array.data())); }
 
+bool pairPlane(const FrameLayout& layout, int32_t plane) {
+    const int32_t f = layout.format;
+    return plane == 1 && (f == WRPC_FORMAT_NV12 || f == WRPC_FORMAT_NV21 || f == WRPC_FORMAT_NV16 ||
+                          f == WRPC_FORMAT_P010);
+}
+
+py::ssize_t samplesOf(const FrameLayout& layout, size_t bytes) { return py::ssize_t(bytes / layout.sampleBytes()); }
+
+// The shapes a whole frame may take: a picture's, or the planes packed
+// one after the other; flat always.
+std::vector<Shape> frameShapes(const FrameLayout& layout) {
+    const py::ssize_t w = layout.width, h = layout.height;
+    const py::ssize_t total = samplesOf(layout, layout.packedBytes());
+    std::vector<Shape> shapes;
+    switch (layout.channels()) {
+    case 0:
+        if (w % 2 == 0 && h % 2 == 0 && total % w == 0) shapes.push_back({total / w, w});
+        break;
+    case 1: shapes.push_back({h, w}); break;
+    case 2:
+        if (w % 2 == 0) shapes.push_back({h, w, 2});
+        break;
+    default: shapes.push_back({h, w, layout.channels()});
+    }
+    shapes.push_back({total});
+    return shapes;
+}
+
+// The memory order of the planes of a packed frame: YV12 stores V before U.
+int32_t packedPlane(const FrameLayout& layout, int32_t index) {
+    if (layout.format == WRPC_FORMAT_YV12 && index > 0) return 3 - index;
+    return index;
+}
+
+void pointPlanes(WRPCImage& image, uint8_t* const planes[3]) {
+    image.planeY = planes[0];
+    image.planeU = planes[1];
+    image.planeV = planes[2];
+}
+
 WRPCImage packedImage(py::handle frame, const FrameLayout& layout, const char* name, bool writable) {
-    const py::array array = checkedArray(frame, name, writable);
+    const py::array array = checkedArray(frame, name, writable, layout.sampleBytes());
     const auto shape = shapeOf(array);
-    const std::vector<py::ssize_t> flat = {py::ssize_t(layout.packedBytes())};
-    const std::vector<py::ssize_t> image = {py::ssize_t(layout.height) * 3 / 2, layout.width};
-    if (shape != flat && !(layout.hasImageShape() && shape == image))
+    const std::vector<Shape> shapes = frameShapes(layout);
+    if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
         fail(PyExc_ValueError, std::string(name) + " has shape " + shapeText(shape) + "; a " + layout.describe() +
-                                   " frame is shaped " + (layout.hasImageShape() ? shapeText(image) + " or " : "") +
-                                   shapeText(flat));
+                                   " frame is shaped " + shapesText(shapes));
     WRPCImage out = layout.geometry();
-    uint8_t* bytes = bytesOf(array);
-    out.planeY = bytes;
-    uint8_t* first = bytes + layout.lumaBytes();
-    uint8_t* second = first + layout.chromaPlaneBytes();
-    out.planeU = layout.format == WRPC_FORMAT_YV12 ? second : first;
-    out.planeV = layout.semiPlanar() ? nullptr : layout.format == WRPC_FORMAT_YV12 ? first : second;
+    uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+    uint8_t* next = bytesOf(array);
+    for (int32_t i = 0; i < layout.planeCount(); ++i) {
+        const int32_t plane = packedPlane(layout, i);
+        planes[plane] = next;
+        next += layout.planeBytes(plane);
+    }
+    pointPlanes(out, planes);
     return out;
 }
 
-uint8_t* planeBytes(py::handle plane, const std::string& name, bool writable,
-                    const std::vector<std::vector<py::ssize_t>>& shapes) {
-    const py::array array = checkedArray(plane, name, writable);
-    const auto shape = shapeOf(array);
-    if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end()) {
-        std::string expected;
-        for (size_t i = 0; i < shapes.size(); ++i) expected += (i ? " or " : "") + shapeText(shapes[i]);
-        fail(PyExc_ValueError, name + " has shape " + shapeText(shape) + ", expected " + expected);
-    }
-    return bytesOf(array);
+// The shapes of one plane in a tuple: (rows, samples a row), and a pair
+// plane also (rows, pairs, 2).
+std::vector<Shape> planeShapes(const FrameLayout& layout, int32_t plane) {
+    const WRPCImage image = layout.geometry();
+    int32_t rowBytes = 0, rows = 0;
+    WRPC_PlaneSize(&image, plane, &rowBytes, &rows);
+    const py::ssize_t samples = rowBytes / layout.sampleBytes();
+    std::vector<Shape> shapes = {{rows, samples}};
+    if (pairPlane(layout, plane)) shapes.push_back({rows, samples / 2, 2});
+    return shapes;
+}
+
+std::string tupleNames(const FrameLayout& layout) {
+    if (layout.planeCount() == 3) return "(y, u, v)";
+    return layout.format == WRPC_FORMAT_NV21 ? "(y, vu)" : "(y, uv)";
 }
 
 WRPCImage planesImage(py::handle frame, const FrameLayout& layout, const char* name, bool writable) {
     const py::sequence planes = py::reinterpret_borrow<py::sequence>(frame);
-    const char* names = layout.semiPlanar() ? (layout.format == WRPC_FORMAT_NV12 ? "(y, uv)" : "(y, vu)")
-                                             : "(y, u, v)";
-    const size_t count = layout.semiPlanar() ? 2 : 3;
+    if (layout.channels() != 0)
+        fail(PyExc_TypeError, std::string(name) + " is a tuple; a " + layout.describe() +
+                                  " frame is one array shaped " + shapesText(frameShapes(layout)));
+    const size_t count = size_t(layout.planeCount());
     if (planes.size() != count)
         fail(PyExc_ValueError, std::string(name) + " has " + std::to_string(planes.size()) + " planes; a " +
-                                   layout.describe() + " frame is a tuple " + names);
-    const py::ssize_t cw = layout.chromaWidth(), ch = layout.chromaHeight();
-    const std::string prefix = std::string(name) + "[";
+                                   layout.describe() + " frame is a tuple " + tupleNames(layout));
+    const char* planeNames[] = {"0] (Y)", "1] (U)", "2] (V)"};
     WRPCImage out = layout.geometry();
-    out.planeY = planeBytes(planes[0], prefix + "0] (Y)", writable, {{layout.height, layout.width}});
-    if (layout.semiPlanar()) {
-        out.planeU = planeBytes(planes[1], prefix + "1] (chroma pairs)", writable, {{ch, 2 * cw}, {ch, cw, 2}});
-    } else {
-        out.planeU = planeBytes(planes[1], prefix + "1] (U)", writable, {{ch, cw}});
-        out.planeV = planeBytes(planes[2], prefix + "2] (V)", writable, {{ch, cw}});
+    uint8_t* pointers[3] = {nullptr, nullptr, nullptr};
+    for (int32_t p = 0; p < int32_t(count); ++p) {
+        const std::string planeName =
+            std::string(name) + "[" + (pairPlane(layout, p) ? std::string("1] (chroma pairs)") : planeNames[p]);
+        const py::array array = checkedArray(planes[size_t(p)], planeName, writable, layout.sampleBytes());
+        const auto shapes = planeShapes(layout, p);
+        if (std::find(shapes.begin(), shapes.end(), shapeOf(array)) == shapes.end())
+            fail(PyExc_ValueError, planeName + " has shape " + shapeText(shapeOf(array)) + ", expected " +
+                                       shapesText(shapes));
+        pointers[p] = bytesOf(array);
     }
+    pointPlanes(out, pointers);
     return out;
+}
+
+py::array newArray(const FrameLayout& layout, const Shape& shape) {
+    if (layout.sampleBytes() == 2) return py::array_t<uint16_t>(shape);
+    return py::array_t<uint8_t>(shape);
 }
 
 }  // namespace
 
+int32_t FrameLayout::sampleBytes() const {
+    switch (format) {
+    case WRPC_FORMAT_P010:
+    case WRPC_FORMAT_I420_10:
+    case WRPC_FORMAT_I422_10:
+    case WRPC_FORMAT_I444_10:
+    case WRPC_FORMAT_GRAY16: return 2;
+    default: return 1;
+    }
+}
+
+int32_t FrameLayout::channels() const {
+    switch (format) {
+    case WRPC_FORMAT_GRAY8:
+    case WRPC_FORMAT_GRAY16: return 1;
+    case WRPC_FORMAT_YUY2:
+    case WRPC_FORMAT_UYVY: return 2;
+    case WRPC_FORMAT_RGB24:
+    case WRPC_FORMAT_BGR24: return 3;
+    case WRPC_FORMAT_RGBA:
+    case WRPC_FORMAT_BGRA:
+    case WRPC_FORMAT_ARGB:
+    case WRPC_FORMAT_ABGR: return 4;
+    default: return 0;
+    }
+}
+
+int32_t FrameLayout::planeCount() const {
+    int32_t planes = 0;
+    for (int32_t p = 0; p < 3; ++p) planes += planeBytes(p) != 0;
+    return planes;
+}
+
+size_t FrameLayout::planeBytes(int32_t plane) const {
+    const WRPCImage image = geometry();
+    int32_t rowBytes = 0, rows = 0;
+    WRPC_PlaneSize(&image, plane, &rowBytes, &rows);
+    return size_t(rowBytes) * size_t(rows);
+}
+
+size_t FrameLayout::packedBytes() const { return planeBytes(0) + planeBytes(1) + planeBytes(2); }
+
 WRPCImage FrameLayout::geometry() const {
     WRPCImage image{};
-    image.format = format;
-    image.width = width;
-    image.height = height;
-    image.strideY = width;
-    image.strideU = image.strideV = semiPlanar() ? 2 * chromaWidth() : chromaWidth();
+    WRPC_DefaultImage(&image, format, width, height);
     return image;
 }
 
 std::string FrameLayout::describe() const {
-    return std::to_string(width) + "x" + std::to_string(height) + " " + formatName(format);
+    std::string name = py::str(formatNames()[size_t(format - 1)]);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::to_string(width) + "x" + std::to_string(height) + " " + name;
 }
 
 WRPCImage frameImage(py::handle frame, const FrameLayout& layout, const char* name, bool writable) {
@@ -139,14 +238,13 @@ WRPCImage frameImage(py::handle frame, const FrameLayout& layout, const char* na
 
 py::object newFrame(const FrameLayout& layout, py::handle like) {
     if (py::isinstance<py::tuple>(like) || py::isinstance<py::list>(like)) {
-        const py::ssize_t cw = layout.chromaWidth(), ch = layout.chromaHeight();
-        py::array_t<uint8_t> y({py::ssize_t(layout.height), py::ssize_t(layout.width)});
-        if (layout.semiPlanar()) return py::make_tuple(y, py::array_t<uint8_t>({ch, 2 * cw}));
-        return py::make_tuple(y, py::array_t<uint8_t>({ch, cw}), py::array_t<uint8_t>({ch, cw}));
+        py::list planes;
+        for (int32_t p = 0; p < layout.planeCount(); ++p) planes.append(newArray(layout, planeShapes(layout, p)[0]));
+        return py::tuple(planes);
     }
-    const bool imageShaped = layout.hasImageShape() && py::reinterpret_borrow<py::array>(like).ndim() == 2;
-    if (imageShaped) return py::array_t<uint8_t>({py::ssize_t(layout.height) * 3 / 2, py::ssize_t(layout.width)});
-    return py::array_t<uint8_t>(py::ssize_t(layout.packedBytes()));
+    const std::vector<Shape> shapes = frameShapes(layout);
+    const bool shaped = shapes.size() > 1 && py::reinterpret_borrow<py::array>(like).ndim() >= 2;
+    return newArray(layout, shaped ? shapes[0] : shapes.back());
 }
 
 namespace {
@@ -157,10 +255,9 @@ struct Span {
 };
 
 void planeSpans(const WRPCImage& image, const FrameLayout& layout, std::vector<Span>& spans) {
-    spans.push_back({image.planeY, image.planeY + layout.lumaBytes()});
-    const size_t chroma = layout.semiPlanar() ? 2 * layout.chromaPlaneBytes() : layout.chromaPlaneBytes();
-    spans.push_back({image.planeU, image.planeU + chroma});
-    if (image.planeV) spans.push_back({image.planeV, image.planeV + chroma});
+    const uint8_t* planes[] = {image.planeY, image.planeU, image.planeV};
+    for (int32_t p = 0; p < 3; ++p)
+        if (planes[p] != nullptr) spans.push_back({planes[p], planes[p] + layout.planeBytes(p)});
 }
 
 }  // namespace

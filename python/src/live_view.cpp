@@ -47,6 +47,7 @@ int32_t LiveView::aim(const Configuration& configuration) {
     if (status != WRPC_OK) return status;
     std::lock_guard<std::mutex> lock(mutex_);
     shown_ = idle;
+    outputWidth_ = configuration.output.width;
     outputHeight_ = configuration.output.height;
     return WRPC_OK;
 }
@@ -67,6 +68,27 @@ int32_t LiveView::correct(const WRPCImage& source, const WRPCImage& output) {
         WRPC_BandRows(height, bands_.count(), band, &first, &rows);
         return rows > 0 ? WRPC_CorrectRows(handle, &source, &output, first, rows) : WRPC_OK;
     });
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--users_[shown] == 0) unused_.notify_all();
+    return status;
+}
+
+int32_t LiveView::positions(float* x, float* y) {
+    int shown;
+    int32_t width, height;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shown_ < 0) return WRPC_ERR_NOT_CONFIGURED;
+        shown = shown_;
+        width = outputWidth_;
+        height = outputHeight_;
+        ++users_[shown];
+    }
+    int32_t status = WRPC_OK;
+    for (int32_t row = 0; row < height && status == WRPC_OK; ++row) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(row) * width;
+        status = WRPC_SourcePositions(handles_[shown], row, x + at, y + at);
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     if (--users_[shown] == 0) unused_.notify_all();
     return status;

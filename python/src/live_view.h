@@ -39,6 +39,10 @@ public:
     // Corrects one frame through the shown view.
     int32_t correct(const WRPCImage& source, const WRPCImage& output);
 
+    // The source positions of every output pixel of the shown view, rows
+    // one after the other (WRPC_SourcePositions).
+    int32_t positions(float* x, float* y);
+
     int threads() const { return bands_.count(); }
 
 private:
@@ -48,7 +52,7 @@ private:
     int32_t inBands(const std::function<int32_t(int band)>& work);
 
     const int32_t capacityWidth_, capacityHeight_;
-    int32_t outputHeight_ = 0;  // of the shown view
+    int32_t outputWidth_ = 0, outputHeight_ = 0;  // of the shown view
     WRPCHandle* handles_[2] = {nullptr, nullptr};
     int users_[2] = {0, 0};  // frames in flight through each handle
     int shown_ = -1;

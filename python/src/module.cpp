@@ -4,6 +4,7 @@
 // the library works.
 #include <pybind11/pybind11.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -94,10 +95,13 @@ std::pair<int32_t, int32_t> sizeOf(py::handle value, const char* name) {
 
 class Corrector {
 public:
-    Corrector(py::handle sourceSize, py::handle outputSize, const std::string& format, int threads,
+    Corrector(py::handle sourceSize, py::handle outputSize, py::handle format, int threads,
               py::handle capacity, const py::dict& settings) {
         if (threads < 1 || threads > 256) fail(PyExc_ValueError, "threads must be 1-256, got " + std::to_string(threads));
-        const int32_t formatNumber = wrp_python::formatNumber(format);
+        // No format: I420, or BGR for the first (H, W, 3) uint8 frame (OpenCV's order).
+        formatGiven_ = !format.is_none();
+        const int32_t formatNumber =
+            formatGiven_ ? wrp_python::formatNumber(py::str(format)) : WRPC_FORMAT_I420;
         const auto [srcW, srcH] = sizeOf(sourceSize, "source_size");
         const Settings checked = updatedSettings(Settings(), settings);
         const auto [outW, outH] =
@@ -115,6 +119,7 @@ public:
         // happens to a list meanwhile.
         const py::object source = py::isinstance<py::list>(frame) ? py::object(py::tuple(py::reinterpret_borrow<py::object>(frame)))
                                                                   : py::reinterpret_borrow<py::object>(frame);
+        if (!formatGiven_) takeFormatOf(source);
         const WRPCImage src = frameImage(source, source_, "frame", false);
         py::object result;
         if (out.is_none()) {
@@ -152,7 +157,50 @@ public:
         return text + ")";
     }
 
+    // The maps of the view in OpenCV's convention (cv2.remap: pixel centres
+    // on integers), float32 (H, W) each; -1 where the view shows the fill.
+    py::tuple maps() {
+        const py::ssize_t w = output_.width, h = output_.height;
+        py::array_t<float> mapX({h, w}), mapY({h, w});
+        float* x = mapX.mutable_data();
+        float* y = mapY.mutable_data();
+        int32_t status;
+        {
+            py::gil_scoped_release release;
+            status = view_->positions(x, y);
+        }
+        if (status != WRPC_OK) throw StatusError{status, "the maps"};
+        for (py::ssize_t i = 0; i < w * h; ++i) {
+            const bool shown = std::isfinite(x[i]) && std::isfinite(y[i]);
+            x[i] = shown ? x[i] - 0.5f : -1.0f;
+            y[i] = shown ? y[i] - 0.5f : -1.0f;
+        }
+        return py::make_tuple(mapX, mapY);
+    }
+
 private:
+    // With no format given, an (H, W, 3) uint8 frame is BGR and anything
+    // else I420: the maps are rebuilt for the other format when the frames
+    // change between the two.
+    void takeFormatOf(py::handle frame) {
+        bool bgr = false;
+        if (py::isinstance<py::array>(frame)) {
+            const py::array a = py::reinterpret_borrow<py::array>(frame);
+            bgr = a.ndim() == 3 && a.shape(2) == 3 && a.dtype().kind() == 'u' && a.itemsize() == 1;
+        }
+        const int32_t wanted = bgr ? WRPC_FORMAT_BGR24 : WRPC_FORMAT_I420;
+        if (wanted == source_.format) return;
+        const FrameLayout oldSource = source_, oldOutput = output_;
+        source_.format = output_.format = wanted;
+        try {
+            show(settings_, "the view");
+        } catch (...) {
+            source_ = oldSource;
+            output_ = oldOutput;
+            throw;
+        }
+    }
+
     // Builds `settings` into the idle handle and shows it; on a refusal the
     // shown view and the settings stay as they were.
     void show(const Settings& settings, const char* what) {
@@ -173,6 +221,7 @@ private:
     }
 
     FrameLayout source_, output_;
+    bool formatGiven_ = true;
     std::pair<int32_t, int32_t> capacity_;
     Settings settings_;
     std::unique_ptr<LiveView> view_;
@@ -197,14 +246,20 @@ py::list modes() {
 
 const char* kCorrectorDoc = R"doc(Corrects fisheye frames to a view through precomputed maps.
 
-Corrector(source_size, output_size=None, *, format="i420", threads=1,
+Corrector(source_size, output_size=None, *, format=None, threads=1,
           capacity=None, **settings)
 
 source_size, output_size: (width, height). Without output_size a mode's
     family picks one (panoramas 2S x S/2 with S the shorter source side,
     double panoramas 3S/2 x 3S/4), a camera view takes the source's; each
     side rounded down to even, at least 2.
-format: "i420", "yv12", "nv12" or "nv21", of the frames in and out.
+format: a name of wrp.FORMATS, of the frames in and out: "bgr", "rgb",
+    "rgba", "bgra", "argb", "abgr" ((H, W, 3) or (H, W, 4) uint8),
+    "gray" ((H, W) uint8), "gray16" ((H, W) uint16), "yuy2", "uyvy"
+    ((H, W, 2) uint8), planar YUV "i420", "yv12", "nv12", "nv21", "nv16",
+    "i422", "i444" (uint8) and "p010", "i420-10", "i422-10", "i444-10"
+    (uint16, 10 bits; P010's at the top). None (the default): frames shaped
+    (H, W, 3) uint8 are BGR, as OpenCV gives them, anything else I420.
 threads: bands of output rows corrected (and maps built) at once, on
     threads the corrector owns.
 capacity: (width, height) the maps are sized for; default output_size.
@@ -229,23 +284,35 @@ Settings (None or left out: the library's default):
                 fov=(360, 80), elevation=-40
   fov           horizontal degrees, or (horizontal, vertical); default 90
   interp        "nearest" (default) or "bilinear"
-  fill          (Y, U, V) of rays that miss the picture; default (16, 128, 128)
+  fill          (Y, U, V), or (R, G, B) for RGB formats, of rays that miss
+                the picture, in the format's units (10-bit: 0-1023);
+                default the format's black ((16, 128, 128) for 8-bit YUV)
 
 A refusal raises the wrp.Error subclass named after the library's status
 (fov=0: wrp.ViewFieldOfViewError).)doc";
 
 const char* kCallDoc = R"doc(Corrects one frame and returns the output frame.
 
-frame: a uint8 array holding the planes one after the other, shaped
-    (H*3/2, W) as cv2.cvtColor(img, cv2.COLOR_BGR2YUV_I420) gives it, or flat
-    (any size, odd ones too); or a tuple of planes: (y, u, v) for I420 and
-    YV12, (y, uv) for NV12, (y, vu) for NV21, chroma (H+1)/2 x (W+1)/2.
+frame: a picture in OpenCV's shapes ((H, W, 3) or (H, W, 4) uint8, (H, W)
+    grey, (H, W, 2) YUY2/UYVY), or planar YUV as one array holding the
+    planes one after the other, shaped (H*3/2, W) for 4:2:0 as
+    cv2.cvtColor(img, cv2.COLOR_BGR2YUV_I420) gives it, or flat (any size,
+    odd ones too); or a tuple of planes: (y, u, v), or (y, uv) for the
+    formats of pairs (NV21: (y, vu)), chroma (W+1)/2 wide. 10- and 16-bit
+    formats take uint16 arrays of the same shapes.
 out: an output frame to write into instead of a new one (any of the forms
     above, writable, not overlapping the frame); it is returned.
 The output takes the form of the frame unless out is given. A frame of the
 wrong kind or dtype raises TypeError, of the wrong shape or not
 C-contiguous ValueError; nothing is written then. The GIL is released
 while the library corrects.)doc";
+
+const char* kMapsDoc = R"doc(The view's maps as cv2.remap takes them: (map_x, map_y).
+
+Two float32 arrays shaped (H, W) of the output, holding the source position
+each output pixel shows in OpenCV's convention (pixel centres on integers),
+-1 where the view shows the fill: cv2.remap(img, map_x, map_y,
+cv2.INTER_LINEAR) gives the picture a bilinear view shows.)doc";
 
 const char* kAimDoc = R"doc(Re-aims the corrector: aim(yaw=25), aim(tilt=40, pan=10), aim(view="equirect").
 
@@ -274,18 +341,19 @@ PYBIND11_MODULE(_wrp, m) {
     });
 
     py::class_<Corrector>(m, "Corrector", kCorrectorDoc)
-        .def(py::init([](py::object sourceSize, py::object outputSize, const std::string& format, int threads,
+        .def(py::init([](py::object sourceSize, py::object outputSize, py::object format, int threads,
                          py::object capacity, py::kwargs settings) {
                  return std::make_unique<Corrector>(sourceSize, outputSize, format, threads, capacity, settings);
              }),
-             py::arg("source_size"), py::arg("output_size") = py::none(), py::kw_only(), py::arg("format") = "i420",
+             py::arg("source_size"), py::arg("output_size") = py::none(), py::kw_only(), py::arg("format") = py::none(),
              py::arg("threads") = 1, py::arg("capacity") = py::none())
         .def("__call__", &Corrector::correct, py::arg("frame"), py::kw_only(), py::arg("out") = py::none(), kCallDoc)
         .def("aim", [](Corrector& c, py::kwargs changes) { c.aim(changes); }, kAimDoc)
         .def_property_readonly("source_size", &Corrector::sourceSize, "(width, height) of the frames in.")
         .def_property_readonly("output_size", &Corrector::outputSize, "(width, height) of the frames out.")
         .def_property_readonly("capacity", &Corrector::capacity, "(width, height) the maps are sized for.")
-        .def_property_readonly("format", &Corrector::format, "Layout of the frames: i420, yv12, nv12 or nv21.")
+        .def_property_readonly("format", &Corrector::format, "Layout of the frames, a name of wrp.FORMATS.")
+        .def("maps", &Corrector::maps, kMapsDoc)
         .def_property_readonly("threads", &Corrector::threads, "Bands of output rows corrected at once.")
         .def_property_readonly("settings", &Corrector::settings, "The settings given so far (a copy).")
         .def("__repr__", &Corrector::repr);

@@ -220,6 +220,7 @@ Configuration configurationOf(const Settings& s, const WRPCImage& source, const 
     c.output = output;
     const WRPFValues values = valuesOf(s);
     const int32_t status = WRPF_MakeRecords(&values, source.width, source.height, &c.lens, &c.view, &c.sampling);
+    WRPF_FormatFill(&values, source.format, &c.sampling);
     if (status != WRPC_OK) {
         auto mode = get(s, "mode");
         throw StatusError{status, mode ? "mode " + std::to_string(modeNumber(*mode)) : std::string("the source size")};

@@ -132,7 +132,7 @@ def test_refusals_raise_the_status_by_name_and_leave_the_view(settings, error):
     (dict(output_size=(80, 40), capacity=(64, 48)), wrp.OutputExceedsCapacityError),
     (dict(output_size=(40, 30), capacity=(0, 48)), ValueError),
     (dict(output_size=(40, 30), threads=0), ValueError),
-    (dict(output_size=(40, 30), format="rgb"), ValueError),
+    (dict(output_size=(40, 30), format="rgb565"), ValueError),
     (dict(output_size=(40,)), ValueError),
     (dict(output_size="40x30"), TypeError),
 ])

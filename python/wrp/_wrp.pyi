@@ -9,10 +9,12 @@ import numpy.typing as npt
 
 __version__: str
 
-Frame = Union[npt.NDArray[np.uint8], Tuple[npt.NDArray[np.uint8], ...]]
+Samples = Union[npt.NDArray[np.uint8], npt.NDArray[np.uint16]]
+Frame = Union[Samples, Tuple[Samples, ...]]
 Number = Union[int, float]
 Pair = Tuple[Number, Number]
-Format = Literal["i420", "yv12", "nv12", "nv21"]
+Format = Literal["i420", "yv12", "nv12", "nv21", "nv16", "i422", "i444", "yuy2", "uyvy", "gray", "rgb", "bgr",
+                 "rgba", "bgra", "argb", "abgr", "p010", "i420-10", "i422-10", "i444-10", "gray16"]
 Lens = Literal["equidistant", "equisolid", "orthographic", "stereographic", "kb"]
 View = Literal["flat", "equirect", "cylindrical"]
 Mount = Literal["forward", "ceiling", "floor"]
@@ -70,15 +72,17 @@ class Corrector:
         source_size: Tuple[int, int],
         output_size: Tuple[int, int] | None = None,
         *,
-        format: Format = "i420",
+        format: Format | None = None,
         threads: int = 1,
         capacity: Tuple[int, int] | None = None,
         **settings: Unpack[Settings],
     ) -> None: ...
-    def __call__(self, frame: Frame | Sequence[npt.NDArray[np.uint8]], *, out: Frame | None = None) -> Frame:
+    def __call__(self, frame: Frame | Sequence[Samples], *, out: Frame | None = None) -> Frame:
         """Corrects one frame; returns `out` or a new frame in the form of `frame`."""
     def aim(self, **settings: Unpack[Settings]) -> None:
         """Re-aims: the given settings change, the others keep their values (None: the default)."""
+    def maps(self) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]:
+        """The view's (map_x, map_y) for cv2.remap: OpenCV's pixel centres, -1 where the view shows fill."""
     @property
     def source_size(self) -> Tuple[int, int]: ...
     @property

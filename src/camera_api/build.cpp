@@ -73,6 +73,27 @@ const PlanePass& passOnGrid(const FormatLayout& f, bool chromaGrid) {
 
 }  // namespace
 
+void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y) {
+    const Setup& s = handle.setup;
+    if (!s.modeView) {
+        // In the chunks the maps were built in, so that the positions are theirs.
+        for (int32_t x0 = 0; x0 < s.dstWidth; x0 += kChunk) {
+            const int32_t count = s.dstWidth - x0 < kChunk ? s.dstWidth - x0 : kChunk;
+            sourcePositionsOfRow(s.geometry, row + 0.5, x0 + 0.5, 1.0, count, X + x0, Y + x0);
+        }
+        return;
+    }
+    // A mode entry is sx + sy * strideY with 0 <= sx < width.
+    const int64_t stride = s.src.strideY;
+    const int32_t* entries = handle.maps.luma.entries + static_cast<std::ptrdiff_t>(row) * s.dstWidth;
+    for (int32_t x = 0; x < s.dstWidth; ++x) {
+        const int64_t e = entries[x];
+        const int64_t sy = stride > 0 ? e / stride : (e + stride + 1) / stride;
+        X[x] = static_cast<float>(e - sy * stride) + 0.5f;
+        Y[x] = static_cast<float>(sy) + 0.5f;
+    }
+}
+
 void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
     const Setup& s = handle.setup;
     const FormatLayout& f = *s.layout;

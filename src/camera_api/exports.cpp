@@ -84,6 +84,14 @@ WRPC_API int32_t WRPC_CALL WRPC_PlaneSize(const WRPCImage* image, int32_t plane,
     return WRPC_OK;
 }
 
+WRPC_API int32_t WRPC_CALL WRPC_SourcePositions(const WRPCHandle* handle, int32_t row, float* x, float* y) {
+    if (handle == nullptr || x == nullptr || y == nullptr) return WRPC_ERR_NULL;
+    if (!handle->setup.configured) return WRPC_ERR_NOT_CONFIGURED;
+    if (row < 0 || row >= handle->setup.dstHeight) return WRPC_ERR_ROWS;
+    wrp::camera::sourcePositions(*handle, row, x, y);
+    return WRPC_OK;
+}
+
 WRPC_API int32_t WRPC_CALL WRPC_DefaultOutputSize(const WRPCView* view, int32_t srcWidth,
                                                  int32_t srcHeight, int32_t* dstWidth,
                                                  int32_t* dstHeight) {

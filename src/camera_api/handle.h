@@ -83,6 +83,9 @@ int32_t checkRows(int32_t firstRow, int32_t rowCount, int32_t height);
 // Builds the maps of a checked band of a lens view.
 void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount);
 
+// The source luma positions of output row `row` of a configured handle.
+void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y);
+
 int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst,
                     int32_t firstRow, int32_t rowCount);
 

@@ -37,6 +37,23 @@ static const WRPFName kFormats[] = {
     {WRPC_FORMAT_YV12, "yv12", "planes Y, V, U"},
     {WRPC_FORMAT_NV12, "nv12", "Y, then interleaved U, V"},
     {WRPC_FORMAT_NV21, "nv21", "Y, then interleaved V, U"},
+    {WRPC_FORMAT_NV16, "nv16", "4:2:2: Y, then interleaved U, V"},
+    {WRPC_FORMAT_I422, "i422", "4:2:2: planes Y, U, V"},
+    {WRPC_FORMAT_I444, "i444", "4:4:4: planes Y, U, V"},
+    {WRPC_FORMAT_YUY2, "yuy2", "4:2:2 packed: Y0 U Y1 V"},
+    {WRPC_FORMAT_UYVY, "uyvy", "4:2:2 packed: U Y0 V Y1"},
+    {WRPC_FORMAT_GRAY8, "gray", "8-bit grey"},
+    {WRPC_FORMAT_RGB24, "rgb", "packed R G B"},
+    {WRPC_FORMAT_BGR24, "bgr", "packed B G R (OpenCV's order)"},
+    {WRPC_FORMAT_RGBA, "rgba", "packed R G B A"},
+    {WRPC_FORMAT_BGRA, "bgra", "packed B G R A"},
+    {WRPC_FORMAT_ARGB, "argb", "packed A R G B"},
+    {WRPC_FORMAT_ABGR, "abgr", "packed A B G R"},
+    {WRPC_FORMAT_P010, "p010", "NV12 of 16-bit samples, 10 bits at the top"},
+    {WRPC_FORMAT_I420_10, "i420-10", "I420 of 16-bit samples, 10 bits at the bottom"},
+    {WRPC_FORMAT_I422_10, "i422-10", "I422 of 16-bit samples, 10 bits at the bottom"},
+    {WRPC_FORMAT_I444_10, "i444-10", "I444 of 16-bit samples, 10 bits at the bottom"},
+    {WRPC_FORMAT_GRAY16, "gray16", "16-bit grey"},
 };
 
 /* The names follow the family, then what sets the mode apart; modes with

@@ -137,9 +137,12 @@ static const WRPFParameter kParameters[] = {
      .type = WRPF_CHOICE, .names = WRPF_NAMES_INTERPOLATION, .count = 1, .required = 1, .min = 0,
      .max = WRPC_INTERP_BILINEAR, .defaults = {WRPC_INTERP_NEAREST}, .modes = NO_MODES, .views = WRPF_EVERY_VIEW,
      .viewField = SAMPLING(INT32, interpolation), .modeField = NOWHERE},
-    {.name = "fill", .valueWord = "Y,U,V", .help = "colour of rays that miss the picture",
-     .defaultText = "16,128,128", .properties = "fill-y,fill-u,fill-v", .type = WRPF_INTEGER, .names = -1,
-     .count = 3, .required = 3, .min = 0, .max = 255, .defaults = {16, 128, 128}, .modes = NO_MODES,
+    {.name = "fill", .valueWord = "Y,U,V",
+     .help = "colour of rays that miss the picture, in the format's samples and units (R,G,B for RGB formats, "
+             "0-1023 for 10-bit ones)",
+     .defaultText = "the format's black (16,128,128 for 8-bit YUV, 0,0,0 for RGB)",
+     .properties = "fill-y,fill-u,fill-v", .type = WRPF_INTEGER, .names = -1, .flags = WRPF_VARIES,
+     .count = 3, .required = 3, .min = 0, .max = 65535, .modes = NO_MODES,
      .views = WRPF_EVERY_VIEW, .viewField = SAMPLING(INT32, fillY), .modeField = NOWHERE},
 };
 
@@ -261,6 +264,15 @@ static void apply(const WRPFParameter *p, const double *given, WRPFField field, 
             break;
         }
     }
+}
+
+void WRPF_FormatFill(const WRPFValues *values, int32_t format, WRPCSampling *sampling) {
+    if (!isnan(values->value[WRPF_ParameterIndex(WRPF_FindParameter("fill"))][0])) return;
+    WRPCSampling black;
+    if (WRPC_DefaultFormatSampling(&black, format) != WRPC_OK) return;
+    sampling->fillY = black.fillY;
+    sampling->fillU = black.fillU;
+    sampling->fillV = black.fillV;
 }
 
 int32_t WRPF_MakeRecords(const WRPFValues *values, int32_t srcWidth, int32_t srcHeight, WRPCLens *lens,

@@ -179,6 +179,11 @@ void WRPF_LensFromCircle(WRPCLens *lens);
 int32_t WRPF_MakeRecords(const WRPFValues *values, int32_t srcWidth, int32_t srcHeight, WRPCLens *lens,
                          WRPCView *view, WRPCSampling *sampling);
 
+/* Unless the values give a fill, the fill of `sampling` becomes the black
+ * of `format` (WRPC_DefaultFormatSampling): video black for YUV, 0 for RGB
+ * and grey. An unknown format leaves it as it is. */
+void WRPF_FormatFill(const WRPFValues *values, int32_t format, WRPCSampling *sampling);
+
 #ifdef __cplusplus
 }
 #endif
