@@ -459,3 +459,37 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
             EXPECT_EQ(fast, plain) << "bilinear";
         }
 }
+
+// The positions WRPC_SourcePositions gives are those the maps hold: the
+// nearest entry of each (fill for NaN), for a lens view and a mode view.
+TEST(CameraFormats, SourcePositionsAreThoseOfTheMaps) {
+    for (const bool modeView : {false, true}) {
+        SCOPED_TRACE(modeView ? "mode view" : "lens view");
+        Request r(WRPC_FORMAT_I420, 200, 150, 97, 61);
+        r.view.hfovDegrees = 170;
+        r.view.yawDegrees = 30;  // the right side looks beyond the lens
+        if (modeView) ASSERT_EQ(WRPC_DefaultModeView(&r.view, 13, 200, 150), WRPC_OK);
+        camera_test::Handle h(128, 128);
+        std::vector<float> X(97), Y(97);
+        EXPECT_EQ(WRPC_SourcePositions(h.get(), 0, X.data(), Y.data()), WRPC_ERR_NOT_CONFIGURED);
+        ASSERT_EQ(r.configure(h.get()), WRPC_OK);
+        EXPECT_EQ(WRPC_SourcePositions(h.get(), 61, X.data(), Y.data()), WRPC_ERR_ROWS);
+        EXPECT_EQ(WRPC_SourcePositions(h.get(), 0, nullptr, Y.data()), WRPC_ERR_NULL);
+        const auto maps = camera_test::copyMaps(*h);
+        int64_t fills = 0;
+        for (int32_t row = 0; row < 61; ++row) {
+            ASSERT_EQ(WRPC_SourcePositions(h.get(), row, X.data(), Y.data()), WRPC_OK);
+            for (int32_t x = 0; x < 97; ++x) {
+                const int32_t entry = maps.luma[size_t(row) * 97 + x];
+                if (std::isnan(X[x])) {
+                    ASSERT_EQ(entry, wrp::kFillEntry) << x << "," << row;
+                    ++fills;
+                    continue;
+                }
+                ASSERT_EQ(entry, int32_t(std::floor(X[x])) + int32_t(std::floor(Y[x])) * r.src.image().strideY)
+                    << x << "," << row;
+            }
+        }
+        if (!modeView) EXPECT_GT(fills, 0);
+    }
+}
