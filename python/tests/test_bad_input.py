@@ -84,7 +84,7 @@ BAD_SETTINGS = [
     (dict(mode=3, center=(30.5, 20)), ValueError, "center is in whole source pixels for a mode"),
     (dict(fill=(16.5, 128, 128)), ValueError, "fill must be 3 integers"),
     # Ranges are the parameter table's, as in the tool and the element.
-    (dict(fill=(300, 128, 128)), ValueError, "fill must be 0 to 255, got 300"),
+    (dict(fill=(70000, 128, 128)), ValueError, "fill must be 0 to 65535, got 70000"),
     (dict(view="equirect", fov=(361, 90)), ValueError, "fov must be 0 to 360, got 361"),
     (dict(lens_fov=400), ValueError, "lens_fov must be above 0 up to 360, got 400"),
     (dict(radius=-1), ValueError, "radius must be above 0 up to 32767, got -1"),

@@ -142,7 +142,7 @@ static const WRPFParameter kParameters[] = {
              "0-1023 for 10-bit ones)",
      .defaultText = "the format's black (16,128,128 for 8-bit YUV, 0,0,0 for RGB)",
      .properties = "fill-y,fill-u,fill-v", .type = WRPF_INTEGER, .names = -1, .flags = WRPF_VARIES,
-     .count = 3, .required = 3, .min = 0, .max = 65535, .modes = NO_MODES,
+     .count = 3, .required = 3, .min = 0, .max = 65535, .defaults = NO_DEFAULT, .modes = NO_MODES,
      .views = WRPF_EVERY_VIEW, .viewField = SAMPLING(INT32, fillY), .modeField = NOWHERE},
 };
 
