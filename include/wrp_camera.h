@@ -219,19 +219,22 @@ typedef struct WRPCView {
     double vfovDegrees;    /* vertical field of view; 0 (the default) gives square output pixels */
     double elevationDegrees; /* latitude of the output's centre row, up positive; default 0 */
 
-    /* WRPC_VIEW_MODE only, with the meanings of wrp.h's WRPCCorrectionInfo
-     * but no default values: WRPC_DefaultModeView fills them. */
-    int32_t mode;               /* 0..17 (WRP_MODE_*) */
-    int32_t centerX;            /* fisheye centre x, source pixels */
-    int32_t centerY;            /* fisheye centre y, source pixels */
-    int32_t radius;             /* fisheye circle radius, source pixels */
-    int32_t radialScalePercent; /* percent */
-    int32_t zoomPercent;        /* percent */
-    int32_t rotation;           /* panorama angle offset, divided by 6.28 to give radians */
-    float viewXPercent;         /* view point x, percent of the width from the left */
-    float viewYPercent;         /* view point y, percent of the height from the top */
-    float tiltDegrees;          /* degrees */
-    float panDegrees;           /* degrees */
+    /* WRPC_VIEW_MODE only. Every field is read as given (none has a
+     * "default" value): WRPC_DefaultModeView fills them with the mode's
+     * defaults for the source. */
+    int32_t mode;               /* 0..17: 0-2 panorama, 3-5 two half-turn strips, 6-8 row chord,
+                                   9-11 radial, 12-14 aimed at a view point, 15-17 aimed by tilt and pan */
+    int32_t centerX;            /* fisheye circle centre x, source pixels (modes 0-11) */
+    int32_t centerY;            /* fisheye circle centre y, source pixels (modes 0-11) */
+    int32_t radius;             /* fisheye circle radius, source pixels (modes 0-11) */
+    int32_t radialScalePercent; /* depth of the panorama ring, strength of the radial correction, percent
+                                   (modes 0-5, 9-11) */
+    int32_t zoomPercent;        /* magnification, percent (every mode) */
+    int32_t rotation;           /* panorama turn in units of 1/6.28 radian (modes 0-5) */
+    float viewXPercent;         /* view point x, percent of the width from the left (modes 12-14) */
+    float viewYPercent;         /* view point y, percent of the height from the top (modes 12-14) */
+    float tiltDegrees;          /* tilt from the lens axis, degrees (modes 15-17) */
+    float panDegrees;           /* pan about the lens axis, degrees (modes 15-17) */
     int32_t reserved;           /* keeps the record a multiple of 8 bytes; set to 0 */
 } WRPCView;
 
