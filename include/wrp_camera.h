@@ -181,10 +181,14 @@ typedef struct WRPCLens {
 } WRPCLens;
 
 /* ---- View ------------------------------------------------------------- */
+/* Views through the lens are numbered from 0 up and stay below 100, so that
+ * a new kind takes the next number; WRPC_VIEW_MODE sits apart, at 100. (This
+ * ABI is young: earlier builds gave WRPC_VIEW_MODE the 3 that the next view
+ * kind needs. Callers that use the names need only be rebuilt.) */
 #define WRPC_VIEW_FLAT        0  /* rectilinear, as a pinhole camera sees */
 #define WRPC_VIEW_EQUIRECT    1  /* longitude and latitude linear in x and y */
 #define WRPC_VIEW_CYLINDRICAL 2  /* longitude linear in x, tan(latitude) linear in y */
-#define WRPC_VIEW_MODE        3  /* one of the eighteen correction modes of wrp.h, maps identical to
+#define WRPC_VIEW_MODE      100  /* one of the eighteen correction modes of wrp.h, maps identical to
                                     that library's; reads mode..panDegrees, ignores the lens; 8-bit
                                     4:2:0 formats only (I420, YV12, NV12, NV21) */
 

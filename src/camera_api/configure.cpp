@@ -109,14 +109,11 @@ lens::LensModel lensModelOf(const WRPCLens& lens, lens::LensProjection projectio
     return model;
 }
 
-lens::ViewModel viewModelOf(const WRPCView& view) {
+lens::ViewModel viewModelOf(const WRPCView& view, lens::ViewProjection projection,
+                            lens::Mount mount) {
     lens::ViewModel model;
-    model.projection = view.kind == WRPC_VIEW_EQUIRECT      ? lens::ViewProjection::Equirectangular
-                       : view.kind == WRPC_VIEW_CYLINDRICAL ? lens::ViewProjection::Cylindrical
-                                                            : lens::ViewProjection::Flat;
-    model.mount = view.mount == WRPC_MOUNT_CEILING ? lens::Mount::Ceiling
-                  : view.mount == WRPC_MOUNT_FLOOR ? lens::Mount::Floor
-                                                   : lens::Mount::Forward;
+    model.projection = projection;
+    model.mount = mount;
     model.yawDeg = view.yawDegrees;
     model.pitchDeg = view.pitchDegrees;
     model.rollDeg = view.rollDegrees;
@@ -131,12 +128,16 @@ int32_t prepareLensView(const Request& r, Setup& setup) {
     if (r.lens == nullptr) return WRPC_ERR_NULL;
     lens::LensProjection projection;
     if (!valueOfNumber(kLensNumbers, r.lens->projection, projection)) return WRPC_ERR_LENS;
-    if (r.view->mount < WRPC_MOUNT_FORWARD || r.view->mount > WRPC_MOUNT_FLOOR) return WRPC_ERR_VIEW;
+    lens::ViewProjection kind;
+    lens::Mount mount;
+    if (!valueOfNumber(kViewNumbers, r.view->kind, kind) ||
+        !valueOfNumber(kMountNumbers, r.view->mount, mount))
+        return WRPC_ERR_VIEW;
     // Bilinear neighbourhoods need two samples each way in every plane.
     if (setup.bilinear && (r.src->width < 3 || r.src->height < 3)) return WRPC_ERR_SIZE;
-    const lens::GeometryError error =
-        lens::prepareGeometry(lensModelOf(*r.lens, projection), viewModelOf(*r.view), r.src->width,
-                              r.src->height, r.dst->width, r.dst->height, setup.geometry);
+    const lens::GeometryError error = lens::prepareGeometry(
+        lensModelOf(*r.lens, projection), viewModelOf(*r.view, kind, mount), r.src->width,
+        r.src->height, r.dst->width, r.dst->height, setup.geometry);
     return statusOfGeometryError(error);
 }
 
@@ -218,7 +219,7 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.fill[kRedDiffOrBlue] = static_cast<uint16_t>(r.sampling->fillV);
     setup.fill[kAlpha] = static_cast<uint16_t>(layout.maxValue);
 
-    if (r.view->kind < WRPC_VIEW_FLAT || r.view->kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
+    if (!isViewKind(r.view->kind)) return WRPC_ERR_VIEW;
     // A mode view's maps are written only once all of its checks have passed.
     status = setup.modeView ? prepareModeView(handle, r, setup) : prepareLensView(r, setup);
     if (status != WRPC_OK) return status;

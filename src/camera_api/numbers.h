@@ -1,7 +1,8 @@
 // The camera library's public numbers (wrp_camera.h) beside the core values
-// they stand for, one row each, checked when compiled: every lens model has
-// exactly one number and no number names two models. A new lens model is a
-// WRPC_LENS_* number in the header and a row here.
+// they stand for, one row each, checked when compiled: every lens model, view
+// kind and mount has exactly one number and no number names two. A new lens
+// model or view kind is a WRPC_LENS_* or WRPC_VIEW_* number in the header and
+// a row here.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +10,7 @@
 
 #include "lens/geometry.h"
 #include "lens/lenses.h"
+#include "lens/views.h"
 #include "wrp_camera.h"
 
 namespace wrp::camera {
@@ -44,6 +46,23 @@ constexpr bool oneNumberPerValue(const PublicNumber<Value> (&rows)[N], int32_t v
 static_assert(oneNumberPerValue(kLensNumbers, lens::Lenses::kCount),
               "every lens model of the lens table has one WRPC_LENS_* number");
 
+// Views through the lens; WRPC_VIEW_MODE is the door's own (the mode generators).
+constexpr PublicNumber<lens::ViewProjection> kViewNumbers[] = {
+    {WRPC_VIEW_FLAT, lens::ViewProjection::Flat},
+    {WRPC_VIEW_EQUIRECT, lens::ViewProjection::Equirectangular},
+    {WRPC_VIEW_CYLINDRICAL, lens::ViewProjection::Cylindrical},
+};
+static_assert(oneNumberPerValue(kViewNumbers, lens::Views::kCount),
+              "every view kind of the view table has one WRPC_VIEW_* number");
+
+constexpr PublicNumber<lens::Mount> kMountNumbers[] = {
+    {WRPC_MOUNT_FORWARD, lens::Mount::Forward},
+    {WRPC_MOUNT_CEILING, lens::Mount::Ceiling},
+    {WRPC_MOUNT_FLOOR, lens::Mount::Floor},
+};
+static_assert(oneNumberPerValue(kMountNumbers, lens::kMountCount),
+              "every mount has one WRPC_MOUNT_* number");
+
 // The value of a public number; false for a number with no row.
 template <typename Value, size_t N>
 bool valueOfNumber(const PublicNumber<Value> (&rows)[N], int32_t number, Value& value) {
@@ -53,6 +72,20 @@ bool valueOfNumber(const PublicNumber<Value> (&rows)[N], int32_t number, Value& 
             return true;
         }
     return false;
+}
+
+template <typename Value, size_t N>
+constexpr bool numberIsFree(const PublicNumber<Value> (&rows)[N], int32_t number) {
+    for (size_t i = 0; i < N; ++i)
+        if (rows[i].number == number) return false;
+    return true;
+}
+static_assert(numberIsFree(kViewNumbers, WRPC_VIEW_MODE), "WRPC_VIEW_MODE names no lens view");
+
+// A view kind this library knows: a view through the lens or a mode view.
+inline bool isViewKind(int32_t kind) {
+    lens::ViewProjection projection;
+    return kind == WRPC_VIEW_MODE || valueOfNumber(kViewNumbers, kind, projection);
 }
 
 }  // namespace wrp::camera

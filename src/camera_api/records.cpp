@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "numbers.h"
 #include "records.h"
 #include "maps/modes.h"
 #include "maps/parameters.h"
@@ -131,7 +132,7 @@ WRPCSampling defaultSampling() { return {WRPC_INTERP_NEAREST, 16, 128, 128}; }
 
 int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHeight,
                           int32_t& dstWidth, int32_t& dstHeight) {
-    if (view.kind < WRPC_VIEW_FLAT || view.kind > WRPC_VIEW_MODE) return WRPC_ERR_VIEW;
+    if (!isViewKind(view.kind)) return WRPC_ERR_VIEW;
     const bool modeView = view.kind == WRPC_VIEW_MODE;
     if (modeView && !isKnownMode(view.mode)) return WRPC_ERR_VIEW;
     if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;

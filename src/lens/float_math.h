@@ -8,6 +8,11 @@
 #include <cstdint>
 #include <cstring>
 
+// The vector forms are small functions called inside the row loops; a loop
+// vectorises only once they are inlined, which the compiler may decline for
+// code it guesses to be cold (a deep dispatch over the lens and view tables).
+#define WRP_LENS_INLINE inline __attribute__((always_inline))
+
 namespace wrp::lens {
 namespace {
 
@@ -17,7 +22,7 @@ constexpr float kHalfPi = 1.57079632679490f;
 // c ? a : b through the bits. The compiler would otherwise keep a branch
 // around floating-point work it may not execute speculatively (it could trap),
 // and not vectorise the loop.
-inline float choose(bool c, float a, float b) {
+WRP_LENS_INLINE float choose(bool c, float a, float b) {
     uint32_t ia, ib;
     std::memcpy(&ia, &a, 4);
     std::memcpy(&ib, &b, 4);
@@ -27,14 +32,14 @@ inline float choose(bool c, float a, float b) {
     std::memcpy(&out, &r, 4);
     return out;
 }
-inline float minOf(float a, float b) { return choose(b < a, b, a); }
-inline float maxOf(float a, float b) { return choose(a < b, b, a); }
-inline float absOf(float a) { return __builtin_fabsf(a); }
+WRP_LENS_INLINE float minOf(float a, float b) { return choose(b < a, b, a); }
+WRP_LENS_INLINE float maxOf(float a, float b) { return choose(a < b, b, a); }
+WRP_LENS_INLINE float absOf(float a) { return __builtin_fabsf(a); }
 
 // atan(a) / a of a^2 = t for a in [0, 1]: a near-minimax polynomial, error of
 // atan below 2e-7 rad. Estrin's scheme: a shorter chain of dependent
 // operations than Horner's.
-inline float atanOverArg(float t) {
+WRP_LENS_INLINE float atanOverArg(float t) {
     const float t2 = t * t;
     const float t4 = t2 * t2;
     const float p01 = 0.99999994f - 0.333320946f * t;
@@ -45,7 +50,7 @@ inline float atanOverArg(float t) {
 }
 
 // sin(x) for x in [-pi/2, pi/2], error below 2e-7.
-inline float sinHalfTurn(float x) {
+WRP_LENS_INLINE float sinHalfTurn(float x) {
     const float t = x * x;
     float p = 2.6052287e-06f;
     p = p * t - 0.000198090769f;
@@ -55,7 +60,7 @@ inline float sinHalfTurn(float x) {
 }
 
 // sin and cos of lon in [-pi, pi] from one polynomial.
-inline void sinCosHalfCircle(float lon, float& sinLon, float& cosLon) {
+WRP_LENS_INLINE void sinCosHalfCircle(float lon, float& sinLon, float& cosLon) {
     const float fromSide = kHalfPi - absOf(lon);  // in [-pi/2, pi/2]
     cosLon = sinHalfTurn(fromSide);
     sinLon = __builtin_copysignf(sinHalfTurn(kHalfPi - absOf(fromSide)), lon);
@@ -65,20 +70,20 @@ inline void sinCosHalfCircle(float lon, float& sinLon, float& cosLon) {
 // With e = sqrt(d^2 + h^2), tan(theta / 4) = h / (d + e), which stays in
 // [0, 1] for every field below 360 degrees: one polynomial, no branch, no
 // sqrt of h^2. Near the axis this tends to 1 / n.
-inline float thetaOverH(float h2, float d) {
+WRP_LENS_INLINE float thetaOverH(float h2, float d) {
     const float inv = 1.0f / (d + __builtin_sqrtf(d * d + h2));
     return 4.0f * atanOverArg(h2 * inv * inv) * inv;
 }
 
 // The same for fields up to 180 degrees: tan(theta / 2) = h / d is in [0, 1]
 // for every ray that can hit, and needs no second square root.
-inline float thetaOverHNarrow(float h2, float d) {
+WRP_LENS_INLINE float thetaOverHNarrow(float h2, float d) {
     const float inv = 1.0f / maxOf(d, 1e-30f);
     return 2.0f * atanOverArg(h2 * inv * inv) * inv;
 }
 
 // 0 for a hit, NaN for a miss: added to a position, it blanks it.
-inline float missTerm(bool hit) {
+WRP_LENS_INLINE float missTerm(bool hit) {
     const uint32_t bits = hit ? 0u : 0x7fc00000u;
     float out;
     std::memcpy(&out, &bits, 4);

@@ -73,6 +73,8 @@ struct LensModel {
 // Equidistant, 180 degrees, the centred circle touching the shorter sides.
 LensModel defaultLensModel(int32_t srcWidth, int32_t srcHeight);
 
+// One value per view kind, in the order of the view table (views.h); each
+// kind's ray of a sample and knot planner are its trait in src/lens/views/.
 enum class ViewProjection : int32_t {
     Flat,             // rectilinear: a pinhole camera
     Equirectangular,  // longitude and latitude linear in x and y
@@ -84,6 +86,7 @@ enum class Mount : int32_t {
     Ceiling,  // the lens looks down; pitch 0 is the horizon
     Floor,    // the lens looks up; pitch 0 is the horizon
 };
+constexpr int32_t kMountCount = 3;
 
 struct ViewModel {
     ViewProjection projection = ViewProjection::Flat;
@@ -161,7 +164,7 @@ struct Geometry {
     // pixels per radian, and per radian^2) along any great circle, over the
     // rays with cos(theta) >= 1 - 2 (i + 1) / kBoundEntries; infinite within
     // a degree of the back of the lens. They decide how sparsely a row may be
-    // evaluated (see planKnots() in geometry.cpp).
+    // evaluated (the planners in src/lens/views/).
     static constexpr int32_t kBoundEntries = 128;
     double slopeBound[kBoundEntries] = {};
     double bendBound[kBoundEntries] = {};

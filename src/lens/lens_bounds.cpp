@@ -57,7 +57,7 @@ void fillDerivativeBounds(RadialOf radial, const LensModel& lens, double focal, 
         const bool bounded = to < backLimit && std::isfinite(slope) && std::isfinite(bend);
         g.slopeBound[i] = bounded ? 1.1 * slope : HUGE_VAL;
         g.bendBound[i] = bounded ? 1.1 * bend : HUGE_VAL;
-        // Where (bend + 2 w slope) / (1 + w^2)^2 peaks (see planKnots()).
+        // Where (bend + 2 w slope) / (1 + w^2)^2 peaks (see Flat::planKnots(), views/flat.h).
         g.bendPeakAt[i] = bounded && slope > 0.0
                               ? (std::sqrt(bend * bend + 3.0 * slope * slope) - bend) / (3.0 * slope)
                               : 0.0;

@@ -134,7 +134,7 @@ struct CircleLens {
     }
 
     template <bool Narrow>
-    static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
         const float h2 = x * x + y * y;
         const float n = __builtin_sqrtf(h2 + z * z);
         const float fs = c.focalX * Model::template radiusPerH<Narrow>(c, h2, n, n + z);
@@ -190,7 +190,7 @@ struct IntrinsicLens {
     }
 
     template <bool Narrow>
-    static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
         const float h2 = x * x + y * y;
         const float n = __builtin_sqrtf(h2 + z * z);
         const float s = Model::template radiusPerH<Narrow>(c, h2, n, n + z);

@@ -23,7 +23,9 @@ struct LensList {
     // f(Model{}) for the model of `projection`; false if there is none.
     template <typename F>
     static bool with(LensProjection projection, F&& f) {
-        return ((projection == Models::kRow.projection ? (f(Models{}), true) : false) || ...);
+        bool found = false;
+        ((projection == Models::kRow.projection ? (f(Models{}), found = true) : false), ...);
+        return found;
     }
 };
 

@@ -206,6 +206,7 @@ TEST(CameraRecords, DefaultOutputSizeRefusals) {
         {modeView(WRP_MODE_COUNT), 64, 64, WRPC_ERR_VIEW},
         {modeView(-1), 64, 64, WRPC_ERR_VIEW},
         {viewOfKind(WRPC_VIEW_MODE + 1), 64, 64, WRPC_ERR_VIEW},
+        {viewOfKind(WRPC_VIEW_CYLINDRICAL + 1), 64, 64, WRPC_ERR_VIEW},
         {viewOfKind(-1), 64, 64, WRPC_ERR_VIEW},
         {viewOfKind(WRPC_VIEW_FLAT), 0, 64, WRPC_ERR_SIZE},
         {modeView(WRP_MODE_PANORAMA), 64, -1, WRPC_ERR_SIZE},

@@ -15,7 +15,7 @@ struct Equidistant : CircleLens<Equidistant> {
     static double theta(const LensModel&, double radius) { return radius; }
 
     template <bool Narrow>
-    static float radiusPerH(const LensConstants&, float h2, float, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants&, float h2, float, float d) {
         return Narrow ? thetaOverHNarrow(h2, d) : thetaOverH(h2, d);
     }
 };

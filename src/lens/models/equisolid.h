@@ -20,7 +20,7 @@ struct Equisolid : CircleLens<Equisolid> {
 
     // 2 sin(theta / 2) = h sqrt(2 / (n d)).
     template <bool>
-    static float radiusPerH(const LensConstants&, float, float n, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants&, float, float n, float d) {
         return __builtin_sqrtf(2.0f / maxOf(n * d, 1e-30f));
     }
 };

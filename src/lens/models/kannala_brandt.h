@@ -40,7 +40,7 @@ struct KannalaBrandt : IntrinsicLens<KannalaBrandt> {
     }
 
     template <bool Narrow>
-    static float radiusPerH(const LensConstants& c, float h2, float, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants& c, float h2, float, float d) {
         const float s = Narrow ? thetaOverHNarrow(h2, d) : thetaOverH(h2, d);
         const float t2 = s * s * h2;  // theta^2
         return s * (1.0f + t2 * (c.k[0] + t2 * (c.k[1] + t2 * (c.k[2] + t2 * c.k[3]))));

@@ -17,7 +17,7 @@ struct Orthographic : CircleLens<Orthographic> {
     static double theta(const LensModel&, double radius) { return std::asin(std::min(radius, 1.0)); }
 
     template <bool>
-    static float radiusPerH(const LensConstants&, float, float n, float) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants&, float, float n, float) {
         return 1.0f / n;
     }
 };

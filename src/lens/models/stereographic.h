@@ -18,7 +18,7 @@ struct Stereographic : CircleLens<Stereographic> {
 
     // 2 tan(theta / 2) = 2h / (n + z).
     template <bool>
-    static float radiusPerH(const LensConstants&, float, float, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants&, float, float, float d) {
         return 2.0f / maxOf(d, 1e-30f);
     }
 };

@@ -1,0 +1,188 @@
+// Preparation: the lens and the view checked once, through their traits
+// (lenses.h, views.h), and every per-view constant worked out in double.
+#include <algorithm>
+#include <cmath>
+
+#include "lens/geometry.h"
+#include "lens/lenses.h"
+#include "lens/views.h"
+
+namespace wrp::lens {
+
+namespace {
+
+bool finite(double v) { return std::isfinite(v); }
+
+bool inRange(double value, double most, bool mostIncluded) {
+    return value > 0.0 && (mostIncluded ? value <= most : value < most);
+}
+
+}  // namespace
+
+GeometryError checkLens(const LensModel& lens) {
+    const LensRow* row = lensRowOf(lens.projection);
+    if (row == nullptr) return GeometryError::UnknownProjection;
+    const double values[] = {lens.fieldOfViewDeg, lens.circleCentreX, lens.circleCentreY,
+                             lens.circleRadius,   lens.fx,            lens.fy,
+                             lens.cx,             lens.cy,            lens.skew,
+                             lens.k[0],           lens.k[1],          lens.k[2],
+                             lens.k[3]};
+    for (double v : values)
+        if (!finite(v)) return GeometryError::NotFinite;
+    const double field = lens.fieldOfViewDeg;
+    if (!inRange(field, row->mostFieldDeg, row->mostFieldIncluded))
+        return GeometryError::LensFieldOfView;
+    GeometryError error = GeometryError::None;
+    Lenses::with(lens.projection, [&](auto model) { error = decltype(model)::check(lens); });
+    return error;
+}
+
+bool lensRayToSource(const LensModel& lens, const double ray[3], double& X, double& Y) {
+    bool hit = false;
+    Lenses::with(lens.projection,
+                 [&](auto model) { hit = decltype(model)::project(lens, ray, X, Y); });
+    return hit;
+}
+
+bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]) {
+    bool hit = false;
+    Lenses::with(lens.projection,
+                 [&](auto model) { hit = decltype(model)::unproject(lens, X, Y, ray); });
+    return hit;
+}
+
+namespace {
+
+// The view's fields in degrees, the vertical one derived when asked.
+struct ViewFields {
+    double horizontalDeg;
+    double verticalDeg;
+};
+
+GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeight,
+                        ViewFields& fields) {
+    const ViewRow* row = viewRowOf(view.projection);
+    if (row == nullptr || view.mount < Mount::Forward || view.mount > Mount::Floor)
+        return GeometryError::UnknownProjection;
+    const double values[] = {view.yawDeg,           view.pitchDeg,       view.rollDeg,
+                             view.horizontalFovDeg, view.verticalFovDeg, view.elevationDeg};
+    for (double v : values)
+        if (!finite(v)) return GeometryError::NotFinite;
+
+    const double aspect = static_cast<double>(dstHeight) / dstWidth;
+    const double h = view.horizontalFovDeg;
+    double v = view.verticalFovDeg;
+    bool elevationFits = false;
+    Views::with(view.projection, [&](auto kind) {
+        using Kind = decltype(kind);
+        if (view.verticalFovFromAspect) v = Kind::verticalFieldDeg(h, aspect);
+        elevationFits = Kind::elevationFits(std::fabs(view.elevationDeg), v);
+    });
+    if (!inRange(h, row->mostHorizontalDeg, row->horizontalIncluded) ||
+        !inRange(v, row->mostVerticalDeg, row->verticalIncluded))
+        return GeometryError::ViewFieldOfView;
+    if (!elevationFits) return GeometryError::ElevationOutOfRange;
+    fields = {h, v};
+    return GeometryError::None;
+}
+
+using Matrix = double[3][3];
+
+void multiply(const Matrix a, const Matrix b, Matrix out) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+}
+
+// Right-handed rotation by `angle` radians about axis 0 (x), 1 (y) or 2 (z).
+void axisRotation(int axis, double angle, Matrix out) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) out[r][col] = r == col ? 1.0 : 0.0;
+    out[i][i] = c;
+    out[i][j] = -s;
+    out[j][i] = s;
+    out[j][j] = c;
+}
+
+// View ray -> lens ray: the mount times Ryaw * Rpitch * Rroll.
+void viewToLens(const ViewModel& view, Matrix out) {
+    Matrix yaw, pitch, roll, mount, yawPitch, rotation;
+    axisRotation(1, view.yawDeg * kRadPerDeg, yaw);
+    axisRotation(0, view.pitchDeg * kRadPerDeg, pitch);
+    axisRotation(2, view.rollDeg * kRadPerDeg, roll);
+    // Ceiling: world down is the lens axis, world forward the top of the picture.
+    const double mountAngle = view.mount == Mount::Ceiling ? 90.0 : view.mount == Mount::Floor ? -90.0 : 0.0;
+    axisRotation(0, mountAngle * kRadPerDeg, mount);
+    multiply(yaw, pitch, yawPitch);
+    multiply(yawPitch, roll, rotation);
+    multiply(mount, rotation, out);
+}
+
+}  // namespace
+
+LensModel defaultLensModel(int32_t srcWidth, int32_t srcHeight) {
+    LensModel lens;
+    lens.circleCentreX = srcWidth / 2.0;
+    lens.circleCentreY = srcHeight / 2.0;
+    lens.circleRadius = (srcWidth < srcHeight ? srcWidth : srcHeight) / 2.0;
+    return lens;
+}
+
+const char* geometryErrorName(GeometryError error) {
+    switch (error) {
+        case GeometryError::None: return "no error";
+        case GeometryError::NotFinite: return "value not finite";
+        case GeometryError::SizeNotPositive: return "size not positive";
+        case GeometryError::UnknownProjection: return "unknown projection or mount";
+        case GeometryError::LensFieldOfView: return "lens field of view out of range";
+        case GeometryError::ViewFieldOfView: return "view field of view out of range";
+        case GeometryError::RadiusNotPositive: return "radius not positive";
+        case GeometryError::FocalLengthNotPositive: return "focal length not positive";
+        case GeometryError::DistortionNotMonotonic: return "distortion not monotonic";
+        case GeometryError::ElevationOutOfRange: return "elevation out of range";
+    }
+    return "unknown error";
+}
+
+GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int32_t srcWidth,
+                              int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
+                              Geometry& geometry) {
+    if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
+        return GeometryError::SizeNotPositive;
+    ViewFields fields{};
+    GeometryError error = checkLens(lens);
+    if (error == GeometryError::None) error = checkView(view, dstWidth, dstHeight, fields);
+    if (error != GeometryError::None) return error;
+
+    Geometry g;
+    g.lens = lens.projection;
+    g.view = view.projection;
+    g.srcWidth = srcWidth;
+    g.srcHeight = srcHeight;
+    g.dstWidth = dstWidth;
+    g.dstHeight = dstHeight;
+    g.toU = 2.0 / dstWidth;
+    g.toV = 2.0 / dstHeight;
+    const double halfH = fields.horizontalDeg / 2.0 * kRadPerDeg;
+    const double halfV = fields.verticalDeg / 2.0 * kRadPerDeg;
+    const double elevation = view.elevationDeg * kRadPerDeg;
+    Views::with(view.projection,
+                [&](auto kind) { decltype(kind)::prepare(halfH, halfV, elevation, g); });
+    Matrix rotation;
+    viewToLens(view, rotation);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) g.rotation[i][j] = static_cast<float>(rotation[i][j]);
+
+    const double halfField = lens.fieldOfViewDeg / 2.0 * kRadPerDeg;
+    Lenses::with(lens.projection, [&](auto model) { decltype(model)::prepare(lens, g); });
+    g.cosHalfField = static_cast<float>(std::cos(halfField));
+    g.narrowField = lens.fieldOfViewDeg <= 180.0;
+    g.srcWidthF = static_cast<float>(srcWidth);
+    g.srcHeightF = static_cast<float>(srcHeight);
+    geometry = g;
+    return GeometryError::None;
+}
+
+}  // namespace wrp::lens
