@@ -63,29 +63,27 @@ constexpr PublicNumber<lens::Mount> kMountNumbers[] = {
 static_assert(oneNumberPerValue(kMountNumbers, lens::kMountCount),
               "every mount has one WRPC_MOUNT_* number");
 
+// The row of a public number, or null.
+template <typename Value, size_t N>
+constexpr const PublicNumber<Value>* rowOfNumber(const PublicNumber<Value> (&rows)[N], int32_t number) {
+    for (const PublicNumber<Value>& row : rows)
+        if (row.number == number) return &row;
+    return nullptr;
+}
+
+static_assert(rowOfNumber(kViewNumbers, WRPC_VIEW_MODE) == nullptr, "WRPC_VIEW_MODE names no lens view");
+
 // The value of a public number; false for a number with no row.
 template <typename Value, size_t N>
 bool valueOfNumber(const PublicNumber<Value> (&rows)[N], int32_t number, Value& value) {
-    for (const PublicNumber<Value>& row : rows)
-        if (row.number == number) {
-            value = row.value;
-            return true;
-        }
-    return false;
+    const PublicNumber<Value>* row = rowOfNumber(rows, number);
+    if (row != nullptr) value = row->value;
+    return row != nullptr;
 }
-
-template <typename Value, size_t N>
-constexpr bool numberIsFree(const PublicNumber<Value> (&rows)[N], int32_t number) {
-    for (size_t i = 0; i < N; ++i)
-        if (rows[i].number == number) return false;
-    return true;
-}
-static_assert(numberIsFree(kViewNumbers, WRPC_VIEW_MODE), "WRPC_VIEW_MODE names no lens view");
 
 // A view kind this library knows: a view through the lens or a mode view.
 inline bool isViewKind(int32_t kind) {
-    lens::ViewProjection projection;
-    return kind == WRPC_VIEW_MODE || valueOfNumber(kViewNumbers, kind, projection);
+    return kind == WRPC_VIEW_MODE || rowOfNumber(kViewNumbers, kind) != nullptr;
 }
 
 }  // namespace wrp::camera

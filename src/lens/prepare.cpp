@@ -20,7 +20,7 @@ bool inRange(double value, double most, bool mostIncluded) {
 }  // namespace
 
 GeometryError checkLens(const LensModel& lens) {
-    const LensRow* row = lensRowOf(lens.projection);
+    const LensRow* row = Lenses::rowOf(lens.projection);
     if (row == nullptr) return GeometryError::UnknownProjection;
     const double values[] = {lens.fieldOfViewDeg, lens.circleCentreX, lens.circleCentreY,
                              lens.circleRadius,   lens.fx,            lens.fy,
@@ -61,7 +61,7 @@ struct ViewFields {
 
 GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeight,
                         ViewFields& fields) {
-    const ViewRow* row = viewRowOf(view.projection);
+    const ViewRow* row = Views::rowOf(view.projection);
     if (row == nullptr || view.mount < Mount::Forward || view.mount > Mount::Floor)
         return GeometryError::UnknownProjection;
     const double values[] = {view.yawDeg,           view.pitchDeg,       view.rollDeg,
