@@ -20,12 +20,49 @@
 GST_DEBUG_CATEGORY_STATIC (gst_wrp_correct_debug);
 #define GST_CAT_DEFAULT gst_wrp_correct_debug
 
+/* Every format the camera library takes, by GStreamer's name; the same on
+ * both pads (the library corrects a format into itself). RGBx and its kin
+ * are corrected as their alpha formats: the padding byte like alpha. */
+#define WRP_FORMATS "{ I420, YV12, NV12, NV21, NV16, Y42B, Y444, YUY2, UYVY, " \
+  "GRAY8, RGB, BGR, RGBA, BGRA, ARGB, ABGR, RGBx, BGRx, xRGB, xBGR, " \
+  "P010_10LE, I420_10LE, I422_10LE, Y444_10LE, GRAY16_LE }"
+
+static const struct
+{
+  GstVideoFormat gst;
+  int32_t library;
+} kFormats[] = {
+  {GST_VIDEO_FORMAT_I420, WRPC_FORMAT_I420},
+  {GST_VIDEO_FORMAT_YV12, WRPC_FORMAT_YV12},
+  {GST_VIDEO_FORMAT_NV12, WRPC_FORMAT_NV12},
+  {GST_VIDEO_FORMAT_NV21, WRPC_FORMAT_NV21},
+  {GST_VIDEO_FORMAT_NV16, WRPC_FORMAT_NV16},
+  {GST_VIDEO_FORMAT_Y42B, WRPC_FORMAT_I422},
+  {GST_VIDEO_FORMAT_Y444, WRPC_FORMAT_I444},
+  {GST_VIDEO_FORMAT_YUY2, WRPC_FORMAT_YUY2},
+  {GST_VIDEO_FORMAT_UYVY, WRPC_FORMAT_UYVY},
+  {GST_VIDEO_FORMAT_GRAY8, WRPC_FORMAT_GRAY8},
+  {GST_VIDEO_FORMAT_RGB, WRPC_FORMAT_RGB24},
+  {GST_VIDEO_FORMAT_BGR, WRPC_FORMAT_BGR24},
+  {GST_VIDEO_FORMAT_RGBA, WRPC_FORMAT_RGBA},
+  {GST_VIDEO_FORMAT_BGRA, WRPC_FORMAT_BGRA},
+  {GST_VIDEO_FORMAT_ARGB, WRPC_FORMAT_ARGB},
+  {GST_VIDEO_FORMAT_ABGR, WRPC_FORMAT_ABGR},
+  {GST_VIDEO_FORMAT_RGBx, WRPC_FORMAT_RGBA},
+  {GST_VIDEO_FORMAT_BGRx, WRPC_FORMAT_BGRA},
+  {GST_VIDEO_FORMAT_xRGB, WRPC_FORMAT_ARGB},
+  {GST_VIDEO_FORMAT_xBGR, WRPC_FORMAT_ABGR},
+  {GST_VIDEO_FORMAT_P010_10LE, WRPC_FORMAT_P010},
+  {GST_VIDEO_FORMAT_I420_10LE, WRPC_FORMAT_I420_10},
+  {GST_VIDEO_FORMAT_I422_10LE, WRPC_FORMAT_I422_10},
+  {GST_VIDEO_FORMAT_Y444_10LE, WRPC_FORMAT_I444_10},
+  {GST_VIDEO_FORMAT_GRAY16_LE, WRPC_FORMAT_GRAY16},
+};
+
 static GstStaticPadTemplate sink_template = GST_STATIC_PAD_TEMPLATE ("sink",
-    GST_PAD_SINK, GST_PAD_ALWAYS,
-    GST_STATIC_CAPS (GST_VIDEO_CAPS_MAKE ("{ I420, YV12, NV12, NV21 }")));
+    GST_PAD_SINK, GST_PAD_ALWAYS, GST_STATIC_CAPS (GST_VIDEO_CAPS_MAKE (WRP_FORMATS)));
 static GstStaticPadTemplate src_template = GST_STATIC_PAD_TEMPLATE ("src",
-    GST_PAD_SRC, GST_PAD_ALWAYS,
-    GST_STATIC_CAPS (GST_VIDEO_CAPS_MAKE ("{ I420, YV12, NV12, NV21 }")));
+    GST_PAD_SRC, GST_PAD_ALWAYS, GST_STATIC_CAPS (GST_VIDEO_CAPS_MAKE (WRP_FORMATS)));
 
 G_DEFINE_TYPE (GstWrpCorrect, gst_wrp_correct, GST_TYPE_VIDEO_FILTER);
 GST_ELEMENT_REGISTER_DEFINE_WITH_CODE (wrpcorrect, "wrpcorrect",
@@ -46,18 +83,28 @@ post_refusal (GstWrpCorrect * self, const char *what, gint status)
 static int32_t
 library_format (GstVideoFormat format)
 {
-  switch (format) {
-    case GST_VIDEO_FORMAT_I420:
-      return WRPC_FORMAT_I420;
-    case GST_VIDEO_FORMAT_YV12:
-      return WRPC_FORMAT_YV12;
-    case GST_VIDEO_FORMAT_NV12:
-      return WRPC_FORMAT_NV12;
-    case GST_VIDEO_FORMAT_NV21:
-      return WRPC_FORMAT_NV21;
-    default:
-      return 0;
-  }
+  for (guint i = 0; i < G_N_ELEMENTS (kFormats); i++)
+    if (kFormats[i].gst == format)
+      return kFormats[i].library;
+  return 0;
+}
+
+/* A fixed video/x-raw caps of a format the library cannot take is refused
+ * with a message that names the formats it takes, rather than only
+ * GStreamer's not-negotiated. */
+static void
+refuse_unknown_format (GstWrpCorrect * self, GstCaps * caps)
+{
+  if (!caps || !gst_caps_is_fixed (caps))
+    return;
+  const GstStructure *s = gst_caps_get_structure (caps, 0);
+  const gchar *format = gst_structure_get_string (s, "format");
+  if (!gst_structure_has_name (s, "video/x-raw") || !format
+      || library_format (gst_video_format_from_string (format)) != 0)
+    return;
+  GST_ELEMENT_ERROR (self, STREAM, FORMAT,
+      ("wrpcorrect cannot take %s frames; it takes %s", format, WRP_FORMATS),
+      ("caps %" GST_PTR_FORMAT, caps));
 }
 
 /* The layout of a frame of `info`; planes stay null. */
@@ -75,6 +122,9 @@ geometry_of (const GstVideoInfo * info)
   return image;
 }
 
+/* Packed and grey formats are plane 0 alone (the library finds each sample
+ * in the pixel); semi-planar ones add the pair plane; planar ones U and V
+ * wherever the format keeps them. */
 static WRPCImage
 image_of (GstVideoFrame * frame)
 {
@@ -82,7 +132,7 @@ image_of (GstVideoFrame * frame)
   image.planeY = GST_VIDEO_FRAME_PLANE_DATA (frame, 0);
   if (GST_VIDEO_INFO_N_PLANES (&frame->info) == 2) {
     image.planeU = GST_VIDEO_FRAME_PLANE_DATA (frame, 1);       /* the pairs */
-  } else {
+  } else if (GST_VIDEO_INFO_N_PLANES (&frame->info) == 3) {
     image.planeU = GST_VIDEO_FRAME_COMP_DATA (frame, 1);
     image.planeV = GST_VIDEO_FRAME_COMP_DATA (frame, 2);
   }
@@ -171,8 +221,8 @@ aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
     .src = self->src_geometry,
     .dst = self->dst_geometry,
   };
-  wrp_settings_to_records (settings, aim->src.width, aim->src.height,
-      &aim->lens, &aim->view, &aim->sampling);
+  wrp_settings_to_records (settings, aim->src.format, aim->src.width,
+      aim->src.height, &aim->lens, &aim->view, &aim->sampling);
   if (aim->view.kind == WRPC_VIEW_MODE) {
     wrp_band_job_init (job, prepare_whole, aim, aim->dst.height, 1);
     return WRPC_OK;
@@ -379,7 +429,7 @@ gst_wrp_correct_fixate_caps (GstBaseTransform * trans,
     WRPCLens lens;
     WRPCView view;
     WRPCSampling sampling;
-    wrp_settings_to_records (&settings, srcWidth, srcHeight, &lens, &view,
+    wrp_settings_to_records (&settings, 0, srcWidth, srcHeight, &lens, &view,
         &sampling);
     int32_t width, height;
     if (WRPC_DefaultOutputSize (&view, srcWidth, srcHeight, &width,
@@ -390,6 +440,30 @@ gst_wrp_correct_fixate_caps (GstBaseTransform * trans,
     }
   }
   return gst_caps_fixate (othercaps);
+}
+
+static gboolean
+gst_wrp_correct_accept_caps (GstBaseTransform * trans, GstPadDirection direction,
+    GstCaps * caps)
+{
+  refuse_unknown_format (GST_WRP_CORRECT (trans), caps);
+  return GST_BASE_TRANSFORM_CLASS (gst_wrp_correct_parent_class)->accept_caps
+      (trans, direction, caps);
+}
+
+/* A source of fixed caps asks what the element takes with its caps as the
+ * filter: a format outside the list is refused there, with the list. */
+static gboolean
+gst_wrp_correct_query (GstBaseTransform * trans, GstPadDirection direction,
+    GstQuery * query)
+{
+  if (GST_QUERY_TYPE (query) == GST_QUERY_CAPS) {
+    GstCaps *filter = NULL;
+    gst_query_parse_caps (query, &filter);
+    refuse_unknown_format (GST_WRP_CORRECT (trans), filter);
+  }
+  return GST_BASE_TRANSFORM_CLASS (gst_wrp_correct_parent_class)->query (trans,
+      direction, query);
 }
 
 static gboolean
@@ -468,6 +542,8 @@ gst_wrp_correct_class_init (GstWrpCorrectClass * klass)
 
   trans_class->transform_caps = gst_wrp_correct_transform_caps;
   trans_class->fixate_caps = gst_wrp_correct_fixate_caps;
+  trans_class->accept_caps = gst_wrp_correct_accept_caps;
+  trans_class->query = gst_wrp_correct_query;
   trans_class->before_transform = gst_wrp_correct_before_transform;
   trans_class->stop = gst_wrp_correct_stop;
   filter_class->set_info = gst_wrp_correct_set_info;

@@ -263,8 +263,8 @@ wrp_settings_defaults (WrpSettings * settings)
 }
 
 void
-wrp_settings_to_records (const WrpSettings * s, gint srcWidth, gint srcHeight,
-    WRPCLens * lens, WRPCView * view, WRPCSampling * sampling)
+wrp_settings_to_records (const WrpSettings * s, gint format, gint srcWidth,
+    gint srcHeight, WRPCLens * lens, WRPCView * view, WRPCSampling * sampling)
 {
   WRPFValues values;
   WRPF_ClearValues (&values);
@@ -288,4 +288,5 @@ wrp_settings_to_records (const WrpSettings * s, gint srcWidth, gint srcHeight,
     WRPC_DefaultView (view);
     WRPC_DefaultSampling (sampling);
   }
+  WRPF_FormatFill (&values, format, sampling);
 }

@@ -42,9 +42,11 @@ gboolean wrp_settings_shape_maps (guint prop_id);
 gdouble wrp_settings_value (const WrpSettings * settings, const char *name,
     gint index);
 
-/* The library's records for a source of srcWidth x srcHeight pixels. */
-void wrp_settings_to_records (const WrpSettings * settings, gint srcWidth,
-    gint srcHeight, WRPCLens * lens, WRPCView * view,
+/* The library's records for a source of srcWidth x srcHeight pixels of
+ * `format` (WRPC_FORMAT_*; the fill not given is its black; 0: no format
+ * known yet). */
+void wrp_settings_to_records (const WrpSettings * settings, gint format,
+    gint srcWidth, gint srcHeight, WRPCLens * lens, WRPCView * view,
     WRPCSampling * sampling);
 
 G_END_DECLS

@@ -388,6 +388,149 @@ GST_START_TEST (test_frames_equal_direct_library_calls)
 
 GST_END_TEST;
 
+/* Every format of the pad templates, through the element and through the
+ * library directly on the same bytes: the same output, with no conversion
+ * on either side (RGBA and YUY2 among them, as cameras and GL hand them). */
+static const struct
+{
+  const char *gst;
+  int32_t library;
+} kEveryFormat[] = {
+  {"I420", WRPC_FORMAT_I420}, {"YV12", WRPC_FORMAT_YV12},
+  {"NV12", WRPC_FORMAT_NV12}, {"NV21", WRPC_FORMAT_NV21},
+  {"NV16", WRPC_FORMAT_NV16}, {"Y42B", WRPC_FORMAT_I422},
+  {"Y444", WRPC_FORMAT_I444}, {"YUY2", WRPC_FORMAT_YUY2},
+  {"UYVY", WRPC_FORMAT_UYVY}, {"GRAY8", WRPC_FORMAT_GRAY8},
+  {"RGB", WRPC_FORMAT_RGB24}, {"BGR", WRPC_FORMAT_BGR24},
+  {"RGBA", WRPC_FORMAT_RGBA}, {"BGRA", WRPC_FORMAT_BGRA},
+  {"ARGB", WRPC_FORMAT_ARGB}, {"ABGR", WRPC_FORMAT_ABGR},
+  {"RGBx", WRPC_FORMAT_RGBA}, {"BGRx", WRPC_FORMAT_BGRA},
+  {"xRGB", WRPC_FORMAT_ARGB}, {"xBGR", WRPC_FORMAT_ABGR},
+  {"P010_10LE", WRPC_FORMAT_P010}, {"I420_10LE", WRPC_FORMAT_I420_10},
+  {"I422_10LE", WRPC_FORMAT_I422_10}, {"Y444_10LE", WRPC_FORMAT_I444_10},
+  {"GRAY16_LE", WRPC_FORMAT_GRAY16},
+};
+
+/* The frame's planes as this test reads GStreamer's layout: U and V by
+ * component for three planes, the pair plane, or plane 0 alone. */
+static WRPCImage
+any_format_image (GstVideoFrame * frame, int32_t format)
+{
+  const guint planes = GST_VIDEO_FRAME_N_PLANES (frame);
+  WRPCImage image = {
+    .format = format,
+    .width = GST_VIDEO_FRAME_WIDTH (frame),
+    .height = GST_VIDEO_FRAME_HEIGHT (frame),
+    .strideY = GST_VIDEO_FRAME_PLANE_STRIDE (frame, 0),
+    .planeY = GST_VIDEO_FRAME_PLANE_DATA (frame, 0),
+  };
+  if (planes == 2) {
+    image.strideU = GST_VIDEO_FRAME_PLANE_STRIDE (frame, 1);
+    image.planeU = GST_VIDEO_FRAME_PLANE_DATA (frame, 1);
+  } else if (planes == 3) {
+    image.strideU = GST_VIDEO_FRAME_COMP_STRIDE (frame, 1);
+    image.strideV = GST_VIDEO_FRAME_COMP_STRIDE (frame, 2);
+    image.planeU = GST_VIDEO_FRAME_COMP_DATA (frame, 1);
+    image.planeV = GST_VIDEO_FRAME_COMP_DATA (frame, 2);
+  }
+  return image;
+}
+
+GST_START_TEST (test_every_format_equals_direct_library_calls)
+{
+  const gint width = 70, height = 45;
+  for (guint f = 0; f < G_N_ELEMENTS (kEveryFormat); f++) {
+    const char *name = kEveryFormat[f].gst;
+    const GstVideoFormat format = gst_video_format_from_string (name);
+    GstVideoInfo in_info, out_info;
+    gst_video_info_set_format (&in_info, format, SRC_WIDTH, SRC_HEIGHT);
+    gst_video_info_set_format (&out_info, format, width, height);
+    /* Random bytes, 10-bit samples kept to their 10 bits. */
+    GstBuffer *in = gst_buffer_new_allocate (NULL, in_info.size, NULL);
+    GstMapInfo map;
+    fail_unless (gst_buffer_map (in, &map, GST_MAP_WRITE));
+    GRand *rand = g_rand_new_with_seed (f + 1);
+    const gboolean ten_bits = strstr (name, "10LE") != NULL;
+    for (gsize i = 0; i < map.size; i++)
+      map.data[i] = (guint8) g_rand_int (rand);
+    if (ten_bits)
+      for (gsize i = 0; i + 1 < map.size; i += 2) {
+        guint16 v;
+        memcpy (&v, map.data + i, 2);
+        v = format == GST_VIDEO_FORMAT_P010_10LE ? (guint16) (v & 0xFFC0)
+            : (guint16) (v & 0x3FF);
+        memcpy (map.data + i, &v, 2);
+      }
+    g_rand_free (rand);
+    gst_buffer_unmap (in, &map);
+    GST_BUFFER_PTS (in) = 0;
+
+    GstHarness *h = harness_new ("yaw=20 fov=150 interp=bilinear", name,
+        width, height);
+    fail_unless (gst_harness_push (h, gst_buffer_ref (in)) == GST_FLOW_OK,
+        "%s", name);
+    GstBuffer *actual = gst_harness_pull (h);
+    fail_unless (actual != NULL);
+
+    GstBuffer *expected = gst_buffer_new_allocate (NULL, out_info.size, NULL);
+    GstVideoFrame src, dst, got;
+    fail_unless (gst_video_frame_map (&src, &in_info, in, GST_MAP_READ));
+    fail_unless (gst_video_frame_map (&dst, &out_info, expected,
+            GST_MAP_WRITE));
+    fail_unless (gst_video_frame_map (&got, &out_info, actual, GST_MAP_READ));
+    const WRPCImage src_image = any_format_image (&src, kEveryFormat[f].library);
+    const WRPCImage dst_image = any_format_image (&dst, kEveryFormat[f].library);
+    WRPCLens lens;
+    WRPCView view;
+    WRPCSampling sampling;
+    WRPC_DefaultLens (&lens, SRC_WIDTH, SRC_HEIGHT);
+    WRPC_DefaultView (&view);
+    view.yawDegrees = 20;
+    view.hfovDegrees = 150;
+    WRPC_DefaultFormatSampling (&sampling, kEveryFormat[f].library);
+    sampling.interpolation = WRPC_INTERP_BILINEAR;
+    WRPCHandle *handle = NULL;
+    fail_unless_equals_int (WRPC_Create (width, height, &handle), WRPC_OK);
+    fail_unless (WRPC_Configure (handle, &src_image, &dst_image, &lens, &view,
+            &sampling) == WRPC_OK, "%s", name);
+    fail_unless_equals_int (WRPC_Correct (handle, &src_image, &dst_image),
+        WRPC_OK);
+    WRPC_Destroy (handle);
+    /* Plane by plane, the bytes of each row the format holds. */
+    const WRPCImage got_image = any_format_image (&got, kEveryFormat[f].library);
+    const guint8 *got_planes[] = { got_image.planeY, got_image.planeU,
+      got_image.planeV
+    };
+    const guint8 *want_planes[] = { dst_image.planeY, dst_image.planeU,
+      dst_image.planeV
+    };
+    const int32_t got_strides[] = { got_image.strideY, got_image.strideU,
+      got_image.strideV
+    };
+    const int32_t want_strides[] = { dst_image.strideY, dst_image.strideU,
+      dst_image.strideV
+    };
+    for (int32_t p = 0; p < 3; p++) {
+      int32_t row_bytes = 0, rows = 0;
+      fail_unless_equals_int (WRPC_PlaneSize (&dst_image, p, &row_bytes,
+              &rows), WRPC_OK);
+      for (int32_t y = 0; y < rows; y++)
+        fail_unless (memcmp (got_planes[p] + (gsize) y * got_strides[p],
+                want_planes[p] + (gsize) y * want_strides[p],
+                (gsize) row_bytes) == 0, "%s: plane %d, row %d", name, p, y);
+    }
+    gst_video_frame_unmap (&got);
+    gst_video_frame_unmap (&dst);
+    gst_video_frame_unmap (&src);
+    gst_buffer_unref (expected);
+    gst_buffer_unref (actual);
+    gst_buffer_unref (in);
+    gst_harness_teardown (h);
+  }
+}
+
+GST_END_TEST;
+
 /* ---- Bands ------------------------------------------------------------------ */
 
 GST_START_TEST (test_four_threads_equal_one)
@@ -598,10 +741,26 @@ GST_END_TEST;
 GST_START_TEST (test_unsupported_caps_refused_at_negotiation)
 {
   GstHarness *h = gst_harness_new ("wrpcorrect");
-  gst_harness_set_src_caps_str (h, "video/x-raw,format=RGBA,width=64,"
+  GstBus *bus = gst_bus_new ();
+  gst_element_set_bus (h->element, bus);
+  gst_harness_set_src_caps_str (h, "video/x-raw,format=RGB16,width=64,"
       "height=48,framerate=30/1");
   fail_unless_equals_int (gst_harness_push (h, gst_buffer_new_allocate (NULL,
-              64 * 48 * 4, NULL)), GST_FLOW_NOT_NEGOTIATED);
+              64 * 48 * 2, NULL)), GST_FLOW_NOT_NEGOTIATED);
+  /* The refusal names the format and the formats the element takes. */
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL);
+  GError *error = NULL;
+  gst_message_parse_error (message, &error, NULL);
+  fail_unless (strstr (error->message, "cannot take RGB16") != NULL, "%s",
+      error->message);
+  fail_unless (strstr (error->message, "I420") != NULL
+      && strstr (error->message, "YUY2") != NULL
+      && strstr (error->message, "RGBA") != NULL, "%s", error->message);
+  g_error_free (error);
+  gst_message_unref (message);
+  gst_element_set_bus (h->element, NULL);
+  gst_object_unref (bus);
   gst_harness_teardown (h);
 
   /* The same format on both sides. */
@@ -915,6 +1074,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_controlled_property_follows_buffer_time);
   tcase_add_test (tc, test_refused_view_names_the_status);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
+  tcase_add_test (tc, test_every_format_equals_direct_library_calls);
   tcase_add_test (tc, test_caps_change_rebuilds);
   tcase_add_test (tc, test_mode_change_renegotiates_default_size);
   tcase_add_test (tc, test_strides_from_video_meta);
