@@ -69,18 +69,28 @@
 extern "C" {
 #endif
 
+/* ---- Limits ------------------------------------------------------------ */
+/* The largest width or height of a source, an output and a capacity:
+ * bilinear positions are worked in int32 with 10 bits of fraction. */
+#define WRPC_MAX_SIDE 2097152     /* 2^21 */
+/* The largest capacity in pixels (width x height): its maps then take at most
+ * 1.7 GB, and every index into them fits int32. A source is limited by its
+ * offsets instead (WRPC_ERR_OFFSET_RANGE). */
+#define WRPC_MAX_AREA 134217728   /* 2^27, e.g. 16384 x 8192 */
+
 /* ---- Status codes ------------------------------------------------------ */
 #define WRPC_OK                            0
 #define WRPC_ERR_NULL                    (-1)  /* a required pointer is null */
 #define WRPC_ERR_HEAP                    (-2)  /* the heap refused the handle's memory */
-#define WRPC_ERR_CAPACITY                (-3)  /* capacity not positive, or its maps need more than 2^31 bytes */
+#define WRPC_ERR_CAPACITY                (-3)  /* capacity not positive, a side beyond WRPC_MAX_SIDE or
+                                                  an area beyond WRPC_MAX_AREA */
 #define WRPC_ERR_FORMAT                  (-4)  /* unknown format, source and output formats differ,
                                                   or a frame's format differs from the configured one */
 #define WRPC_ERR_STRIDE                  (-5)  /* a stride shorter than its row, source U and V strides
                                                   differ (4:4:4: any two source strides), or an odd
                                                   NV12/NV21/NV16 source chroma stride */
 #define WRPC_ERR_SIZE                    (-6)  /* a source or output width or height not positive
-                                                  (a bilinear source: below 3) */
+                                                  (a bilinear source: below 3) or beyond WRPC_MAX_SIDE */
 #define WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY (-7)  /* output width or height beyond the capacity */
 #define WRPC_ERR_OFFSET_RANGE            (-8)  /* a source offset does not fit int32 (or is INT32_MIN) */
 #define WRPC_ERR_LENS                    (-9)  /* unknown lens projection */

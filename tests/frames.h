@@ -40,9 +40,11 @@
 namespace wrp_test {
 
 // Bytes of a tightly packed chroma row: width/2 samples, or (width+1)/2
-// whole pairs in format 3, whose pairs must start at even offsets.
+// whole pairs in format 3, whose pairs must start at even offsets (at most
+// INT32_MAX, for the widest sources).
 inline int32_t chromaRowBytes(int32_t format, int32_t width) {
-    return format == WRP_FORMAT_SEMI_PLANAR ? (width + 1) / 2 * 2 : width / 2;
+    const int64_t bytes = format == WRP_FORMAT_SEMI_PLANAR ? (int64_t{width} + 1) / 2 * 2 : width / 2;
+    return bytes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(bytes);
 }
 
 // A padded chroma stride that keeps format 3's pairs at even offsets.

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "frames.h"
 #include "support.h"
@@ -71,6 +72,46 @@ TEST(Refusals, OffsetsMustFitInt32) {
         info.src.strideY = c.strideY;
         info.src.strideUV = c.strideUV;
         EXPECT_EQ(h.init(0, info), c.status) << c.name;
+    }
+}
+
+// Sources at the ends of int32, in every mode and format, with default
+// parameters and with each at INT32_MAX: initialisation either refuses with
+// a documented status or builds maps whose entries lie in the source, with
+// no overflow on the way (the sanitizer leg runs this too).
+TEST(Refusals, ExtremeSizesAreRefusedOrMappedWithinTheSource) {
+    const int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t srcW, srcH, strideY, strideUV;
+    } sizes[] = {{kMax, 1, kMax, kMax}, {1, kMax, 1, 0}, {kMax, 2, 1, 2}, {2, kMax, 0, 0},
+                 {kMax, kMax, 0, 0}};
+    for (const auto& size : sizes) {
+        for (int32_t format = 1; format <= 3; ++format) {
+            for (int32_t mode = 0; mode < WRP_MODE_COUNT; ++mode) {
+                for (const bool extremeParameters : {false, true}) {
+                    Handle h(16, 16);
+                    WRPCorrectionInfo info = defaultInfo(size.srcW, size.srcH, 16, 16, format);
+                    info.src.strideY = size.strideY;
+                    info.src.strideUV = info.src.strideV = size.strideUV;
+                    if (extremeParameters) {
+                        info.centerX = info.centerY = info.radius = kMax;
+                        info.radialScalePercent = info.zoomPercent = info.rotation = kMax;
+                    }
+                    const int32_t status = h.init(mode, info);
+                    const std::string what = std::to_string(size.srcW) + " x " + std::to_string(size.srcH) +
+                                             ", format " + std::to_string(format) + ", mode " +
+                                             std::to_string(mode);
+                    ASSERT_TRUE(status == WRP_OK || status == WRP_ERR_OFFSET_RANGE ||
+                                status == WRP_ERR_INVALID_VIEW || status == WRP_ERR_FORMAT)
+                        << what << ": " << status;
+                    if (status != WRP_OK) continue;
+                    // The strides are not negative: the plane's offsets run from 0 to its last byte's.
+                    const int64_t last = int64_t{size.srcW} - 1 + (int64_t{size.srcH} - 1) * size.strideY;
+                    for (const int32_t entry : h.lumaMap())
+                        ASSERT_TRUE(entry >= 0 && entry <= last) << what << ": entry " << entry;
+                }
+            }
+        }
     }
 }
 

@@ -57,8 +57,8 @@ bool mapsShareStrides(const FormatLayout& f, const WRPCImage& src) {
 int32_t checkImages(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst) {
     const FormatLayout* f = formatLayout(src.format);
     if (f == nullptr || src.format != dst.format) return WRPC_ERR_FORMAT;
-    if (src.width <= 0 || src.height <= 0 || dst.width <= 0 || dst.height <= 0)
-        return WRPC_ERR_SIZE;
+    for (const int32_t side : {src.width, src.height, dst.width, dst.height})
+        if (side <= 0 || side > WRPC_MAX_SIDE) return WRPC_ERR_SIZE;
     if (dst.width > handle.capacityWidth || dst.height > handle.capacityHeight)
         return WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY;
     if (!stridesHoldRows(*f, src) || !mapsShareStrides(*f, src)) return WRPC_ERR_STRIDE;

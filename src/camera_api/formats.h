@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "core/checked.h"
 #include "core/kernels_samples.h"
 #include "core/pixel_format.h"
 #include "wrp_camera.h"
@@ -46,7 +47,7 @@ const PixelFormatDescriptor* describeFormat(int32_t format);
 
 // Samples of the chroma grid along one side of `lumaSamples`.
 inline int32_t chromaSamples(int32_t lumaSamples, int32_t shift) {
-    return shift == 0 ? lumaSamples : (lumaSamples + 1) / 2;
+    return shift == 0 ? lumaSamples : halfRoundedUp(lumaSamples);
 }
 
 struct GridSize {

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/checked.h"
+
 namespace wrp::camera {
 
 namespace {
@@ -17,11 +19,18 @@ struct MapLayout {
     int64_t lumaEntries, chromaEntries, lumaRows, chromaRows;
 
     // Entries and weights of both planes, then the spans, each array on 64 bytes.
-    int64_t entriesBytes(int64_t entries) const { return roundUp64(entries * 4); }
+    static int64_t entriesBytes(int64_t entries) { return roundUp64(entries * 4); }
+    static int64_t spanBytes(int64_t rows) { return roundUp64(rows * int64_t{sizeof(RowSpan)}); }
+    // The whole block, or -1 when it would not fit int64.
     int64_t totalBytes() const {
-        return 2 * entriesBytes(lumaEntries) + 2 * entriesBytes(chromaEntries) +
-               roundUp64(lumaRows * int64_t{sizeof(RowSpan)}) +
-               roundUp64(chromaRows * int64_t{sizeof(RowSpan)});
+        int64_t luma, chroma, total;
+        const int64_t limit = INT64_MAX / 8;  // entries * 4 * 2 and the rounding stay clear of overflow
+        if (lumaEntries > limit || chromaEntries > limit || lumaRows > limit || chromaRows > limit) return -1;
+        if (!addChecked(entriesBytes(lumaEntries), entriesBytes(chromaEntries), luma) ||
+            !mulChecked(luma, 2, chroma) || !addChecked(chroma, spanBytes(lumaRows), total) ||
+            !addChecked(total, spanBytes(chromaRows), total))
+            return -1;
+        return total;
     }
 };
 
@@ -45,22 +54,25 @@ Maps placeMaps(char* memory, const MapLayout& layout) {
         reinterpret_cast<int32_t*>(take(layout.entriesBytes(layout.chromaEntries)));
     maps.chroma.weights =
         reinterpret_cast<uint32_t*>(take(layout.entriesBytes(layout.chromaEntries)));
-    maps.luma.spans = reinterpret_cast<RowSpan*>(take(roundUp64(layout.lumaRows * int64_t{sizeof(RowSpan)})));
-    maps.chroma.spans = reinterpret_cast<RowSpan*>(take(roundUp64(layout.chromaRows * int64_t{sizeof(RowSpan)})));
+    maps.luma.spans = reinterpret_cast<RowSpan*>(take(MapLayout::spanBytes(layout.lumaRows)));
+    maps.chroma.spans = reinterpret_cast<RowSpan*>(take(MapLayout::spanBytes(layout.chromaRows)));
     return maps;
 }
 
 }  // namespace
 
 int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle** handleOut) {
-    if (capacityWidth <= 0 || capacityHeight <= 0) return WRPC_ERR_CAPACITY;
+    if (capacityWidth <= 0 || capacityHeight <= 0 || capacityWidth > WRPC_MAX_SIDE ||
+        capacityHeight > WRPC_MAX_SIDE || int64_t{capacityWidth} * capacityHeight > WRPC_MAX_AREA)
+        return WRPC_ERR_CAPACITY;
     const MapLayout layout = layoutOfCapacity(capacityWidth, capacityHeight);
-    if (layout.totalBytes() > kMaxMapBytes) return WRPC_ERR_CAPACITY;
+    const int64_t mapBytes = layout.totalBytes();
+    if (mapBytes < 0 || mapBytes > kMaxMapBytes) return WRPC_ERR_CAPACITY;
 
     void* handleMemory = std::malloc(sizeof(WRPCHandle));
     if (handleMemory == nullptr) return WRPC_ERR_HEAP;
     // Zeroed: a span or entry read before any build reads zeros, never garbage.
-    void* memory = std::calloc(static_cast<std::size_t>(layout.totalBytes()), 1);
+    void* memory = std::calloc(static_cast<std::size_t>(mapBytes), 1);
     if (memory == nullptr) {
         std::free(handleMemory);
         return WRPC_ERR_HEAP;

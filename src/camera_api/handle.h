@@ -53,7 +53,7 @@ struct WRPCHandle {
 namespace wrp::camera {
 
 // Chroma samples per row (or rows) of a 4:2:0 plane of `lumaSamples`.
-inline int32_t chromaSize(int32_t lumaSamples) { return (lumaSamples + 1) / 2; }
+inline int32_t chromaSize(int32_t lumaSamples) { return halfRoundedUp(lumaSamples); }
 
 // The 8-bit formats whose pair plane is copied from entries rounded down to
 // even (kernels.h), so that a source pair stride must be even.

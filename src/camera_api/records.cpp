@@ -23,7 +23,8 @@ constexpr StatusText kStatusTexts[] = {
     {WRPC_ERR_NULL, "WRPC_ERR_NULL", "A required pointer, or a plane the call touches, is null."},
     {WRPC_ERR_HEAP, "WRPC_ERR_HEAP", "The heap refused the handle's memory."},
     {WRPC_ERR_CAPACITY, "WRPC_ERR_CAPACITY",
-     "The capacity is not positive, or its maps would need more than 2^31 bytes."},
+     "The capacity is not positive, wider or higher than 2097152 pixels, or larger than 134217728 "
+     "pixels (16384 x 8192)."},
     {WRPC_ERR_FORMAT, "WRPC_ERR_FORMAT",
      "The pixel format is unknown, the source's, the output's and the configured format differ, or "
      "a mode view is asked of a format other than 8-bit 4:2:0."},
@@ -31,7 +32,8 @@ constexpr StatusText kStatusTexts[] = {
      "A stride is shorter than its row, source planes read through one map differ in stride, or an "
      "NV12/NV21/NV16 source chroma stride is odd."},
     {WRPC_ERR_SIZE, "WRPC_ERR_SIZE",
-     "A width or height is not positive, or a bilinear source is narrower or lower than 3 pixels."},
+     "A width or height is not positive or beyond 2097152 pixels, or a bilinear source is narrower "
+     "or lower than 3 pixels."},
     {WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY, "WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY",
      "The output is wider or higher than the capacity given at creation."},
     {WRPC_ERR_OFFSET_RANGE, "WRPC_ERR_OFFSET_RANGE",

@@ -28,6 +28,24 @@ const Refusal kRefusals[] = {
     {"formats differ", [](Request& r) { r.dst.image().format = WRPC_FORMAT_YV12; }, WRPC_ERR_FORMAT},
     {"source width 0", [](Request& r) { r.src.image().width = 0; }, WRPC_ERR_SIZE},
     {"output height -2", [](Request& r) { r.dst.image().height = -2; }, WRPC_ERR_SIZE},
+    {"source wider than the largest side",
+     [](Request& r) {
+         WRPCImage& src = r.src.image();
+         src.width = src.strideY = WRPC_MAX_SIDE + 1;
+         src.strideU = src.strideV = WRPC_MAX_SIDE / 2 + 1;
+     },
+     WRPC_ERR_SIZE},
+    {"source higher than the largest side", [](Request& r) { r.src.image().height = WRPC_MAX_SIDE + 1; },
+     WRPC_ERR_SIZE},
+    {"source width INT32_MAX",  // its chroma width is no overflow either
+     [](Request& r) {
+         WRPCImage& src = r.src.image();
+         src.width = src.strideY = INT32_MAX;
+         src.strideU = src.strideV = 1 << 30;
+     },
+     WRPC_ERR_SIZE},
+    {"output wider than the largest side", [](Request& r) { r.dst.image().width = WRPC_MAX_SIDE + 1; },
+     WRPC_ERR_SIZE},
     {"output wider than capacity", [](Request& r) { r.dst.image().width = 401; },
      WRPC_ERR_OUTPUT_EXCEEDS_CAPACITY},
     {"output higher than capacity", [](Request& r) { r.dst.image().height = 301; },
@@ -165,9 +183,19 @@ TEST(CameraRefusals, NullPointersAndCapacity) {
     EXPECT_EQ(WRPC_Correct(h.get(), s, d), WRPC_ERR_NOT_CONFIGURED);
 
     WRPCHandle* created = reinterpret_cast<WRPCHandle*>(&r);  // must stay untouched
-    for (auto size : {std::pair<int32_t, int32_t>{0, 10}, {10, -1}, {65536, 65536}})
-        EXPECT_EQ(WRPC_Create(size.first, size.second, &created), WRPC_ERR_CAPACITY);
+    // Beyond the stated largest side and area, and sizes whose map bytes
+    // would wrap around int64 (2147287047 x 859072106) or int32.
+    for (auto size : {std::pair<int32_t, int32_t>{0, 10}, {10, -1}, {65536, 65536}, {2147287047, 859072106},
+                      {INT32_MAX, 1}, {1, INT32_MAX}, {INT32_MAX, INT32_MAX}, {WRPC_MAX_SIDE + 1, 1},
+                      {1, WRPC_MAX_SIDE + 1}, {16384, 8193}, {8193, 16384}})
+        EXPECT_EQ(WRPC_Create(size.first, size.second, &created), WRPC_ERR_CAPACITY)
+            << size.first << " x " << size.second;
     EXPECT_EQ(created, reinterpret_cast<WRPCHandle*>(&r));
+    for (auto size : {std::pair<int32_t, int32_t>{WRPC_MAX_SIDE, 1}, {1, WRPC_MAX_SIDE}}) {
+        ASSERT_EQ(WRPC_Create(size.first, size.second, &created), WRPC_OK)
+            << size.first << " x " << size.second;
+        WRPC_Destroy(created);
+    }
     EXPECT_EQ(WRPC_Create(10, 10, nullptr), WRPC_ERR_NULL);
     WRPC_Destroy(nullptr);
 }

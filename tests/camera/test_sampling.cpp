@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <random>
 
 #include "camera_support.h"
@@ -313,6 +314,36 @@ TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
                 expectSpan(bilinearTally.span(n), wrp::spanOfRow(row.data(), n));
             }
         }
+}
+
+// Bilinear cells at the largest side the library takes (WRPC_MAX_SIDE
+// columns): positions up to the last pixel's right edge keep their fixed
+// point in int32, at every level, and land in the cell a double-precision
+// reference gives: the neighbourhood left of grid position x - 0.5, the
+// last one carrying all the weight on its right sample past the last
+// centre.
+TEST(CameraSampling, BilinearCellsAtTheLargestSide) {
+    constexpr int32_t kSide = WRPC_MAX_SIDE;
+    const wrp::PlaneLayout plane{kSide, 2, kSide, 1};
+    const float xs[] = {kSide - 0.25f, kSide - 0.5f, kSide - 0.75f, kSide - 1.0f, kSide - 1.25f,
+                        kSide - 1.5f,  kSide - 2.0f, kSide / 2 + 0.75f, 0.75f, 0.25f};
+    const int32_t n = static_cast<int32_t>(std::size(xs));
+    const std::vector<float> X(std::begin(xs), std::end(xs)), Y(n, 0.75f);
+    for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+        std::vector<int32_t> entries(n);
+        std::vector<uint32_t> weights(n);
+        wrp::SpanTally tally;
+        wrp::bilinearEntriesOfRow(plane, X.data(), Y.data(), 1.0f, n, entries.data(), weights.data(), tally,
+                                  level);
+        for (int32_t i = 0; i < n; ++i) {
+            const double grid = std::max(0.0, double{xs[i]} - 0.5);
+            const bool edge = std::floor(grid) > kSide - 2;
+            const int32_t cell = edge ? kSide - 2 : static_cast<int32_t>(std::floor(grid));
+            const uint32_t wx = edge ? 1024 : static_cast<uint32_t>(std::lround((grid - cell) * 1024));
+            EXPECT_EQ(entries[i], cell) << "x " << xs[i] << " at " << wrp_test::nameOf(level);
+            EXPECT_EQ(weights[i], wrp::packBilinearWeights(wx, 256)) << "x " << xs[i];
+        }
+    }
 }
 
 // Spans tallied on the way: rows all fill, all samples, fill at either end,
