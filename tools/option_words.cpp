@@ -17,7 +17,8 @@ std::string number(double value) {
 
 }  // namespace
 
-std::vector<std::string> correctOptionWords(const Target& target, const CorrectionParams& params, Size outSize) {
+std::vector<std::string> correctOptionWords(const Target& target, const CorrectionParams& params,
+                                            Size outSize) {
     std::vector<std::string> words;
     if (target.mode)
         words.push_back("--mode " + std::to_string(*target.mode));
@@ -34,7 +35,8 @@ std::vector<std::string> correctOptionWords(const Target& target, const Correcti
         for (int32_t j = 0; j < p.count; ++j) {
             const double v = params.value(p.name, j);
             if (std::isnan(v)) break;
-            const char* name = p.type == WRPF_CHOICE ? WRPF_NameOf(p.names, static_cast<int32_t>(v)) : nullptr;
+            const char* name =
+                p.type == WRPF_CHOICE ? WRPF_NameOf(p.names, static_cast<int32_t>(v)) : nullptr;
             values += (j ? "," : "") + (name ? std::string(name) : number(v));
         }
         words.push_back(std::string("--") + p.name + " " + values);

@@ -12,6 +12,7 @@ namespace wrp_cli {
 // One word group ("--tilt 40") per option, from the parameter table: the
 // target first, then every parameter given that the target reads, in table
 // order, then the output size.
-std::vector<std::string> correctOptionWords(const Target& target, const CorrectionParams& params, Size outSize);
+std::vector<std::string> correctOptionWords(const Target& target, const CorrectionParams& params,
+                                            Size outSize);
 
 }  // namespace wrp_cli

@@ -89,12 +89,24 @@ static const struct {
     const char *family;
     const char *variant;
 } kModeLabels[WRPF_MODE_COUNT] = {
-    {"panorama", "edge at top"}, {"panorama", "as 0"}, {"panorama", "reversed"},
-    {"double panorama", "edge at top"}, {"double panorama", "as 3"}, {"double panorama", "reversed"},
-    {"row chord", ""}, {"row chord", "as 6"}, {"row chord", "as 6"},
-    {"radial", ""}, {"radial", "as 9"}, {"radial", "as 9"},
-    {"view point", "pan-tilt"}, {"view point", "outward"}, {"view point", "inward"},
-    {"view angle", "pan-tilt"}, {"view angle", "outward"}, {"view angle", "inward"},
+    {"panorama", "edge at top"},        /* 0 */
+    {"panorama", "as 0"},               /* 1 */
+    {"panorama", "reversed"},           /* 2 */
+    {"double panorama", "edge at top"}, /* 3 */
+    {"double panorama", "as 3"},        /* 4 */
+    {"double panorama", "reversed"},    /* 5 */
+    {"row chord", ""},                  /* 6 */
+    {"row chord", "as 6"},              /* 7 */
+    {"row chord", "as 6"},              /* 8 */
+    {"radial", ""},                     /* 9 */
+    {"radial", "as 9"},                 /* 10 */
+    {"radial", "as 9"},                 /* 11 */
+    {"view point", "pan-tilt"},         /* 12 */
+    {"view point", "outward"},          /* 13 */
+    {"view point", "inward"},           /* 14 */
+    {"view angle", "pan-tilt"},         /* 15 */
+    {"view angle", "outward"},          /* 16 */
+    {"view angle", "inward"},           /* 17 */
 };
 
 static const struct {

@@ -20,26 +20,27 @@ struct Records {
 
 // The field of `field` in `records`, value `index`, as a double.
 double fieldValue(const Records& records, const WRPFField& field, int index) {
-    const unsigned char* base = field.record == WRPF_RECORD_LENS   ? reinterpret_cast<const unsigned char*>(&records.lens)
-                                : field.record == WRPF_RECORD_VIEW ? reinterpret_cast<const unsigned char*>(&records.view)
-                                                                   : reinterpret_cast<const unsigned char*>(&records.sampling);
+    const unsigned char* base =
+        field.record == WRPF_RECORD_LENS   ? reinterpret_cast<const unsigned char*>(&records.lens)
+        : field.record == WRPF_RECORD_VIEW ? reinterpret_cast<const unsigned char*>(&records.view)
+                                           : reinterpret_cast<const unsigned char*>(&records.sampling);
     const unsigned char* at = base + field.offset;
     switch (field.type) {
-    case WRPF_FIELD_INT32: {
-        int32_t v;
-        std::memcpy(&v, at + index * sizeof v, sizeof v);
-        return v;
-    }
-    case WRPF_FIELD_FLOAT: {
-        float v;
-        std::memcpy(&v, at + index * sizeof v, sizeof v);
-        return v;
-    }
-    default: {
-        double v;
-        std::memcpy(&v, at + index * sizeof v, sizeof v);
-        return v;
-    }
+        case WRPF_FIELD_INT32: {
+            int32_t v;
+            std::memcpy(&v, at + index * sizeof v, sizeof v);
+            return v;
+        }
+        case WRPF_FIELD_FLOAT: {
+            float v;
+            std::memcpy(&v, at + index * sizeof v, sizeof v);
+            return v;
+        }
+        default: {
+            double v;
+            std::memcpy(&v, at + index * sizeof v, sizeof v);
+            return v;
+        }
     }
 }
 
@@ -95,9 +96,11 @@ TEST(ParameterTable, StatedDefaultsAreTheLibrarys) {
         if (mode >= 0 && !(p.flags & WRPF_TARGET)) {
             const Records defaults = libraryDefaults(mode, 640, 480);
             for (int j = 0; j < p.count; ++j)
-                EXPECT_EQ(fieldValue(defaults, p.modeField, j), p.defaults[j]) << p.name << " in mode " << mode;
+                EXPECT_EQ(fieldValue(defaults, p.modeField, j), p.defaults[j])
+                    << p.name << " in mode " << mode;
         }
-        for (int j = 0; j < p.count; ++j) EXPECT_EQ(WRPF_CheckValue(&p, p.defaults[j]), WRPF_VALUE_OK) << p.name;
+        for (int j = 0; j < p.count; ++j)
+            EXPECT_EQ(WRPF_CheckValue(&p, p.defaults[j]), WRPF_VALUE_OK) << p.name;
     }
 }
 
@@ -172,7 +175,8 @@ TEST(ParameterTable, GivenValuesReachTheirFields) {
 
     setValues(values, "mode", {18});
     Records refused;
-    EXPECT_EQ(WRPF_MakeRecords(&values, 640, 480, &refused.lens, &refused.view, &refused.sampling), WRPC_ERR_VIEW);
+    EXPECT_EQ(WRPF_MakeRecords(&values, 640, 480, &refused.lens, &refused.view, &refused.sampling),
+              WRPC_ERR_VIEW);
 }
 
 TEST(ParameterTable, ReadersAndRangesInWords) {
@@ -201,7 +205,8 @@ TEST(ParameterTable, ReadersAndRangesInWords) {
     EXPECT_EQ(WRPF_CheckValue(radius, 0), WRPF_VALUE_OUT_OF_RANGE);
     EXPECT_EQ(WRPF_CheckValue(radius, NAN), WRPF_VALUE_NOT_NUMBER);
     EXPECT_EQ(WRPF_CheckValue(WRPF_FindParameter("zoom"), 2.5), WRPF_VALUE_NOT_WHOLE);
-    EXPECT_EQ(WRPF_CheckValue(WRPF_FindParameter("lens"), WRPC_LENS_KANNALA_BRANDT + 1), WRPF_VALUE_OUT_OF_RANGE);
+    EXPECT_EQ(WRPF_CheckValue(WRPF_FindParameter("lens"), WRPC_LENS_KANNALA_BRANDT + 1),
+              WRPF_VALUE_OUT_OF_RANGE);
     EXPECT_EQ(WRPF_FindParameter("radial_scale"), WRPF_FindParameter("radial-scale"));
     EXPECT_EQ(WRPF_FindParameter("radial"), nullptr);
 }
