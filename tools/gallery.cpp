@@ -21,6 +21,7 @@
 #include "image_io.h"
 #include "media.h"
 #include "option_words.h"
+#include "platform.h"
 #include "signals.h"
 #include "streams.h"
 #include "yuv.h"
@@ -88,7 +89,7 @@ void correctPanel(Corrector& corrector, Panel& panel, Picture& picture, const Op
 std::vector<std::vector<uint8_t>> encodePngs(const std::vector<const RgbImage*>& pictures, int threads) {
     std::vector<std::vector<uint8_t>> files(pictures.size());
     std::vector<std::exception_ptr> failures(static_cast<size_t>(threads));
-    wrp_frontend::BandThreads bands(threads);
+    wrp_frontend::BandThreads bands(threads, platform::withStopSignalsBlocked);  // signals reach the main thread
     bands.run([&](int band) {
         try {
             for (size_t i = static_cast<size_t>(band); i < pictures.size(); i += static_cast<size_t>(threads))

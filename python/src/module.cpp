@@ -265,31 +265,68 @@ threads: bands of output rows corrected (and maps built) at once, on
 capacity: (width, height) the maps are sized for; default output_size.
 
 Settings (None or left out: the library's default):
-  mode          0-17 or a name of wrp.modes(), instead of a camera view;
-                modes read center, radius (whole pixels), radial_scale,
-                zoom, rotation, view_point, tilt, pan (see wrp.modes())
-  view          "flat" (default), "equirect" or "cylindrical"
-  lens          "equidistant" (default), "equisolid", "orthographic",
-                "stereographic" or "kb" (OpenCV's fisheye model)
-  center        (x, y) of the image circle, source pixels; default the centre
-  radius        of the image circle, source pixels; default the shorter half side
-  lens_fov      degrees the image circle covers; default 180
-  kb            (k1, k2, k3, k4) of cv::fisheye; focal: fx or (fx, fy);
-  principal     (cx, cy) in OpenCV's pixels, default center - 0.5; skew
-  mount         "forward" (default), "ceiling" or "floor"
-  yaw, pitch, roll   degrees: right, up, clockwise
-  elevation     degrees the output window slides up (negative: down) without
-                turning the view: the latitude of its centre row; a ceiling
-                camera's horizon panorama is view="equirect", mount="ceiling",
-                fov=(360, 80), elevation=-40
-  fov           horizontal degrees, or (horizontal, vertical); default 90
-  interp        "nearest" (default) or "bilinear"
-  fill          (Y, U, V), or (R, G, B) for RGB formats, of rays that miss
-                the picture, in the format's units (10-bit: 0-1023);
-                default the format's black ((16, 128, 128) for 8-bit YUV)
+%SETTINGS%
 
 A refusal raises the wrp.Error subclass named after the library's status
 (fov=0: wrp.ViewFieldOfViewError).)doc";
+
+// The settings of kCorrectorDoc, one per row of the parameter table: what
+// it means, its range and default, and who reads it.
+std::string settingsDoc() {
+    std::string out;
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        std::string name = p.name, text = p.help;
+        for (char& c : name)
+            if (c == '-') c = '_';
+        char words[128];
+        if (p.type == WRPF_CHOICE && !(p.flags & WRPF_NUMBERS_TOO)) {
+            int32_t n = 0;
+            const WRPFName* names = WRPF_Names(p.names, &n);
+            text += ":";
+            for (int32_t k = 0; k < n; ++k) text += std::string(k ? ", " : " ") + "\"" + names[k].name + "\"";
+        } else if (p.type != WRPF_CHOICE) {
+            WRPF_RangeText(&p, words, sizeof words);
+            const std::string values = p.required < p.count ? std::to_string(p.required) + " or " : "";
+            text += std::string(p.count > 1 ? "; " + values + std::to_string(p.count) + " values, each " : "; ") + words;
+        }
+        text += std::string("; default ") + p.defaultText;
+        if (!(p.flags & WRPF_TARGET)) {
+            WRPF_ReadersText(&p, words, sizeof words);
+            text += std::string("; ") + words;
+        }
+        // Wrapped in a column beside the name.
+        std::string line = "  " + name + std::string(name.size() < 14 ? 14 - name.size() : 1, ' ');
+        const size_t indent = 16;
+        size_t width = line.size();
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find(' ', at);
+            if (end == std::string::npos) end = text.size();
+            const std::string word = text.substr(at, end - at);
+            if (width > indent && width + 1 + word.size() > 78) {
+                line += "\n" + std::string(indent, ' ');
+                width = indent;
+            } else if (width > indent) {
+                line += ' ';
+                ++width;
+            }
+            line += word;
+            width += word.size();
+            at = end + 1;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+std::string correctorDoc() {
+    std::string doc = kCorrectorDoc;
+    const std::string mark = "%SETTINGS%\n";
+    doc.replace(doc.find(mark), mark.size(), settingsDoc());
+    return doc;
+}
 
 const char* kCallDoc = R"doc(Corrects one frame and returns the output frame.
 
@@ -340,7 +377,8 @@ PYBIND11_MODULE(_wrp, m) {
         }
     });
 
-    py::class_<Corrector>(m, "Corrector", kCorrectorDoc)
+    static const std::string corrector = correctorDoc();
+    py::class_<Corrector>(m, "Corrector", corrector.c_str())
         .def(py::init([](py::object sourceSize, py::object outputSize, py::object format, int threads,
                          py::object capacity, py::kwargs settings) {
                  return std::make_unique<Corrector>(sourceSize, outputSize, format, threads, capacity, settings);
