@@ -156,7 +156,7 @@ void OpenCVRemapLinear(benchmark::State& state) {
         std::vector<float> X(w), Y(w);
         for (int row = 0; row < h; ++row) {
             wrp::lens::sourcePositionsOfRow(c.handle->setup.geometry, (row + 0.5) * step, 0.5 * step,
-                                            step, w, X.data(), Y.data());
+                                            step, w, X.data(), Y.data(), c.handle->setup.simd);
             for (int x = 0; x < w; ++x) {  // OpenCV's sample centres lie on integers
                 mx.at<float>(row, x) = X[x] / step - 0.5f;
                 my.at<float>(row, x) = Y[x] / step - 0.5f;

@@ -48,13 +48,14 @@ void viewBuild(benchmark::State& state, LensProjection projection, ViewProjectio
         return;
     }
     std::vector<float> X(kW), Y(kW);
+    const wrp::SimdLevel level = wrp::detectSimdLevel();
     for (auto _ : state) {
         for (int32_t y = 0; y < kH; ++y) {
-            sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data());
+            sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data(), level);
             benchmark::DoNotOptimize(X.data());
         }
         for (int32_t j = 0; j < kH / 2; ++j) {
-            sourcePositionsOfRow(g, 2.0 * j + 1.0, 1.0, 2.0, kW / 2, X.data(), Y.data());
+            sourcePositionsOfRow(g, 2.0 * j + 1.0, 1.0, 2.0, kW / 2, X.data(), Y.data(), level);
             benchmark::DoNotOptimize(X.data());
         }
     }

@@ -1,4 +1,4 @@
-// The instruction-set levels a test forces one at a time: scalar up to the
+// The instruction-set levels a test forces one at a time: the C forms up to the
 // highest this machine runs.
 #pragma once
 
@@ -18,7 +18,7 @@ inline std::vector<wrp::SimdLevel> levelsHere() {
 }
 
 inline std::string nameOf(wrp::SimdLevel level) {
-    const char* names[] = {"scalar", "SSE2", "SSE4.1", "AVX2"};
+    const char* names[] = {"C", "SSE2", "SSE4.1", "AVX2"};
     return names[static_cast<int32_t>(level)];
 }
 

@@ -12,7 +12,7 @@
 
 #include "lens/geometry.h"
 #include "lens/lens_reference.h"
-#include "lens/row_levels.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -123,7 +123,7 @@ TEST(LensGeometry, MatchesTheDoubleModelOnRandomSettings) {
             std::vector<float> X(count), Y(count);
             for (int row : {0, s.dstH / grid.divisor / 3, s.dstH / grid.divisor - 1}) {
                 const double centreY = grid.first + row * grid.step;
-                sourcePositionsOfRow(g, centreY, grid.first, grid.step, count, X.data(), Y.data());
+                sourcePositionsOfRow(g, centreY, grid.first, grid.step, count, X.data(), Y.data(), wrp::SimdLevel::C);
                 for (int i = 0; i < count; ++i) {
                     const double centreX = grid.first + i * grid.step;
                     const ref::Position p = ref::sourcePosition(
@@ -156,12 +156,10 @@ TEST(LensGeometry, EveryInstructionSetGivesTheSameBits) {
         const Geometry g = prepared(s);
         const int count = s.dstW;
         std::vector<float> baseX(count), baseY(count), X(count), Y(count);
-        sourcePositionsOfRowAt(RowLevel::Baseline, g, 0.5 + trial % s.dstH, 0.5, 1.0, count,
-                               baseX.data(), baseY.data());
-        for (RowLevel level : {RowLevel::Avx2}) {
-            if (!rowLevelAvailable(level)) continue;
-            sourcePositionsOfRowAt(level, g, 0.5 + trial % s.dstH, 0.5, 1.0, count, X.data(),
-                                   Y.data());
+        sourcePositionsOfRow(g, 0.5 + trial % s.dstH, 0.5, 1.0, count, baseX.data(), baseY.data(),
+                             wrp::SimdLevel::C);
+        for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+            sourcePositionsOfRow(g, 0.5 + trial % s.dstH, 0.5, 1.0, count, X.data(), Y.data(), level);
             ASSERT_EQ(std::memcmp(baseX.data(), X.data(), count * sizeof(float)), 0) << trial;
             ASSERT_EQ(std::memcmp(baseY.data(), Y.data(), count * sizeof(float)), 0) << trial;
         }
@@ -228,10 +226,10 @@ TEST(LensGeometry, RowInChunksOf256GivesTheBitsOfOneCall) {
             const double centreY = grid.first + (trial % (s.dstH / grid.divisor)) * grid.step;
             std::vector<float> wholeX(count), wholeY(count), X(count), Y(count);
             sourcePositionsOfRow(g, centreY, grid.first, grid.step, count, wholeX.data(),
-                                 wholeY.data());
+                                 wholeY.data(), wrp::SimdLevel::C);
             for (int x0 = 0; x0 < count; x0 += 256)
                 sourcePositionsOfRow(g, centreY, grid.first + x0 * grid.step, grid.step,
-                                     std::min(256, count - x0), X.data() + x0, Y.data() + x0);
+                                     std::min(256, count - x0), X.data() + x0, Y.data() + x0, wrp::SimdLevel::C);
             ASSERT_EQ(std::memcmp(wholeX.data(), X.data(), count * sizeof(float)), 0)
                 << "trial " << trial << " " << grid.name;
             ASSERT_EQ(std::memcmp(wholeY.data(), Y.data(), count * sizeof(float)), 0)
@@ -269,7 +267,7 @@ TEST_P(LensAim, CentreRayLandsWhereTheAnglesSay) {
     Geometry g;
     ASSERT_EQ(prepareGeometry(lens, view, size, size, 1, 1, g), GeometryError::None);
     float X, Y;
-    sourcePositionsOfRow(g, 0.5, 0.5, 1.0, 1, &X, &Y);
+    sourcePositionsOfRow(g, 0.5, 0.5, 1.0, 1, &X, &Y, wrp::SimdLevel::C);
     if (std::isnan(a.expectX)) {
         EXPECT_TRUE(std::isnan(X) && std::isnan(Y)) << a.what << ": got " << X << ", " << Y;
     } else {
@@ -332,7 +330,7 @@ TEST(LensGeometry, CeilingHorizonPanoramaRowsAreCirclesOfTheLens) {
     std::vector<float> X(kW), Y(kW);
     double worst = 0.0;
     for (int y = 0; y < kH; ++y) {
-        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data());
+        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, kW, X.data(), Y.data(), wrp::SimdLevel::C);
         const double theta = 90.0 - 80.0 * (y + 0.5) / kH;  // degrees from the lens axis
         const double r = 540.0 * theta / 90.0;
         for (int x = 0; x < kW; ++x) {
@@ -364,7 +362,7 @@ double azimuthSpread(const LensModel& lens, const Geometry& g, double column, in
     int seen = 0;
     for (int y = 0; y < height; ++y) {
         float X, Y;
-        sourcePositionsOfRow(g, y + 0.5, column, 1.0, 1, &X, &Y);
+        sourcePositionsOfRow(g, y + 0.5, column, 1.0, 1, &X, &Y, wrp::SimdLevel::C);
         if (std::isnan(X)) continue;  // above the horizon of a 180 lens
         const double a = ceilingAzimuth(lens, X, Y);
         low = std::min(low, a), high = std::max(high, a);
@@ -401,7 +399,7 @@ TEST(LensGeometry, ElevationKeepsVerticalsVertical) {
 
         // The centre row looks 30 degrees down: 60 from the lens axis.
         float X, Y;
-        sourcePositionsOfRow(shifted, 240.0, 320.0, 1.0, 1, &X, &Y);
+        sourcePositionsOfRow(shifted, 240.0, 320.0, 1.0, 1, &X, &Y, wrp::SimdLevel::C);
         EXPECT_NEAR(std::hypot(X - 960.0, Y - 540.0), 540.0 * 60.0 / 90.0, 0.01);
         EXPECT_NEAR(ceilingAzimuth(lens, X, Y), ref::radians(30), 1e-5);
     }
@@ -431,9 +429,9 @@ TEST(LensGeometry, SourcePositionsOutsideTheFrameMiss) {
     Geometry g;
     ASSERT_EQ(prepareGeometry(lens, view, 1920, 1080, 181, 181, g), GeometryError::None);
     std::vector<float> X(181), Y(181);
-    sourcePositionsOfRow(g, 0.5, 0.5, 1.0, 181, X.data(), Y.data());  // straight up
+    sourcePositionsOfRow(g, 0.5, 0.5, 1.0, 181, X.data(), Y.data(), wrp::SimdLevel::C);  // straight up
     for (int i = 0; i < 181; ++i) EXPECT_TRUE(std::isnan(X[i])) << i;
-    sourcePositionsOfRow(g, 90.5, 0.5, 1.0, 181, X.data(), Y.data());  // the horizon
+    sourcePositionsOfRow(g, 90.5, 0.5, 1.0, 181, X.data(), Y.data(), wrp::SimdLevel::C);  // the horizon
     for (int i = 0; i < 181; ++i) {
         ASSERT_FALSE(std::isnan(X[i])) << i;
         EXPECT_GE(X[i], 0.0f);

@@ -78,7 +78,7 @@ TEST(SimdLevels, RunsStoreWhatTheRuleStoresPerPixel) {
                 }
                 ctx.lumaMap = expectedLuma.data();
                 ctx.chromaMap = expectedChroma.data();
-                const wrp::MapWriter perPixel(ctx, SimdLevel::Scalar);
+                const wrp::MapWriter perPixel(ctx, SimdLevel::C);
                 for (int32_t i = 0; i < count; ++i) {
                     if (layout == ChromaLayout::Planar)
                         wrp::storePosition<ChromaLayout::Planar>(perPixel, x0 + i, y, X[i], Y[i]);

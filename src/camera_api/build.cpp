@@ -46,7 +46,8 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, S
     SpanTally tally;
     for (int32_t x0 = 0; x0 < grid.width; x0 += kChunk) {
         const int32_t count = grid.width - x0 < kChunk ? grid.width - x0 : kChunk;
-        sourcePositionsOfRow(geometry, centreY, grid.firstX + x0 * grid.stepX, grid.stepX, count, X, Y);
+        sourcePositionsOfRow(geometry, centreY, grid.firstX + x0 * grid.stepX, grid.stepX, count, X, Y,
+                             level);
         // Into the plane's pixels: a product and a sum, each rounded (no
         // contraction), so that every level sees the same positions.
         if (moved)
@@ -79,7 +80,7 @@ void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y) 
         // In the chunks the maps were built in, so that the positions are theirs.
         for (int32_t x0 = 0; x0 < s.dstWidth; x0 += kChunk) {
             const int32_t count = s.dstWidth - x0 < kChunk ? s.dstWidth - x0 : kChunk;
-            sourcePositionsOfRow(s.geometry, row + 0.5, x0 + 0.5, 1.0, count, X + x0, Y + x0);
+            sourcePositionsOfRow(s.geometry, row + 0.5, x0 + 0.5, 1.0, count, X + x0, Y + x0, s.simd);
         }
         return;
     }

@@ -55,9 +55,10 @@ SourceRows sourceRowsOf(const Setup& s, int32_t plane) {
     return {strideOf(s.src, plane), planeRowBytes(f, plane, s.src.width), planeRows(f, plane, s.src.height)};
 }
 
-BilinearMapRows bilinearRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows) {
+BilinearMapRows bilinearRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows,
+                               SimdLevel level) {
     const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
-    return {maps.entries + at, maps.weights + at, maps.spans + first, width, rows};
+    return {maps.entries + at, maps.weights + at, maps.spans + first, width, rows, level};
 }
 
 // The fill of an interleaved pair, in the order the plane stores U and V.
@@ -102,7 +103,7 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
             continue;
         }
         if (s.bilinear)
-            copySamplesBilinear(bilinearRowsOf(maps, width, first, rows), samples, in, inStride, out,
+            copySamplesBilinear(bilinearRowsOf(maps, width, first, rows, s.simd), samples, in, inStride, out,
                                 outStride);
         else
             copySamplesNearest(fillRowsOf(maps, width, first, rows, s.simd, sourceRowsOf(s, pass.plane)),

@@ -37,7 +37,7 @@ struct Setup {
     WRPCImage src{};  // geometry only; the planes are null
     int32_t dstWidth = 0, dstHeight = 0;
     uint16_t fill[4] = {};  // by Component, in the format's units (unshifted)
-    SimdLevel simd = SimdLevel::Scalar;  // of the map builds and copies, detected once here
+    SimdLevel simd = SimdLevel::C;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};     // lens views
 };
 

@@ -61,7 +61,7 @@ SimdLevel detectSimdLevel() {
 
 #else
 
-SimdLevel detectSimdLevel() { return SimdLevel::Scalar; }
+SimdLevel detectSimdLevel() { return SimdLevel::C; }
 
 #endif
 

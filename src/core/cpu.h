@@ -1,37 +1,86 @@
-// The instruction-set levels the map builders have code for, and the
-// detection of the highest one this processor and its operating system run.
-// Nothing is cached: initialisation asks each time (a few cpuid
-// instructions), and the level travels as a parameter so that tests can
-// force each one.
+// The instruction-set levels the kernels have forms for, and the detection
+// of the highest one this processor and its operating system run. Nothing is
+// cached: a caller detects once when it builds its maps, keeps the level
+// with them, and passes it to every kernel; tests force each level.
+//
+// One pattern for every kernel with vector forms:
+// - the C form, `name_C`, in the kernel's own file; it builds everywhere and
+//   is the meaning of the kernel;
+// - one SIMD body, `name_simd.inl`, written once over the lane-width types of
+//   core/simd_lanes.h, everything in it with internal linkage (no out-of-line
+//   copy built for a wider set can stand in for a narrower one at link time);
+// - one stub per level, `name_sse2.cpp`, `name_sse41.cpp`, `name_avx2.cpp`,
+//   that defines WRP_SIMD_LEVEL, includes the body and names its entry points
+//   `name_SSE2`, `name_SSE41`, `name_AVX2`. CMake (wrp_simd_sources) builds a
+//   stub with its level's instruction set, and only on x86-64. Where the
+//   compiler vectorises the C form itself, the body is the C form's loop and
+//   the C form is its stub at level 0;
+// - one table per kernel, indexed by SimdLevel (KernelForms, kernelForLevel),
+//   that names the form each level runs (WRP_KERNEL_FORMS for a kernel with
+//   every form); a level with no form of its own runs the widest form below
+//   it, which is also what stands in where a stub is not built.
+// Never with FMA: a fused multiply-add rounds once where the C forms round
+// twice, and every level must give the same bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+// A table's entry for an x86-64 form: the form where its stub is built, the
+// given stand-in elsewhere. AVX2 stubs are not built by GCC for Windows,
+// which does not align the stack for spills of 32-byte registers.
+#if defined(__x86_64__) || defined(_M_X64)
+#define WRP_SIMD_X86 1
+#define WRP_X86_FORM(form, standIn) form
+#else
+#define WRP_SIMD_X86 0
+#define WRP_X86_FORM(form, standIn) standIn
+#endif
+#if WRP_SIMD_X86 && !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__))
+#define WRP_AVX2_FORM(form, standIn) form
+#else
+#define WRP_AVX2_FORM(form, standIn) standIn
+#endif
+
+// The window copy (kernels.cpp) still selects SSE4.1 per function; it moves
+// to a stub of its own next.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define WRP_CPU_X86_64 1
+#define WRP_TARGET_SSE41 __attribute__((target("sse4.1")))
+#else
+#define WRP_TARGET_SSE41
+#endif
+
+// The table of a kernel with a form at every level: name_C, name_SSE2,
+// name_SSE41, name_AVX2 (SSE4.1's where no AVX2 stub is built).
+#define WRP_KERNEL_FORMS(name)                                                                     \
+    {name##_C, WRP_X86_FORM(name##_SSE2, name##_C), WRP_X86_FORM(name##_SSE41, name##_C),          \
+     WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, name##_C))}
 
 namespace wrp {
 
+// In order of width: a level runs on every processor that runs the next.
+// (An aarch64 level would be a value of its own, detected on aarch64 only.)
 enum class SimdLevel : int32_t {
-    Scalar = 0,  // plain C++, one sample at a time
-    Sse2 = 1,    // 4 lanes; every x86-64 processor
-    Sse41 = 2,   // 4 lanes with floor and 32-bit multiplies in one instruction
-    Avx2 = 3,    // 8 lanes
+    C = 0,      // the C forms, one sample at a time as the compiler sees fit
+    Sse2 = 1,   // 4 lanes; every x86-64 processor
+    Sse41 = 2,  // 4 lanes with floor, blends, byte shuffles and 32-bit multiplies in one instruction
+    Avx2 = 3,   // 8 lanes
+    Count
 };
 
-// A function built for AVX2 (8 float32 lanes, 4 double lanes) or SSE4.1 in
-// a file built for the baseline, run only when the detected level has it;
-// what is inlined into it is vectorised for that set too. Never with FMA: a
-// fused multiply-add rounds once where the maps round twice.
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-#define WRP_CPU_X86_64 1
-#define WRP_TARGET_AVX2 __attribute__((target("avx2")))
-#define WRP_TARGET_SSE41 __attribute__((target("sse4.1")))
-#define WRP_ALWAYS_INLINE __attribute__((always_inline))
-#else
-#define WRP_TARGET_AVX2
-#define WRP_TARGET_SSE41
-#define WRP_ALWAYS_INLINE
-#endif
+constexpr int32_t kSimdLevelCount = static_cast<int32_t>(SimdLevel::Count);
 
-// The highest level this machine runs (Scalar off x86-64).
+// The highest level this machine runs (C off x86-64).
 SimdLevel detectSimdLevel();
+
+// The forms of one kernel, one per level in SimdLevel's order.
+template <typename Function>
+using KernelForms = Function[kSimdLevelCount];
+
+template <typename Function>
+constexpr Function kernelForLevel(const KernelForms<Function>& forms, SimdLevel level) {
+    return forms[static_cast<std::size_t>(level)];
+}
 
 }  // namespace wrp

@@ -2,9 +2,7 @@
 
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "kernels_bilinear_simd.h"
 
 namespace wrp {
 
@@ -43,96 +41,6 @@ void copyRun(const int32_t* entry, const uint32_t* weights, int32_t count, const
     }
 }
 
-#if defined(__SSE2__)
-// (1024 - w, w) in each 32-bit lane from the lane's 16-bit weight at
-// `Lane` (0: wx, 1: wy): ~w + 1025 is 1024 - w.
-template <int Lane>
-inline __m128i weightPairs(__m128i packed) {
-    constexpr int order = Lane == 0 ? _MM_SHUFFLE(2, 2, 0, 0) : _MM_SHUFFLE(3, 3, 1, 1);
-    const __m128i both = _mm_shufflehi_epi16(_mm_shufflelo_epi16(packed, order), order);
-    const __m128i firstLanes = _mm_set1_epi32(0x0000FFFF);
-    return _mm_add_epi16(_mm_xor_si128(both, firstLanes), _mm_set1_epi32(1025));
-}
-
-inline uint16_t load16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
-// Four samples: the pairs (p00, p01) and (p10, p11) as 16-bit lanes, the
-// packed weights; returns the four results in 32-bit lanes.
-inline __m128i blend4(__m128i top, __m128i bottom, __m128i packed) {
-    const __m128i wx = weightPairs<0>(packed), wy = weightPairs<1>(packed);
-    const __m128i eight = _mm_set1_epi32(8);
-    const __m128i t = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(top, wx), eight), 4);
-    const __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(bottom, wx), eight), 4);
-    const __m128i tb = _mm_or_si128(t, _mm_slli_epi32(b, 16));
-    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(tb, wy), _mm_set1_epi32(32768)), 16);
-}
-
-// Eight samples of one plane at a time, the rest as blend() does them.
-inline int32_t copyPlaneRunVector(const int32_t* entry, const uint32_t* weights, int32_t count,
-                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    int32_t x = 0;
-    for (; x + 8 <= count; x += 8) {
-        uint16_t top[8], bottom[8];
-        for (int i = 0; i < 8; ++i) {
-            const uint8_t* p = in + entry[x + i];
-            top[i] = load16(p);
-            bottom[i] = load16(p + inStride);
-        }
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
-        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
-        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x + 4));
-        const __m128i low = blend4(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), w0);
-        const __m128i high = blend4(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), w1);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), bytes);
-    }
-    return x;
-}
-
-inline uint32_t load32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-// Four samples of interleaved pairs at a time: each neighbourhood row is the
-// four bytes U0 V0 U1 V1, reordered to U0 U1 V0 V1 so that one multiply-add
-// blends U and the next V, with the sample's weights in both lanes.
-inline int32_t copyPairsRunVector(const int32_t* entry, const uint32_t* weights, int32_t count,
-                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    constexpr int order = _MM_SHUFFLE(3, 1, 2, 0);
-    const __m128i zero = _mm_setzero_si128();
-    const auto byPlane = [](__m128i bytes) {
-        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes, order), order);
-    };
-    int32_t x = 0;
-    for (; x + 4 <= count; x += 4) {
-        uint32_t top[4], bottom[4];
-        for (int i = 0; i < 4; ++i) {
-            const uint8_t* p = in + entry[x + i];
-            top[i] = load32(p);
-            bottom[i] = load32(p + inStride);
-        }
-        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
-        const __m128i first = blend4(byPlane(_mm_unpacklo_epi8(t, zero)),
-                                     byPlane(_mm_unpacklo_epi8(b, zero)), _mm_unpacklo_epi32(w, w));
-        const __m128i second = blend4(byPlane(_mm_unpackhi_epi8(t, zero)),
-                                      byPlane(_mm_unpackhi_epi8(b, zero)), _mm_unpackhi_epi32(w, w));
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * x), bytes);
-    }
-    return x;
-}
-#endif
-
 // The same with a test per sample.
 template <bool Pairs>
 void copyRunWithTests(const int32_t* entry, const uint32_t* weights, int32_t count,
@@ -152,18 +60,39 @@ void copyRunWithTests(const int32_t* entry, const uint32_t* weights, int32_t cou
     }
 }
 
-// A run without fill entries: eight planar samples or four pairs at a time
-// where the vector forms exist, copyRun for the tail.
+// The C forms of the dense runs' vectors: none, copyRun takes the whole run.
+int32_t bilinearPlaneVectors_C(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                               uint8_t*) {
+    return 0;
+}
+int32_t bilinearPairsVectors_C(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                               uint8_t*) {
+    return 0;
+}
+
+// SSE2's form serves the wider levels too.
+constexpr KernelForms<BilinearRunVectors> kBilinearPlaneVectors = {
+    bilinearPlaneVectors_C,
+    WRP_X86_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
+    WRP_X86_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
+    WRP_X86_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
+};
+constexpr KernelForms<BilinearRunVectors> kBilinearPairsVectors = {
+    bilinearPairsVectors_C,
+    WRP_X86_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
+    WRP_X86_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
+    WRP_X86_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
+};
+
+// A run without fill entries: the level's vectors (eight planar samples or
+// four pairs at a time), copyRun for the tail.
 template <bool Pairs>
 void copyDenseRun(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
-                  std::ptrdiff_t inStride, uint8_t* out) {
-    int32_t done = 0;
-#if defined(__SSE2__)
-    done = Pairs ? copyPairsRunVector(entry, weights, count, in, inStride, out)
-                 : copyPlaneRunVector(entry, weights, count, in, inStride, out);
-#endif
-    copyRun<Pairs>(entry + done, weights + done, count - done, in, inStride,
-                   out + (Pairs ? 2 : 1) * done);
+                  std::ptrdiff_t inStride, uint8_t* out, SimdLevel level) {
+    const BilinearRunVectors vectors =
+        kernelForLevel(Pairs ? kBilinearPairsVectors : kBilinearPlaneVectors, level);
+    const int32_t done = vectors(entry, weights, count, in, inStride, out);
+    copyRun<Pairs>(entry + done, weights + done, count - done, in, inStride, out + (Pairs ? 2 : 1) * done);
 }
 
 template <bool Pairs>
@@ -192,7 +121,7 @@ void copyRows(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inSt
         fillRun<Pairs>(out, s.begin, fill0, fill1);
         if (s.dense)
             copyDenseRun<Pairs>(entry + s.begin, weights + s.begin, count, in, inStride,
-                                out + bytes * s.begin);
+                                out + bytes * s.begin, map.level);
         else
             copyRunWithTests<Pairs>(entry + s.begin, weights + s.begin, count, in, inStride,
                                     out + bytes * s.begin, fill0, fill1);
@@ -201,8 +130,8 @@ void copyRows(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inSt
 }
 
 template <bool Pairs>
-void copyRowsReference(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
+void copyRowsSampleBySample(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                            uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
     for (int32_t y = 0; y < map.rows; ++y) {
         const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(y) * map.width;
         copyRunWithTests<Pairs>(map.entries + first, map.weights + first, map.width, in, inStride,
@@ -222,16 +151,14 @@ void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdi
     copyRows<true>(map, in, inStride, out, outStride, fill0, fill1);
 }
 
-void copyPlaneBilinearReference(const BilinearMapRows& map, const uint8_t* in,
-                                std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
-                                uint8_t fill) {
-    copyRowsReference<false>(map, in, inStride, out, outStride, fill, fill);
+void copyPlaneBilinearSampleBySample(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                                     uint8_t* out, std::ptrdiff_t outStride, uint8_t fill) {
+    copyRowsSampleBySample<false>(map, in, inStride, out, outStride, fill, fill);
 }
 
-void copyPairsBilinearReference(const BilinearMapRows& map, const uint8_t* in,
-                                std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
-                                uint8_t fill0, uint8_t fill1) {
-    copyRowsReference<true>(map, in, inStride, out, outStride, fill0, fill1);
+void copyPairsBilinearSampleBySample(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                                     uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
+    copyRowsSampleBySample<true>(map, in, inStride, out, outStride, fill0, fill1);
 }
 
 }  // namespace wrp

@@ -26,6 +26,7 @@ struct BilinearMapRows {
     const RowSpan* spans;
     int32_t width;
     int32_t rows;
+    SimdLevel level;  // found once, when the maps were configured
 };
 
 // One plane; inStride is the distance to the neighbourhood's bottom row.
@@ -36,12 +37,11 @@ void copyPlaneBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdi
 void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                        uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
 
-// The plain forms: a test per sample, no spans.
-void copyPlaneBilinearReference(const BilinearMapRows& map, const uint8_t* in,
-                                std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
-                                uint8_t fill);
-void copyPairsBilinearReference(const BilinearMapRows& map, const uint8_t* in,
-                                std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
-                                uint8_t fill0, uint8_t fill1);
+// The meaning of the two: a test per sample, no spans, no vectors; the
+// kernels above give exactly what these give at every level.
+void copyPlaneBilinearSampleBySample(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                                     uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
+void copyPairsBilinearSampleBySample(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                                     uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
 
 }  // namespace wrp

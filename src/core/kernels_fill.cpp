@@ -106,15 +106,15 @@ void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* ou
     }
 }
 
-void copyPlaneNearestFillReference(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                                   std::ptrdiff_t outStride, uint8_t fill) {
+void copyPlaneNearestFillSampleBySample(const FillMapRows& map, const uint8_t* in, uint8_t* out,
+                                        std::ptrdiff_t outStride, uint8_t fill) {
     for (int32_t y = 0; y < map.rows; ++y)
         planeRowWithTests(map.entries + static_cast<std::ptrdiff_t>(y) * map.width, map.width, in,
                           out + y * outStride, fill);
 }
 
-void copyPairsNearestFillReference(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                                   std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
+void copyPairsNearestFillSampleBySample(const FillMapRows& map, const uint8_t* in, uint8_t* out,
+                                        std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
     for (int32_t y = 0; y < map.rows; ++y)
         pairsRowWithTests(map.entries + static_cast<std::ptrdiff_t>(y) * map.width, map.width, in,
                           out + y * outStride, fill0, fill1);

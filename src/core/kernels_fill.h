@@ -53,11 +53,11 @@ void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const 
 void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
                           std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
 
-// The plain forms of the three, a test per sample and no spans: the kernels
+// The meaning of the kernels, a test per sample and no spans: the kernels
 // above must give exactly what these give.
-void copyPlaneNearestFillReference(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                                   std::ptrdiff_t outStride, uint8_t fill);
-void copyPairsNearestFillReference(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                                   std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
+void copyPlaneNearestFillSampleBySample(const FillMapRows& map, const uint8_t* in, uint8_t* out,
+                                        std::ptrdiff_t outStride, uint8_t fill);
+void copyPairsNearestFillSampleBySample(const FillMapRows& map, const uint8_t* in, uint8_t* out,
+                                        std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
 
 }  // namespace wrp

@@ -155,7 +155,7 @@ void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout,
                [&](const auto& pixels) { pixels.bilinearRows(map, in, inStride, out, outStride); });
 }
 
-void copySamplesNearestReference(const FillMapRows& map, const PixelSamples& layout,
+void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout,
                                  const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
     withPixels(layout, [&](const auto& pixels) {
         for (int32_t y = 0; y < map.rows; ++y)
@@ -164,7 +164,7 @@ void copySamplesNearestReference(const FillMapRows& map, const PixelSamples& lay
     });
 }
 
-void copySamplesBilinearReference(const BilinearMapRows& map, const PixelSamples& layout,
+void copySamplesBilinearSampleBySample(const BilinearMapRows& map, const PixelSamples& layout,
                                   const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
                                   std::ptrdiff_t outStride) {
     withPixels(layout, [&](const auto& pixels) {

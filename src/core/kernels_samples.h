@@ -36,10 +36,10 @@ void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, cons
 void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout, const uint8_t* in,
                          std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride);
 
-// The plain forms: a test per sample, no spans, no specialised layouts.
-void copySamplesNearestReference(const FillMapRows& map, const PixelSamples& layout,
+// The meaning of the two: a test per sample, no spans, no specialised layouts.
+void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout,
                                  const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);
-void copySamplesBilinearReference(const BilinearMapRows& map, const PixelSamples& layout,
+void copySamplesBilinearSampleBySample(const BilinearMapRows& map, const PixelSamples& layout,
                                   const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
                                   std::ptrdiff_t outStride);
 

@@ -16,19 +16,12 @@ bool cornersFitInt32(int64_t aMax, int64_t bMax, int64_t stride) {
     return fitsInt32(aMax) && fitsInt32(bMax * stride) && fitsInt32(aMax + bMax * stride);
 }
 
-using VectorRunStore = int32_t (*)(const MapWriter&, ChromaLayout, int32_t y, int32_t x0, int32_t count,
-                                   const float* X, const float* Y);
-
-VectorRunStore vectorRunStore(SimdLevel level) {
-    switch (level) {
-#if defined(__x86_64__) || defined(_M_X64)
-        case SimdLevel::Avx2: return avx2::storePositionRunVectors;
-        case SimdLevel::Sse41: return sse41::storePositionRunVectors;
-        case SimdLevel::Sse2: return sse2::storePositionRunVectors;
-#endif
-        default: return nullptr;
-    }
+int32_t storePositionVectors_C(const MapWriter&, ChromaLayout, int32_t, int32_t, int32_t, const float*,
+                               const float*) {
+    return 0;  // one pixel at a time, by storePositionRun
 }
+
+constexpr KernelForms<StorePositionVectors> kStorePositionVectors = WRP_KERNEL_FORMS(storePositionVectors);
 
 }  // namespace
 
@@ -41,8 +34,8 @@ void storePositionRun(const MapWriter& m, int32_t y, int32_t x0, int32_t count, 
         storePosition<Layout>(m, x0, y, X[0], Y[0]);
         done = 1;
     }
-    if (const VectorRunStore vectors = vectorRunStore(m.level))
-        done += vectors(m, Layout, y, x0 + done, count - done, X + done, Y + done);
+    const StorePositionVectors vectors = kernelForLevel(kStorePositionVectors, m.level);
+    done += vectors(m, Layout, y, x0 + done, count - done, X + done, Y + done);
     for (int32_t i = done; i < count; ++i) storePosition<Layout>(m, x0 + i, y, X[i], Y[i]);
 }
 

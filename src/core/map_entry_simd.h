@@ -1,6 +1,7 @@
-// The vector forms of the map-entry rule, one per instruction set (see
-// map_entry_simd.inl). Each stores the whole vectors of a run of positions
-// and returns how many pixels it stored; map_entry.cpp stores the rest.
+// The vector forms of the map-entry rule (map_entry_simd.inl), one per
+// level. Each stores the whole vectors of a run of positions and returns how
+// many pixels it stored; storePositionRun stores the rest. The C form stores
+// none.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +10,14 @@
 
 namespace wrp {
 
-#define WRP_DECLARE_RUN_STORE(level)                                                                     \
-    namespace level {                                                                                    \
-    int32_t storePositionRunVectors(const MapWriter& m, ChromaLayout layout, int32_t y, int32_t x0,     \
-                                    int32_t count, const float* X, const float* Y);                      \
-    }
-WRP_DECLARE_RUN_STORE(sse2)
-WRP_DECLARE_RUN_STORE(sse41)
-WRP_DECLARE_RUN_STORE(avx2)
-#undef WRP_DECLARE_RUN_STORE
+using StorePositionVectors = int32_t (*)(const MapWriter& m, ChromaLayout layout, int32_t y, int32_t x0,
+                                         int32_t count, const float* X, const float* Y);
+
+int32_t storePositionVectors_SSE2(const MapWriter&, ChromaLayout, int32_t, int32_t, int32_t, const float*,
+                                  const float*);
+int32_t storePositionVectors_SSE41(const MapWriter&, ChromaLayout, int32_t, int32_t, int32_t, const float*,
+                                   const float*);
+int32_t storePositionVectors_AVX2(const MapWriter&, ChromaLayout, int32_t, int32_t, int32_t, const float*,
+                                  const float*);
 
 }  // namespace wrp

@@ -32,7 +32,7 @@ inline int32_t nearestEntry(const PlaneLayout& plane, float X, float Y) {
 // chroma), plainly: a position that passes the range test is not negative,
 // so its floor is its truncation. A test proves the entries equal
 // nearestEntry's, and the vector forms' equal these.
-inline void nearestEntriesOfRowPlain(const PlaneLayout& plane, const float* X, const float* Y,
+inline void nearestEntriesOfRow_C(const PlaneLayout& plane, const float* X, const float* Y,
                                      float scale, int32_t count, int32_t* entries) {
     const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
     const int32_t bytes = plane.bytesPerSample, stride = plane.stride;
@@ -69,8 +69,8 @@ inline int32_t bilinearCell(float position, int32_t size, int32_t& weight) {
 // per block of 64, each of which the compiler vectorises: the range test
 // marks a miss with a negative position, then the cells are worked out
 // without a condition.
-inline void bilinearEntriesOfRowPlain(const PlaneLayout& plane, const float* X, const float* Y,
-                                 float scale, int32_t count, int32_t* entries, uint32_t* weights) {
+inline void bilinearEntriesOfRow_C(const PlaneLayout& plane, const float* X, const float* Y, float scale,
+                                   int32_t count, int32_t* entries, uint32_t* weights) {
     constexpr int32_t kBlock = 64;
     const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
     const int32_t columns = plane.width, rows = plane.height;
@@ -121,9 +121,8 @@ struct SpanTally {
     RowSpan span(int32_t width) const;
 };
 
-// The forms above at an instruction-set level (Scalar: the plain loops;
-// Sse41 runs the SSE2 form), each entry equal to the plain form's, with the
-// tally of the run's samples.
+// The forms above at an instruction-set level, each entry equal to the C
+// form's, with the tally of the run's samples.
 void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,
                          int32_t count, int32_t* entries, SpanTally& tally, SimdLevel level);
 void bilinearEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,

@@ -33,6 +33,8 @@
 
 #include <cstdint>
 
+#include "core/cpu.h"
+
 namespace wrp::lens {
 
 // One value per lens model, in the order of the lens table (lenses.h); each
@@ -195,7 +197,9 @@ GeometryError checkLens(const LensModel& lens);
 // most samples from a straight line between samples of the lens formula,
 // within 0.008 px of it (docs/camera-geometry.md); a row gives the same bits
 // in one call as in calls starting at multiples of 256 samples.
-void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX,
-                          double stepX, int32_t count, float* X, float* Y);
+// `level` is the instruction-set level the caller found once, when it
+// configured the maps; every level gives the same bits.
+void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX, double stepX,
+                          int32_t count, float* X, float* Y, SimdLevel level);
 
 }  // namespace wrp::lens

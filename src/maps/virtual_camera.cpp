@@ -16,6 +16,7 @@
 
 #include "generators.h"
 #include "core/map_entry.h"
+#include "virtual_camera_rows.h"
 
 namespace wrp {
 
@@ -68,47 +69,23 @@ struct TiltedRow {
     float ry, rz;
 };
 
-// A source position in source pixels.
-struct Position {
-    float X, Y;
-};
-
-// The source positions of pixels x0 .. x0+count-1 of a row. The loop is
-// vectorised at the instruction set of the function it is inlined into:
-// its operations (float32 and double arithmetic, square roots, divisions,
-// conversions) round the same in every lane width.
-template <typename Terms, typename PositionOf>
-WRP_ALWAYS_INLINE inline void formPositions(const Terms& terms, PositionOf positionOf, int32_t x0,
-                                            int32_t count, float width, float* X, float* Y) {
-    for (int32_t i = 0; i < count; ++i) {
-        const Position p = positionOf(terms, static_cast<float>(x0 + i) / width - 0.5f);
-        X[i] = p.X;
-        Y[i] = p.Y;
-    }
-}
-
-template <typename Terms, typename PositionOf>
-WRP_TARGET_AVX2 void formPositionsAvx2(const Terms& terms, PositionOf positionOf, int32_t x0, int32_t count,
-                                       float width, float* X, float* Y) {
-    formPositions(terms, positionOf, x0, count, width, X, Y);
-}
-
 // Walks the output row by row. rowTerms(tilted ray) forms what a geometry
-// needs once per row; positionOf(those terms, u) gives the source position of
-// each pixel from them and its column offset u. kUpward runs the row offset
-// v upward (Outward) instead of downward.
+// needs once per row; rowPositions, the geometry's row form at the level,
+// gives the source positions of a run of pixels from them. kUpward runs the
+// row offset v upward (Outward) instead of downward.
 //
 // The positions of a run of pixels are formed before any of them is stored:
 // the long chain of divisions and roots then overlaps from pixel to pixel
 // instead of waiting behind the branches of the map-entry rule. Each entry
 // is the same as forming and storing it pixel by pixel.
-template <ChromaLayout Layout, bool kUpward, typename RowTerms, typename PositionOf>
-void fillRows(const MapGeometry& ctx, SimdLevel level, const VirtualCameraOrientation& o,
-              RowTerms rowTerms, PositionOf positionOf) {
+template <ChromaLayout Layout, bool kUpward, typename Terms, typename RowTerms>
+void fillRows(const MapGeometry& ctx, SimdLevel level, const VirtualCameraOrientation& o, RowTerms rowTerms,
+              void (*rowPositions)(const VirtualCameraFrame&, const Terms&, int32_t, int32_t, float*, float*)) {
     // Locals, not geometry fields: the map stores could alias the record.
     const MapWriter m(ctx, level);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
-    const float width = static_cast<float>(W);
+    const VirtualCameraFrame frame{o.cosPan, o.sinPan, static_cast<double>(W), static_cast<double>(H),
+                                   static_cast<float>(W)};
     const float height = static_cast<float>(H);
     const float z = ctx.zoom;
     const float cosTilt = o.cosTilt, sinTilt = o.sinTilt;
@@ -118,13 +95,10 @@ void fillRows(const MapGeometry& ctx, SimdLevel level, const VirtualCameraOrient
     for (int32_t y = 0; y < H; ++y) {
         const float f = static_cast<float>(y) / height;
         const float v = kUpward ? 0.5f - f : f - 0.5f;
-        const auto terms = rowTerms(TiltedRow{v * cosTilt + z * sinTilt, z * cosTilt - v * sinTilt});
+        const Terms terms = rowTerms(TiltedRow{v * cosTilt + z * sinTilt, z * cosTilt - v * sinTilt});
         for (int32_t x0 = 0; x0 < W; x0 += kRun) {
             const int32_t count = W - x0 < kRun ? W - x0 : kRun;
-            if (level == SimdLevel::Avx2)
-                formPositionsAvx2(terms, positionOf, x0, count, width, X, Y);
-            else
-                formPositions(terms, positionOf, x0, count, width, X, Y);
+            rowPositions(frame, terms, x0, count, X, Y);
             storePositionRun<Layout>(m, y, x0, count, X, Y);
         }
     }
@@ -134,42 +108,19 @@ void fillRows(const MapGeometry& ctx, SimdLevel level, const VirtualCameraOrient
 // the pan. Outward runs v and the output's Y upward, Inward downward.
 template <ChromaLayout Layout, bool kUpward>
 void fillProjectThenPan(const MapGeometry& ctx, SimdLevel level, VirtualCameraOrientation o) {
-    struct Row {
-        float ry2, rz2, halfRy;
-    };
-    const double width = ctx.dstWidth, height = ctx.dstHeight;
-    fillRows<Layout, kUpward>(
-        ctx, level, o, [](TiltedRow r) { return Row{r.ry * r.ry, r.rz * r.rz, 0.5f * r.ry}; },
-        [=](const Row& r, float u) {
-            const float length = roundedSqrt((r.ry2 + u * u) + r.rz2);
-            const float a = (0.5f * u) / length;
-            const float b = r.halfRy / length;
-            const double n = a * o.cosPan - b * o.sinPan;  // float32, then widened
-            const double m = a * o.sinPan + b * o.cosPan;
-            return Position{static_cast<float>((n + 0.5) * width),
-                            static_cast<float>((kUpward ? 0.5 - m : m + 0.5) * height)};
-        });
+    const auto rowTerms = [](TiltedRow r) { return AxisRowTerms{r.ry * r.ry, r.rz * r.rz, 0.5f * r.ry}; };
+    const AxisRowPositions rowPositions =
+        kernelForLevel(kUpward ? kOutwardRowPositions : kInwardRowPositions, level);
+    fillRows<Layout, kUpward, AxisRowTerms>(ctx, level, o, rowTerms, rowPositions);
 }
 
 // PanTilt: pan the tilted ray about the frame's vertical axis, then project.
 template <ChromaLayout Layout>
 void fillPanThenProject(const MapGeometry& ctx, SimdLevel level, VirtualCameraOrientation o) {
-    struct Row {
-        float ry2, rzSinPan, rzCosPan;
-        double ry;
+    const auto rowTerms = [=](TiltedRow r) {
+        return PanTiltRowTerms{r.ry * r.ry, r.rz * o.sinPan, r.rz * o.cosPan, r.ry};
     };
-    const double width = ctx.dstWidth, height = ctx.dstHeight;
-    fillRows<Layout, false>(
-        ctx, level, o,
-        [=](TiltedRow r) { return Row{r.ry * r.ry, r.rz * o.sinPan, r.rz * o.cosPan, r.ry}; },
-        [=](const Row& r, float u) {
-            const float rx = r.rzSinPan + u * o.cosPan;
-            const float rf = r.rzCosPan - u * o.sinPan;
-            const double length = roundedSqrt((r.ry2 + rx * rx) + rf * rf);
-            // double from here on
-            return Position{static_cast<float>((0.5 * rx / length + 0.5) * width),
-                            static_cast<float>((0.5 * r.ry / length + 0.5) * height)};
-        });
+    fillRows<Layout, false, PanTiltRowTerms>(ctx, level, o, rowTerms, kernelForLevel(kPanTiltRowPositions, level));
 }
 
 template <ChromaLayout Layout>

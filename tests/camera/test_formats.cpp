@@ -125,7 +125,7 @@ void checkChannel(const WRPCHandle& h, const Request& r, const FormatCase& f, co
         // 4:2:x chroma on the left luma column of its pair; 4:2:0 chroma midway between its rows.
         const double centreY = c.subY ? 2.0 * j + 1.0 : j + 0.5;
         wrp::lens::sourcePositionsOfRow(s.geometry, centreY, 0.5, c.subX ? 2.0 : 1.0, width, X.data(),
-                                        Y.data());
+                                        Y.data(), s.simd);
         for (int32_t i = 0; i < width; ++i) {
             const float px = c.subX ? X[i] * 0.5f + 0.25f : X[i];
             const float py = c.subY ? Y[i] * 0.5f : Y[i];
@@ -450,12 +450,13 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
             const auto level = static_cast<wrp::SimdLevel>(round % (int(wrp::detectSimdLevel()) + 1));
             // The plane's rows are the whole stride (entries reach any byte of it).
             const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level, {stride, stride, planeRows}};
-            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
+            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows,
+                                            level};
             wrp::copySamplesNearest(map, l, in.data(), fast.data(), outStride);
-            wrp::copySamplesNearestReference(map, l, in.data(), plain.data(), outStride);
+            wrp::copySamplesNearestSampleBySample(map, l, in.data(), plain.data(), outStride);
             EXPECT_EQ(fast, plain) << "nearest";
             wrp::copySamplesBilinear(bmap, l, in.data(), stride, fast.data(), outStride);
-            wrp::copySamplesBilinearReference(bmap, l, in.data(), stride, plain.data(), outStride);
+            wrp::copySamplesBilinearSampleBySample(bmap, l, in.data(), stride, plain.data(), outStride);
             EXPECT_EQ(fast, plain) << "bilinear";
         }
 }

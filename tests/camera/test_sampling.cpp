@@ -28,7 +28,7 @@ void positionsOfRow(const WRPCHandle& h, int32_t row, int32_t step, int32_t coun
     X.resize(count);
     Y.resize(count);
     wrp::lens::sourcePositionsOfRow(h.setup.geometry, (row + 0.5) * step, 0.5, step, count,
-                                    X.data(), Y.data());
+                                    X.data(), Y.data(), h.setup.simd);
     if (step == 1) return;
     for (int32_t n = 0; n < count; ++n) {
         X[n] = X[n] * 0.5f + 0.25f;
@@ -238,10 +238,11 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
                 round % (static_cast<int>(wrp::detectSimdLevel()) + 1));
             const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level,
                                        {stride, stride, planeRows}};
-            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows};
+            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows,
+                                            level};
             if (step == 1) {
                 wrp::copyPlaneNearestFill(map, in.data(), fast.data(), outStride, 9);
-                wrp::copyPlaneNearestFillReference(map, in.data(), plain.data(), outStride, 9);
+                wrp::copyPlaneNearestFillSampleBySample(map, in.data(), plain.data(), outStride, 9);
                 EXPECT_EQ(fast, plain);
                 // The U, V kernel: two planes, one stride.
                 std::vector<uint8_t> v(fast.size(), 0xEE);
@@ -250,13 +251,13 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
                 EXPECT_EQ(other, plain);
                 EXPECT_EQ(v, plain);
                 wrp::copyPlaneBilinear(bmap, in.data(), stride, fast.data(), outStride, 9);
-                wrp::copyPlaneBilinearReference(bmap, in.data(), stride, plain.data(), outStride, 9);
+                wrp::copyPlaneBilinearSampleBySample(bmap, in.data(), stride, plain.data(), outStride, 9);
             } else {
                 wrp::copyPairsNearestFill(map, in.data(), fast.data(), outStride, 9, 8);
-                wrp::copyPairsNearestFillReference(map, in.data(), plain.data(), outStride, 9, 8);
+                wrp::copyPairsNearestFillSampleBySample(map, in.data(), plain.data(), outStride, 9, 8);
                 EXPECT_EQ(fast, plain);
                 wrp::copyPairsBilinear(bmap, in.data(), stride, fast.data(), outStride, 9, 8);
-                wrp::copyPairsBilinearReference(bmap, in.data(), stride, plain.data(), outStride, 9, 8);
+                wrp::copyPairsBilinearSampleBySample(bmap, in.data(), stride, plain.data(), outStride, 9, 8);
             }
             EXPECT_EQ(fast, plain) << "bilinear, step " << step;
         }
@@ -289,7 +290,7 @@ TEST(CameraSampling, RowEntriesFollowTheMapEntryRule) {
         for (float scale : {1.0f, 0.5f}) {
             std::vector<int32_t> plain(X.size());
             std::vector<uint32_t> plainWeights(X.size());
-            wrp::bilinearEntriesOfRowPlain(plane, X.data(), Y.data(), scale, n, plain.data(),
+            wrp::bilinearEntriesOfRow_C(plane, X.data(), Y.data(), scale, n, plain.data(),
                                            plainWeights.data());
             for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
                 SCOPED_TRACE(testing::Message() << "level " << wrp_test::nameOf(level) << " scale "

@@ -57,7 +57,7 @@ TEST(KannalaBrandt, AgreesWithOpenCVDistortPoints) {
             const double px = (points[i].x / kHalfView + 1.0) * kDst / 2.0;
             const double py = (points[i].y / kHalfView + 1.0) * kDst / 2.0;
             float X, Y;
-            sourcePositionsOfRow(g, py, px, 1.0, 1, &X, &Y);
+            sourcePositionsOfRow(g, py, px, 1.0, 1, &X, &Y, wrp::SimdLevel::C);
             // OpenCV's pixel centres lie on integers, this library's at i + 0.5.
             const double cvX = distorted[i].x + 0.5, cvY = distorted[i].y + 0.5;
             const bool inFrame = cvX >= 0 && cvX < kSrcW && cvY >= 0 && cvY < kSrcH;

@@ -148,7 +148,7 @@ Agreement agreement(const std::vector<uint16_t>& v360, int v360Height, int first
     std::vector<float> X(width), Y(width);
     const double centre = kSource / 2.0, radius = kSource / 2.0;
     for (int y = 0; y < g.dstHeight; ++y) {
-        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, width, X.data(), Y.data());
+        sourcePositionsOfRow(g, y + 0.5, 0.5, 1.0, width, X.data(), Y.data(), wrp::SimdLevel::C);
         for (int x = 0; x < width; ++x) {
             const int i = (firstRow + y) * width + x;
             if (v360[2 * plane + i] == 0) continue;  // blank in v360

@@ -1,0 +1,110 @@
+// The vectors of the bilinear dense runs (kernels_bilinear.cpp), in 128-bit
+// lanes: the blends are 16 x 16 -> 32-bit multiply-adds over pairs of
+// samples, which give exactly the C form's values (blend()). Built by
+// kernels_bilinear_sse2.cpp; the wider levels run this form too.
+#include <emmintrin.h>
+
+#include <cstring>
+
+#include "core/kernels_bilinear_simd.h"
+#include "core/simd_form.h"
+
+namespace wrp {
+
+namespace {
+
+// (1024 - w, w) in each 32-bit lane from the lane's 16-bit weight at
+// `Lane` (0: wx, 1: wy): ~w + 1025 is 1024 - w.
+template <int Lane>
+inline __m128i weightPairs(__m128i packed) {
+    constexpr int order = Lane == 0 ? _MM_SHUFFLE(2, 2, 0, 0) : _MM_SHUFFLE(3, 3, 1, 1);
+    const __m128i both = _mm_shufflehi_epi16(_mm_shufflelo_epi16(packed, order), order);
+    const __m128i firstLanes = _mm_set1_epi32(0x0000FFFF);
+    return _mm_add_epi16(_mm_xor_si128(both, firstLanes), _mm_set1_epi32(1025));
+}
+
+inline uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// Four samples: the pairs (p00, p01) and (p10, p11) as 16-bit lanes, the
+// packed weights; returns the four results in 32-bit lanes.
+inline __m128i blend4(__m128i top, __m128i bottom, __m128i packed) {
+    const __m128i wx = weightPairs<0>(packed), wy = weightPairs<1>(packed);
+    const __m128i eight = _mm_set1_epi32(8);
+    const __m128i t = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(top, wx), eight), 4);
+    const __m128i b = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(bottom, wx), eight), 4);
+    const __m128i tb = _mm_or_si128(t, _mm_slli_epi32(b, 16));
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(tb, wy), _mm_set1_epi32(32768)), 16);
+}
+
+// Eight samples of one plane at a time, the rest as blend() does them.
+}  // namespace
+
+int32_t WRP_SIMD_FORM(bilinearPlaneVectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                            const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        uint16_t top[8], bottom[8];
+        for (int i = 0; i < 8; ++i) {
+            const uint8_t* p = in + entry[x + i];
+            top[i] = load16(p);
+            bottom[i] = load16(p + inStride);
+        }
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+        const __m128i w0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        const __m128i w1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x + 4));
+        const __m128i low = blend4(_mm_unpacklo_epi8(t, zero), _mm_unpacklo_epi8(b, zero), w0);
+        const __m128i high = blend4(_mm_unpackhi_epi8(t, zero), _mm_unpackhi_epi8(b, zero), w1);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(low, high), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), bytes);
+    }
+    return x;
+}
+
+namespace {
+
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Four samples of interleaved pairs at a time: each neighbourhood row is the
+// four bytes U0 V0 U1 V1, reordered to U0 U1 V0 V1 so that one multiply-add
+// blends U and the next V, with the sample's weights in both lanes.
+}  // namespace
+
+int32_t WRP_SIMD_FORM(bilinearPairsVectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                            const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    constexpr int order = _MM_SHUFFLE(3, 1, 2, 0);
+    const __m128i zero = _mm_setzero_si128();
+    const auto byPlane = [](__m128i bytes) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(bytes, order), order);
+    };
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        uint32_t top[4], bottom[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* p = in + entry[x + i];
+            top[i] = load32(p);
+            bottom[i] = load32(p + inStride);
+        }
+        const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        const __m128i first = blend4(byPlane(_mm_unpacklo_epi8(t, zero)),
+                                     byPlane(_mm_unpacklo_epi8(b, zero)), _mm_unpacklo_epi32(w, w));
+        const __m128i second = blend4(byPlane(_mm_unpackhi_epi8(t, zero)),
+                                      byPlane(_mm_unpackhi_epi8(b, zero)), _mm_unpackhi_epi32(w, w));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * x), bytes);
+    }
+    return x;
+}
+
+}  // namespace wrp
