@@ -12,6 +12,7 @@
 
 #include "lens/geometry.h"
 #include "lens/lens_reference.h"
+#include "lens/views.h"
 #include "simd_levels.h"
 
 namespace {
@@ -208,6 +209,48 @@ TEST(LensGeometry, EveryLensModelProjectsAndUnprojectsLikeTheReference) {
             double back[3];
             ASSERT_TRUE(sourceToLensRay(lens, X, Y, back)) << "trial " << trial << " theta " << theta;
             for (int a = 0; a < 3; ++a) ASSERT_NEAR(back[a], ray[a], 1e-9) << "trial " << trial;
+        }
+    }
+}
+
+// The view kinds' double forms: the view ray of an output point, turned into
+// the lens's frame, is the reference's lens ray, and the inverse gives the
+// point back; a flat view shows nothing behind its plane.
+TEST(LensGeometry, EveryViewKindGivesTheRayOfAPointAndThePointOfARay) {
+    std::mt19937 rng(97531);
+    for (int trial = 0; trial < 300; ++trial) {
+        const Settings s = randomSetup(rng);
+        const Geometry g = prepared(s);
+        for (int i = 0; i < 40; ++i) {
+            const double px = std::uniform_real_distribution<double>(0.0, s.dstW)(rng);
+            const double py = std::uniform_real_distribution<double>(0.0, s.dstH)(rng);
+            const double u = px * g.toU - 1.0, v = py * g.toV - 1.0;
+            double ray[3], back[3], u2 = NAN, v2 = NAN;
+            bool shown = false, behindShown = true;
+            ASSERT_TRUE(Views::with(g.view, [&](auto kind) {
+                using Kind = decltype(kind);
+                Kind::viewRay(g, u, v, ray);
+                shown = Kind::viewCoordinates(g, ray, u2, v2);
+                for (int a = 0; a < 3; ++a) back[a] = -ray[a];
+                double ignoredU, ignoredV;
+                behindShown = Kind::viewCoordinates(g, back, ignoredU, ignoredV);
+            }));
+            ASSERT_TRUE(shown) << "trial " << trial;
+            EXPECT_NEAR(u2, u, 1e-9) << "trial " << trial;
+            EXPECT_NEAR(v2, v, 1e-9) << "trial " << trial;
+            if (g.view == ViewProjection::Flat) {
+                EXPECT_FALSE(behindShown) << "trial " << trial;
+            }
+
+            const ref::Vec expected = ref::lensRay(s.view, s.dstW, s.dstH, px, py);
+            double lens[3], n = 0.0, m = 0.0, dot = 0.0;
+            for (int r = 0; r < 3; ++r)
+                lens[r] =
+                    g.rotation[r][0] * ray[0] + g.rotation[r][1] * ray[1] + g.rotation[r][2] * ray[2];
+            const double e[3] = {expected.x, expected.y, expected.z};
+            for (int r = 0; r < 3; ++r) n += lens[r] * lens[r], m += e[r] * e[r], dot += lens[r] * e[r];
+            // The rotation is kept in float: within 1e-6 radians of the reference.
+            EXPECT_GT(dot / std::sqrt(n * m), std::cos(1e-6)) << "trial " << trial;
         }
     }
 }

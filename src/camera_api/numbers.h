@@ -60,8 +60,7 @@ constexpr PublicNumber<lens::Mount> kMountNumbers[] = {
     {WRPC_MOUNT_CEILING, lens::Mount::Ceiling},
     {WRPC_MOUNT_FLOOR, lens::Mount::Floor},
 };
-static_assert(oneNumberPerValue(kMountNumbers, lens::kMountCount),
-              "every mount has one WRPC_MOUNT_* number");
+static_assert(oneNumberPerValue(kMountNumbers, lens::kMountCount), "every mount has one WRPC_MOUNT_* number");
 
 // The row of a public number, or null.
 template <typename Value, size_t N>

@@ -18,9 +18,8 @@ constexpr double kInterpolationTolerance = 0.008;
 
 // The entry of Geometry::slopeBound and bendBound for rays with cos(theta) >= least.
 inline int boundEntry(double least) {
-    return std::min(
-        std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
-        Geometry::kBoundEntries - 1);
+    return std::min(std::max(static_cast<int>((1.0 - least) * Geometry::kBoundEntries / 2.0 + 1e-9), 0),
+                    Geometry::kBoundEntries - 1);
 }
 
 // The largest knot spacing K whose interpolation error K^2 / 8 * bound

@@ -39,8 +39,7 @@ void lensDerivativeBounds(const Radial& q, double theta, double& slope, double& 
 
 // The largest slope and bend over theta, taken on 8 points per entry (both
 // ends included) plus 10 % for what lies between.
-void fillDerivativeBounds(RadialOf radial, const LensModel& lens, double focal, double scale,
-                          Geometry& g) {
+void fillDerivativeBounds(RadialOf radial, const LensModel& lens, double focal, double scale, Geometry& g) {
     constexpr int kEntries = Geometry::kBoundEntries, kPoints = 8;
     const double backLimit = kPiD - kRadPerDeg;
     double slope = 0.0, bend = 0.0;

@@ -71,8 +71,7 @@ using RadialOf = Radial (*)(const LensModel& lens, double focal, double theta);
 
 // Geometry::slopeBound, bendBound and bendPeakAt of a symmetric lens whose
 // source radius is scale * radial(lens, focal, theta).r (lens_bounds.cpp).
-void fillDerivativeBounds(RadialOf radial, const LensModel& lens, double focal, double scale,
-                          Geometry& g);
+void fillDerivativeBounds(RadialOf radial, const LensModel& lens, double focal, double scale, Geometry& g);
 
 // Whether r(theta) rises over [0, halfField], checked on a grid fine enough
 // for a degree-9 polynomial over at most pi radians.
@@ -87,8 +86,14 @@ struct LensConstants {
     float k[Geometry::kLensCoefficients];
     float cosHalfField, width, height;
     explicit LensConstants(const Geometry& g)
-        : centreX(g.centreX), centreY(g.centreY), focalX(g.focalX), focalY(g.focalY),
-          skew(g.skew), cosHalfField(g.cosHalfField), width(g.srcWidthF), height(g.srcHeightF) {
+        : centreX(g.centreX),
+          centreY(g.centreY),
+          focalX(g.focalX),
+          focalY(g.focalY),
+          skew(g.skew),
+          cosHalfField(g.cosHalfField),
+          width(g.srcWidthF),
+          height(g.srcHeightF) {
         for (int32_t i = 0; i < Geometry::kLensCoefficients; ++i) k[i] = g.coefficients[i];
     }
 };
@@ -134,7 +139,8 @@ struct CircleLens {
     }
 
     template <bool Narrow>
-    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px,
+                                          float& py) {
         const float h2 = x * x + y * y;
         const float n = __builtin_sqrtf(h2 + z * z);
         const float fs = c.focalX * Model::template radiusPerH<Narrow>(c, h2, n, n + z);
@@ -190,7 +196,8 @@ struct IntrinsicLens {
     }
 
     template <bool Narrow>
-    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px,
+                                          float& py) {
         const float h2 = x * x + y * y;
         const float n = __builtin_sqrtf(h2 + z * z);
         const float s = Model::template radiusPerH<Narrow>(c, h2, n, n + z);

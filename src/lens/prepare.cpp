@@ -22,16 +22,23 @@ bool inRange(double value, double most, bool mostIncluded) {
 GeometryError checkLens(const LensModel& lens) {
     const LensRow* row = Lenses::rowOf(lens.projection);
     if (row == nullptr) return GeometryError::UnknownProjection;
-    const double values[] = {lens.fieldOfViewDeg, lens.circleCentreX, lens.circleCentreY,
-                             lens.circleRadius,   lens.fx,            lens.fy,
-                             lens.cx,             lens.cy,            lens.skew,
-                             lens.k[0],           lens.k[1],          lens.k[2],
+    const double values[] = {lens.fieldOfViewDeg,
+                             lens.circleCentreX,
+                             lens.circleCentreY,
+                             lens.circleRadius,
+                             lens.fx,
+                             lens.fy,
+                             lens.cx,
+                             lens.cy,
+                             lens.skew,
+                             lens.k[0],
+                             lens.k[1],
+                             lens.k[2],
                              lens.k[3]};
     for (double v : values)
         if (!finite(v)) return GeometryError::NotFinite;
     const double field = lens.fieldOfViewDeg;
-    if (!inRange(field, row->mostFieldDeg, row->mostFieldIncluded))
-        return GeometryError::LensFieldOfView;
+    if (!inRange(field, row->mostFieldDeg, row->mostFieldIncluded)) return GeometryError::LensFieldOfView;
     GeometryError error = GeometryError::None;
     Lenses::with(lens.projection, [&](auto model) { error = decltype(model)::check(lens); });
     return error;
@@ -39,15 +46,13 @@ GeometryError checkLens(const LensModel& lens) {
 
 bool lensRayToSource(const LensModel& lens, const double ray[3], double& X, double& Y) {
     bool hit = false;
-    Lenses::with(lens.projection,
-                 [&](auto model) { hit = decltype(model)::project(lens, ray, X, Y); });
+    Lenses::with(lens.projection, [&](auto model) { hit = decltype(model)::project(lens, ray, X, Y); });
     return hit;
 }
 
 bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]) {
     bool hit = false;
-    Lenses::with(lens.projection,
-                 [&](auto model) { hit = decltype(model)::unproject(lens, X, Y, ray); });
+    Lenses::with(lens.projection, [&](auto model) { hit = decltype(model)::unproject(lens, X, Y, ray); });
     return hit;
 }
 
@@ -59,8 +64,7 @@ struct ViewFields {
     double verticalDeg;
 };
 
-GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeight,
-                        ViewFields& fields) {
+GeometryError checkView(const ViewModel& view, int32_t dstWidth, int32_t dstHeight, ViewFields& fields) {
     const ViewRow* row = Views::rowOf(view.projection);
     if (row == nullptr || view.mount < Mount::Forward || view.mount > Mount::Floor)
         return GeometryError::UnknownProjection;
@@ -90,8 +94,7 @@ using Matrix = double[3][3];
 
 void multiply(const Matrix a, const Matrix b, Matrix out) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
+        for (int j = 0; j < 3; ++j) out[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];
 }
 
 // Right-handed rotation by `angle` radians about axis 0 (x), 1 (y) or 2 (z).
@@ -147,8 +150,7 @@ const char* geometryErrorName(GeometryError error) {
 }
 
 GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int32_t srcWidth,
-                              int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
-                              Geometry& geometry) {
+                              int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, Geometry& geometry) {
     if (srcWidth <= 0 || srcHeight <= 0 || dstWidth <= 0 || dstHeight <= 0)
         return GeometryError::SizeNotPositive;
     ViewFields fields{};
@@ -168,8 +170,7 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
     const double halfH = fields.horizontalDeg / 2.0 * kRadPerDeg;
     const double halfV = fields.verticalDeg / 2.0 * kRadPerDeg;
     const double elevation = view.elevationDeg * kRadPerDeg;
-    Views::with(view.projection,
-                [&](auto kind) { decltype(kind)::prepare(halfH, halfV, elevation, g); });
+    Views::with(view.projection, [&](auto kind) { decltype(kind)::prepare(halfH, halfV, elevation, g); });
     Matrix rotation;
     viewToLens(view, rotation);
     for (int i = 0; i < 3; ++i)

@@ -15,6 +15,11 @@
 //                                 half fields and the elevation (radians)
 //   rowSetup(g, u0, du, v, r)     the rays of a row at view coordinate v whose
 //                                 samples lie at u0 + n du, into RowSetup
+//   viewRay(g, u, v, ray)         double: the view ray (view frame, before the
+//                                 rotation; any length) of view coordinates u, v
+//   viewCoordinates(g, ray, u, v) double: the inverse, for a view ray of any
+//                                 length but zero; false for a ray the kind
+//                                 cannot show (behind a flat view's plane)
 //   planKnots(g, v, stepX, index, r)
 //                                 the knot spacing and field flags of the block
 //                                 holding sample `index`, such that linear
@@ -50,8 +55,7 @@ namespace {
 struct LinearRays {
     float b0, b1, b2, s0, s1, s2;
     explicit LinearRays(const RowSetup& r)
-        : b0(r.base[0]), b1(r.base[1]), b2(r.base[2]), s0(r.step[0]), s1(r.step[1]),
-          s2(r.step[2]) {}
+        : b0(r.base[0]), b1(r.base[1]), b2(r.base[2]), s0(r.step[0]), s1(r.step[1]), s2(r.step[2]) {}
     WRP_LENS_INLINE void at(float n, float& x, float& y, float& z) const {
         x = b0 + n * s0;
         y = b1 + n * s1;
@@ -64,9 +68,17 @@ struct LinearRays {
 struct LongitudeRays {
     float b0, b1, b2, s0, s1, s2, c0, c1, c2, lon0, lonStep;
     explicit LongitudeRays(const RowSetup& r)
-        : b0(r.base[0]), b1(r.base[1]), b2(r.base[2]), s0(r.alongSin[0]), s1(r.alongSin[1]),
-          s2(r.alongSin[2]), c0(r.alongCos[0]), c1(r.alongCos[1]), c2(r.alongCos[2]),
-          lon0(r.lon0), lonStep(r.lonStep) {}
+        : b0(r.base[0]),
+          b1(r.base[1]),
+          b2(r.base[2]),
+          s0(r.alongSin[0]),
+          s1(r.alongSin[1]),
+          s2(r.alongSin[2]),
+          c0(r.alongCos[0]),
+          c1(r.alongCos[1]),
+          c2(r.alongCos[2]),
+          lon0(r.lon0),
+          lonStep(r.lonStep) {}
     WRP_LENS_INLINE void at(float n, float& x, float& y, float& z) const {
         const float lon = minOf(maxOf(lon0 + n * lonStep, -kPi), kPi);
         float sinLon, cosLon;

@@ -7,8 +7,8 @@ namespace wrp::lens {
 namespace {
 
 struct Equidistant : CircleLens<Equidistant> {
-    static constexpr LensRow kRow{LensProjection::Equidistant, "equidistant",
-                                  LensParameters::ImageCircle, 360.0, false};
+    static constexpr LensRow kRow{LensProjection::Equidistant, "equidistant", LensParameters::ImageCircle,
+                                  360.0, false};
     static constexpr bool kNarrowForm = true;
 
     static Radial radial(const LensModel&, double f, double theta) { return {f * theta, f, 0.0}; }

@@ -7,8 +7,8 @@ namespace wrp::lens {
 namespace {
 
 struct Equisolid : CircleLens<Equisolid> {
-    static constexpr LensRow kRow{LensProjection::Equisolid, "equisolid",
-                                  LensParameters::ImageCircle, 360.0, false};
+    static constexpr LensRow kRow{LensProjection::Equisolid, "equisolid", LensParameters::ImageCircle, 360.0,
+                                  false};
 
     static Radial radial(const LensModel&, double f, double theta) {
         const double s = std::sin(theta / 2.0), c = std::cos(theta / 2.0);

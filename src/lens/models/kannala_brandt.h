@@ -11,8 +11,8 @@ namespace wrp::lens {
 namespace {
 
 struct KannalaBrandt : IntrinsicLens<KannalaBrandt> {
-    static constexpr LensRow kRow{LensProjection::KannalaBrandt, "kannala-brandt",
-                                  LensParameters::Intrinsics, 360.0, false};
+    static constexpr LensRow kRow{LensProjection::KannalaBrandt, "kannala-brandt", LensParameters::Intrinsics,
+                                  360.0, false};
     static constexpr bool kNarrowForm = true;
 
     static Radial radial(const LensModel& lens, double, double theta) {
@@ -30,7 +30,10 @@ struct KannalaBrandt : IntrinsicLens<KannalaBrandt> {
         double theta = std::min(radius, high);
         for (int i = 0; i < 60; ++i) {
             const Radial q = radial(lens, 1.0, theta);
-            if (q.r < radius) low = theta; else high = theta;
+            if (q.r < radius)
+                low = theta;
+            else
+                high = theta;
             double next = theta - (q.r - radius) / q.d1;
             if (!(next > low && next < high)) next = (low + high) / 2.0;
             if (std::fabs(next - theta) < 1e-15) return next;

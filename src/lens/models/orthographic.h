@@ -8,8 +8,8 @@ namespace wrp::lens {
 namespace {
 
 struct Orthographic : CircleLens<Orthographic> {
-    static constexpr LensRow kRow{LensProjection::Orthographic, "orthographic",
-                                  LensParameters::ImageCircle, 180.0, true};
+    static constexpr LensRow kRow{LensProjection::Orthographic, "orthographic", LensParameters::ImageCircle,
+                                  180.0, true};
 
     static Radial radial(const LensModel&, double f, double theta) {
         return {f * std::sin(theta), f * std::cos(theta), -f * std::sin(theta)};

@@ -7,8 +7,8 @@ namespace wrp::lens {
 namespace {
 
 struct Stereographic : CircleLens<Stereographic> {
-    static constexpr LensRow kRow{LensProjection::Stereographic, "stereographic",
-                                  LensParameters::ImageCircle, 360.0, false};
+    static constexpr LensRow kRow{LensProjection::Stereographic, "stereographic", LensParameters::ImageCircle,
+                                  360.0, false};
 
     static Radial radial(const LensModel&, double f, double theta) {
         const double t = std::tan(theta / 2.0), c = std::cos(theta / 2.0);

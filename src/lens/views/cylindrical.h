@@ -11,8 +11,7 @@ namespace wrp::lens {
 namespace {
 
 struct Cylindrical : LongitudeView<Cylindrical> {
-    static constexpr ViewRow kRow{ViewProjection::Cylindrical, "cylindrical", 360.0, true, 180.0,
-                                  false};
+    static constexpr ViewRow kRow{ViewProjection::Cylindrical, "cylindrical", 360.0, true, 180.0, false};
 
     static double verticalFieldDeg(double h, double aspect) {
         return 2.0 * std::atan(h / 2.0 * kRadPerDeg * aspect) / kRadPerDeg;
@@ -25,8 +24,9 @@ struct Cylindrical : LongitudeView<Cylindrical> {
         g.shiftV = -std::tan(elevation);  // rows run downwards, elevation upwards
     }
 
-    static double latitude(const Geometry& g, double v) {
-        return std::atan(v * g.rangeV + g.shiftV);
+    static double latitude(const Geometry& g, double v) { return std::atan(v * g.rangeV + g.shiftV); }
+    static double coordinateOfLatitude(const Geometry& g, double sinLat, double cosLat) {
+        return (sinLat / cosLat - g.shiftV) / g.rangeV;
     }
 };
 

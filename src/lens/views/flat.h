@@ -27,6 +27,19 @@ struct Flat {
         g.shiftV = -std::tan(elevation);  // rows run downwards, elevation upwards
     }
 
+    static void viewRay(const Geometry& g, double u, double v, double ray[3]) {
+        ray[0] = u * g.rangeU;
+        ray[1] = v * g.rangeV + g.shiftV;
+        ray[2] = 1.0;
+    }
+
+    static bool viewCoordinates(const Geometry& g, const double ray[3], double& u, double& v) {
+        if (!(ray[2] > 0.0)) return false;
+        u = ray[0] / ray[2] / g.rangeU;
+        v = (ray[1] / ray[2] - g.shiftV) / g.rangeV;
+        return true;
+    }
+
     static void rowSetup(const Geometry& g, double u0, double du, double v, RowSetup& r) {
         const float(*R)[3] = g.rotation;
         const double ray[3] = {u0 * g.rangeU, v * g.rangeV + g.shiftV, 1.0};
@@ -47,8 +60,7 @@ struct Flat {
     // slope and bend taken over the block's largest theta (the knots past its
     // ends included). Linear interpolation between knots K apart strays at
     // most K^2 / 8 max |P''|.
-    static void planKnots(const Geometry& g, double v, double stepX, long long index,
-                          RowSetup& r) {
+    static void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
         const float(*R)[3] = g.rotation;
         const double rowY = v * g.rangeV + g.shiftV;  // the row's height on the image plane
         double B[3], S[3];

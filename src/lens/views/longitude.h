@@ -1,6 +1,7 @@
 // What the views whose rows run along circles of latitude share
 // (equirectangular, cylindrical): longitude linear in x, the row's latitude
-// from the model's latitude(g, v).
+// from the model's latitude(g, v) and back from its coordinateOfLatitude(g,
+// sin(lat), cos(lat)).
 #pragma once
 
 #include <cmath>
@@ -15,6 +16,20 @@ namespace {
 template <typename Model>
 struct LongitudeView {
     using Rays = LongitudeRays;
+
+    static void viewRay(const Geometry& g, double u, double v, double ray[3]) {
+        const double lon = u * g.rangeU, lat = Model::latitude(g, v);
+        ray[0] = std::cos(lat) * std::sin(lon);
+        ray[1] = std::sin(lat);
+        ray[2] = std::cos(lat) * std::cos(lon);
+    }
+
+    static bool viewCoordinates(const Geometry& g, const double ray[3], double& u, double& v) {
+        const double across = std::hypot(ray[0], ray[2]);
+        u = std::atan2(ray[0], ray[2]) / g.rangeU;
+        v = Model::coordinateOfLatitude(g, ray[1], across);
+        return true;
+    }
 
     static void rowSetup(const Geometry& g, double u0, double du, double v, RowSetup& r) {
         const float(*R)[3] = g.rotation;
@@ -36,8 +51,7 @@ struct LongitudeView {
     // |P''| <= lonStep^2 (cos^2(lat) bend + |cos(lat) sin(lat)| slope) per sample.
     // Blocks reaching the field's edge, or longitudes beyond [-pi, pi], are
     // evaluated on every sample.
-    static void planKnots(const Geometry& g, double v, double stepX, long long index,
-                          RowSetup& r) {
+    static void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
         const double lat = Model::latitude(g, v);
         r.knotStep = 1;
         r.knotOffset = 0;
@@ -53,8 +67,7 @@ struct LongitudeView {
             return sinLat * R[2][1] + cosLat * (std::sin(lon) * R[2][0] + std::cos(lon) * R[2][2]);
         };
         double least = std::min(cosAt(lonA), cosAt(lonB));
-        double lowest =
-            std::atan2(static_cast<double>(R[2][0]), static_cast<double>(R[2][2])) + kPiD;
+        double lowest = std::atan2(static_cast<double>(R[2][0]), static_cast<double>(R[2][2])) + kPiD;
         if (lowest > kPiD) lowest -= 2.0 * kPiD;
         if (lowest > lonA && lowest < lonB) least = std::min(least, cosAt(lowest));
         r.reachesFieldEdge = least - 1e-5 <= g.cosHalfField;
@@ -62,10 +75,10 @@ struct LongitudeView {
         r.raysInFront = least > 1e-5;
         const int entry = boundEntry(least);
         const double lonStep = stepX * g.toU * g.rangeU;
-        setKnotStep(lonStep * lonStep *
-                        (cosLat * cosLat * g.bendBound[entry] +
-                         std::fabs(cosLat * sinLat) * g.slopeBound[entry]),
-                    index, r);
+        setKnotStep(
+            lonStep * lonStep *
+                (cosLat * cosLat * g.bendBound[entry] + std::fabs(cosLat * sinLat) * g.slopeBound[entry]),
+            index, r);
     }
 };
 
