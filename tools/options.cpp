@@ -229,7 +229,8 @@ struct ToolWords {
 
 const ToolWords kToolWords[] = {
     {"mode", "-m", "correct needs it or --view KIND", nullptr},
-    {"view", "", "--view XPCT,YPCT is the older spelling of --view-point", nullptr},
+    {"view", "", "--view XPCT,YPCT is the older spelling of --view-point",
+     "none (correct and maps need it or --mode)"},
     {"center", "-c", "inside the frame", nullptr},
     {"radius", "-r", "", nullptr},
     {"zoom", "-z", "", nullptr},
