@@ -42,15 +42,6 @@
 #define WRP_AVX2_FORM(form, standIn) standIn
 #endif
 
-// The window copy (kernels.cpp) still selects SSE4.1 per function; it moves
-// to a stub of its own next.
-#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-#define WRP_CPU_X86_64 1
-#define WRP_TARGET_SSE41 __attribute__((target("sse4.1")))
-#else
-#define WRP_TARGET_SSE41
-#endif
-
 // The table of a kernel with a form at every level: name_C, name_SSE2,
 // name_SSE41, name_AVX2 (SSE4.1's where no AVX2 stub is built).
 #define WRP_KERNEL_FORMS(name)                                                                     \
