@@ -15,26 +15,11 @@ version=$(sed -n 's/^project(wrp VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 scripts/package.sh
 
 echo "-- a fresh Debian 12 root (debootstrap, minbase)"
+source scripts/debian-root.sh
 root=$PWD/build-package/root
-mounts=()
-cleanup() {
-  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount "${mounts[i]}" 2>/dev/null || umount -l "${mounts[i]}"; done
-  rm -rf "$root"
-}
-trap cleanup EXIT
-rm -rf "$root"
-# The host's package cache serves the downloads both debootstrap and the
-# root's apt would repeat.
-archives=/var/cache/apt/archives
-debootstrap --variant=minbase --cache-dir="$archives" bookworm "$root" http://deb.debian.org/debian \
-  >"$PWD/build-package/debootstrap.log" 2>&1 || { tail -30 "$PWD/build-package/debootstrap.log"; exit 1; }
-for dir in proc dev dev/pts "${archives#/}"; do
-  mount --bind "/$dir" "$root/$dir"
-  mounts+=("$root/$dir")
-done
+make_debian_root "$root"
 mkdir -p "$root/tmp/wrp"
 cp dist/*.deb samples/fisheye-orthographic.jpg "$root/tmp/wrp/"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
 in_root apt-get update -qq
 echo "-- apt install ./*.deb (and gst-inspect-1.0, a C compiler, pkg-config for the checks)"
 in_root sh -c 'cd /tmp/wrp && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
@@ -50,8 +35,13 @@ expect() {  # what, expected, actual
 expect "wrp --version" "wrp $version" "$(in_root wrp --version)"
 in_root wrp correct /tmp/wrp/fisheye-orthographic.jpg /tmp/wrp/panorama.png --mode panorama --quiet
 inspect=$(in_root gst-inspect-1.0 wrpcorrect)
-for line in "Version +$version" "License +MIT/X11" "Filename +(/usr)?/lib/x86_64-linux-gnu/gstreamer-1.0/libgstwrp.so"; do
-  grep -Eq "^ +$line\$" <<<"$inspect" || { echo "gst-inspect-1.0 wrpcorrect shows no '$line':" >&2; echo "$inspect" >&2; exit 1; }
+for line in "Version +$version" "License +MIT/X11" \
+            "Filename +(/usr)?/lib/x86_64-linux-gnu/gstreamer-1.0/libgstwrp.so"; do
+  if ! grep -Eq "^ +$line\$" <<<"$inspect"; then
+    echo "gst-inspect-1.0 wrpcorrect shows no '$line':" >&2
+    echo "$inspect" >&2
+    exit 1
+  fi
 done
 expect "the Python package" "$version (4608,)" "$(in_root python3 -c \
   'import numpy, wrp; print(wrp.__version__, wrp.Corrector((64, 48), mode=15)(numpy.zeros(64 * 72, numpy.uint8)).shape)')"
