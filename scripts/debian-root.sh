@@ -1,34 +1,44 @@
 #!/usr/bin/env bash
 # Usage: source this file, then `make_debian_root DIR` (as root): a fresh
-# Debian 12 root made by debootstrap (minbase), with /proc, /dev and the
-# host's package cache mounted in it (the downloads debootstrap and the
-# root's apt would repeat), taken down with the root when the shell exits.
-# `in_root CMD...` runs a command in it with no variable set but PATH and HOME.
+# Debian 12 root made by debootstrap (minbase) with /proc and /dev mounted,
+# removed with everything mounted in it when the shell exits. The host's
+# downloaded packages serve debootstrap and, as hard links (no shared lock
+# with the host's apt), the root's apt. `in_root CMD...` runs a command in the
+# root with no variable set but PATH and HOME.
 debian_root=
-debian_root_mounts=()
+
+# The mount points under the root, deepest first (ours, and any that an
+# interrupted debootstrap left).
+debian_root_mounts() {
+  awk -v root="$debian_root/" 'index($2, root) == 1 {print $2}' /proc/mounts | sort -r
+}
 
 remove_debian_root() {
-  local i
-  for ((i = ${#debian_root_mounts[@]} - 1; i >= 0; i--)); do
-    umount "${debian_root_mounts[i]}" 2>/dev/null || umount -l "${debian_root_mounts[i]}"
+  [ -n "$debian_root" ] && [ -d "$debian_root" ] || return 0
+  local point
+  for point in $(debian_root_mounts); do
+    umount "$point" 2>/dev/null || umount -l "$point"
   done
-  debian_root_mounts=()
-  [ -z "$debian_root" ] || rm -rf "$debian_root"
+  if [ -n "$(debian_root_mounts)" ]; then
+    echo "still mounted under $debian_root, so it is left in place:" $(debian_root_mounts) >&2
+    return 1
+  fi
+  rm -rf "$debian_root"
 }
 
 make_debian_root() {
   debian_root=$1
   local archives=/var/cache/apt/archives log=$1.debootstrap.log dir
+  remove_debian_root
   trap remove_debian_root EXIT
-  rm -rf "$debian_root"
   if ! debootstrap --variant=minbase --cache-dir="$archives" bookworm "$debian_root" \
        http://deb.debian.org/debian >"$log" 2>&1; then
     tail -30 "$log" >&2
     return 1
   fi
-  for dir in proc dev dev/pts "${archives#/}"; do
+  find "$archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$debian_root$archives" {} + 2>/dev/null || true
+  for dir in proc dev dev/pts; do
     mount --bind "/$dir" "$debian_root/$dir"
-    debian_root_mounts+=("$debian_root/$dir")
   done
 }
 

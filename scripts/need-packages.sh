@@ -7,8 +7,9 @@
 # legs (`need_packages "${WRP_PACKAGES_BUILD[@]}" ...`).
 WRP_PACKAGES_BUILD=(cmake g++ ninja-build pkg-config libgtest-dev)
 WRP_PACKAGES_TOOL=(libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core)
+# gstreamer1.0-libav decodes the H.264 files of the docs' examples.
 WRP_PACKAGES_GSTREAMER=(libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
-  gstreamer1.0-plugins-good gstreamer1.0-tools)
+  gstreamer1.0-plugins-good gstreamer1.0-tools gstreamer1.0-libav)
 WRP_PACKAGES_PYTHON=(pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv)
 # What the suite compares against or runs under: every part's tests are built
 # only where these are.

@@ -4,7 +4,12 @@ The corrector, the mode table and the exceptions come from the extension wrp._wr
 pure-Python helpers are modules of this package beside it.
 """
 
-from wrp import _wrp
+try:
+    from wrp import _wrp
+except ImportError as error:
+    # python/wrp/ of the source tree holds no extension: the built package is build/python/wrp/.
+    raise ImportError(f"wrp: no extension wrp._wrp beside {__file__}; import the built package "
+                      "(PYTHONPATH=build/python) or an installed one") from error
 from wrp._wrp import *  # noqa: F401,F403
 from wrp._wrp import __version__  # noqa: F401
 

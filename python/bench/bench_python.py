@@ -7,7 +7,7 @@ Times, in one process and interleaved, a 1080p frame corrected from Python
 Python (Corrector.aim) beside WRPC_Configure of the same view. Prints
 medians and the ratios Python / C.
 
-  PYTHONPATH=build/python /usr/bin/python3 python/bench_python.py [--rounds N] [--library build/libwrp_camera.so]
+  PYTHONPATH=build/python /usr/bin/python3 python/bench/bench_python.py [--rounds N] [--library build/libwrp_camera.so]
 """
 
 import argparse
@@ -113,7 +113,8 @@ def cpu_name():
 
 
 def main():
-    default_library = pathlib.Path(wrp.__file__).resolve().parent.parent / "libwrp_camera.so"
+    # build/python/wrp/__init__.py -> build/libwrp_camera.so
+    default_library = pathlib.Path(wrp.__file__).resolve().parents[2] / "libwrp_camera.so"
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--rounds", type=int, default=15)
     parser.add_argument("--library", default=default_library if default_library.exists() else "libwrp_camera.so.0")
