@@ -5,6 +5,7 @@
 
 #include "commands.h"
 #include "corrector.h"
+#include "detect.h"
 #include "errors.h"
 #include "media.h"
 #include "platform.h"
@@ -48,10 +49,11 @@ void requireReadableSize(Size size, const std::string& what) {
                   " pixels a side this tool reads; give a smaller --out-size");
 }
 
-int runCorrect(const Options& options) {
-    expectArguments(options, 2, "IN OUT --mode N|NAME [options]");
-    const Target target = targetOf(options);
-    const auto source = openSource(options.arguments[0], options);
+int runCorrect(const Options& given) {
+    expectArguments(given, 2, "IN OUT --mode N|NAME [options]");
+    const Target target = targetOf(given);
+    Options options = given;  // with the circle of --circle auto
+    const auto source = withCircleFound(openSource(options.arguments[0], options), options, target.mode.has_value());
     checkParamsAgainstSource(options.params, source->size(), target);
     noteUnusedParameters(options, target);
     const Size outSize = options.outSize.value_or(defaultOutputSize(target, source->size()));

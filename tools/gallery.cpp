@@ -15,6 +15,7 @@
 #include "band_threads.h"
 #include "commands.h"
 #include "corrector.h"
+#include "detect.h"
 #include "errors.h"
 #include "gallery_panels.h"
 #include "gallery_sheet.h"
@@ -34,8 +35,10 @@ std::vector<std::string> optionWords(const Shot& shot) {
     return correctOptionWords(shot.target, shot.params, shot.size);
 }
 
-Picture readPicture(const std::string& path, std::optional<int32_t> lens, const Options& options) {
-    const auto source = openSource(path, options);
+// With --circle auto, `options` takes the circle found in the picture's first
+// frames (whole pixels: the modes' panels take it too).
+Picture readPicture(const std::string& path, std::optional<int32_t> lens, Options& options) {
+    const auto source = withCircleFound(openSource(path, options), options, true);
     Picture picture{source->name(), lens, source->size(), source->range(), {}};
     if (!source->next(picture.frame)) failInput(source->name() + " holds no frame");
     return picture;
@@ -106,7 +109,8 @@ std::vector<std::vector<uint8_t>> encodePngs(const std::vector<const RgbImage*>&
 
 }  // namespace
 
-int runGallery(const Options& options) {
+int runGallery(const Options& given) {
+    Options options = given;  // with the circle of --circle auto
     if (options.arguments.size() < 2) expectArguments(options, 2, "IN OUTDIR [LENS=FILE...] [options]");
     if (options.mode || options.viewKind || options.outSize || options.outType)
         failUsage("gallery shows every mode and view at the size that suits it; --mode, --view KIND, --out-size "
@@ -125,7 +129,9 @@ int runGallery(const Options& options) {
     std::vector<size_t> lensPictures;
     for (const auto& [lens, path] : lenses) {
         lensPictures.push_back(pictures.size());
-        pictures.push_back(readPicture(path, lens, options));
+        Options lensOptions = options;  // the circle of IN serves its panels only
+        lensOptions.params.set("circle", {});
+        pictures.push_back(readPicture(path, lens, lensOptions));
     }
     if (lensPictures.empty()) lensPictures.push_back(0);
     const size_t views = lenses.empty() ? 0 : lensPictures[0];

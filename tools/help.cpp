@@ -40,6 +40,16 @@ constexpr const char* kMapsText =
     "The source size is IN's, or --size WxH. Then, for any input of that size:\n"
     "  ffmpeg -i IN -i X.pgm -i Y.pgm -lavfi remap=fill=black OUT\n";
 
+constexpr const char* kDetectText =
+    "Finds the image circle of a circular fisheye in the first frames of each FILE (pictures or videos\n"
+    "of one camera; a rim dark in one frame may be lit in another) and prints the options that\n"
+    "describe it on one line, for example:\n"
+    "  wrp correct in.mp4 out.y4m $(wrp detect frame.png) --view flat\n"
+    "The confidence (the share of the rim inside the frame that was seen, 0-1) goes to standard error.\n"
+    "Exit 1 with one line on standard error when there is no circle: a perspective picture, or a\n"
+    "full-frame fisheye whose circle lies beyond the frame. --circle auto in correct, maps and gallery\n"
+    "does the same before correcting (rounded to whole pixels for the modes).\n";
+
 struct CommandHelp {
     const char* name;
     unsigned options;     // the CommandSet bit of its options, 0 for none
@@ -55,6 +65,8 @@ const CommandHelp kCommands[] = {
      "every mode and the camera views on the first frame of IN, as two contact sheets", kGalleryText},
     {"maps", kForMaps, "maps [IN] --xmap X.pgm --ymap Y.pgm --mode N|NAME | --view KIND [options]",
      "the correction as 16-bit PGM maps for FFmpeg's remap filter", kMapsText},
+    {"detect", kForDetect, "detect FILE... [options]",
+     "the fisheye circle of FILE... (frames of one camera) as --center X,Y --radius R", kDetectText},
     {"modes", 0, "modes", "the modes with their names, parameters and status codes", ""},
 };
 

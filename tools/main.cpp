@@ -23,8 +23,10 @@ int main(int argc, char** argv) {
         if (options.command == "gallery") return runGallery(options);
         if (options.command == "modes") return runModes(options);
         if (options.command == "maps") return runMaps(options);
-        if (options.command.empty()) failUsage("usage: wrp correct|gallery|maps|modes ... (see wrp --help)");
-        failUsage("unknown command '" + options.command + "' (commands: correct, gallery, maps, modes; see wrp --help)");
+        if (options.command == "detect") return runDetect(options);
+        if (options.command.empty()) failUsage("usage: wrp correct|gallery|maps|detect|modes ... (see wrp --help)");
+        failUsage("unknown command '" + options.command +
+                  "' (commands: correct, gallery, maps, detect, modes; see wrp --help)");
     } catch (const ToolError& error) {
         // A signal that cut a read short makes the input look damaged: say why.
         if (stopRequested()) {

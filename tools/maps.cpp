@@ -11,6 +11,7 @@
 
 #include "commands.h"
 #include "corrector.h"
+#include "detect.h"
 #include "errors.h"
 #include "media.h"
 #include "streams.h"
@@ -47,7 +48,8 @@ std::vector<uint8_t> pgm16(Size size, const std::vector<uint16_t>& values) {
 
 }  // namespace
 
-int runMaps(const Options& options) {
+int runMaps(const Options& given) {
+    Options options = given;  // with the circle of --circle auto
     if (options.arguments.size() > 1) expectArguments(options, 1, "[IN] --xmap X.pgm --ymap Y.pgm [options]");
     if (!options.xmapPath || !options.ymapPath) failUsage("maps needs --xmap X.pgm and --ymap Y.pgm");
     if (options.params.given("interp") && options.params.value("interp") != WRPC_INTERP_NEAREST)
@@ -55,7 +57,9 @@ int runMaps(const Options& options) {
     const Target target = targetOf(options);
     Size sourceSize;
     if (!options.arguments.empty()) {
-        sourceSize = openSource(options.arguments[0], options)->size();
+        sourceSize = withCircleFound(openSource(options.arguments[0], options), options, target.mode.has_value())->size();
+    } else if (circleAuto(options)) {
+        failUsage("--circle auto finds the circle in IN: give IN");
     } else if (options.rawSize) {
         sourceSize = *options.rawSize;
     } else {

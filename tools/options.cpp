@@ -232,6 +232,7 @@ const ToolWords kToolWords[] = {
     {"view", "", "--view XPCT,YPCT is the older spelling of --view-point",
      "none (correct and maps need it or --mode)"},
     {"center", "-c", "inside the frame", nullptr},
+    {"circle", "", "auto: as wrp detect finds it in the first frames of IN (whole pixels for the modes)", nullptr},
     {"radius", "-r", "", nullptr},
     {"zoom", "-z", "", nullptr},
     {"tilt", "-t", "", nullptr},
@@ -334,14 +335,14 @@ const std::vector<OptionRule>& optionRules() {
         {{"--range", "", "limited|full", "video levels of the YUV frames, for the conversion to and from PNG and "
                                          "JPEG; default: a Y4M input's XCOLORRANGE tag, else limited for Y4M and "
                                          "raw input (ffmpeg's yuv420p), full for pictures",
-          kForCorrections},
+          kForCorrections | kForDetect},
          [](Options& o, const std::string& n, const std::string& v) { o.range = parseRange(n, v); }},
         {{"--size", "-s", "WxH", "size of raw input frames, 1-16384 a side; required for raw input (maps "
                                  "without IN: the source's size)",
-          kForCorrections},
+          kForCorrections | kForDetect},
          [](Options& o, const std::string& n, const std::string& v) { o.rawSize = parseSize(n, v, 1, false); }},
         {{"--in-type", "", "TYPE", "input type png|jpeg|y4m|i420|nv12, instead of the name's extension",
-          kForCorrections},
+          kForCorrections | kForDetect},
          [](Options& o, const std::string& n, const std::string& v) { o.inType = parseFileType(n, v); }},
         {{"--out-type", "", "TYPE", "output type png|jpeg|y4m|i420|nv12, instead of the name's extension "
                                     "(standard output: default y4m)",
@@ -362,7 +363,7 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string&, const std::string& v) { o.xmapPath = v; }},
         {{"--ymap", "", "FILE", "maps: the 16-bit PGM of source rows", kForMaps},
          [](Options& o, const std::string&, const std::string& v) { o.ymapPath = v; }},
-        {{"--quiet", "-q", "", "no progress line and no notes, only errors", kForCorrections},
+        {{"--quiet", "-q", "", "no progress line and no notes, only errors", kForCorrections | kForDetect},
          [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
         {{"--help", "-h", "", "this help (after a command: that command's)", kForEvery},
          [](Options& o, const std::string&, const std::string&) { o.help = true; }},

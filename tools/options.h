@@ -66,7 +66,7 @@ void checkParamsAgainstSource(const CorrectionParams& params, Size source, const
 namespace wrp_cli {
 
 // The commands an option applies to, for the help of each command.
-enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForMaps = 4, kForEvery = 255 };
+enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForMaps = 4, kForDetect = 8, kForEvery = 255 };
 
 // One option of the command line, also the source of the help text.
 struct OptionHelp {

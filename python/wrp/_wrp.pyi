@@ -43,6 +43,7 @@ class Settings(TypedDict, total=False):
     view: View | None
     center: Pair | None
     radius: Number | None
+    circle: Literal["given", "auto"] | None
     radial_scale: int | None
     zoom: int | None
     rotation: int | None

@@ -79,6 +79,11 @@ static const WRPFName kModes[WRPF_MODE_COUNT] = {
     {17, "view-angle-inward", "view-angle-outward with both angles negated"},
 };
 
+static const WRPFName kCircles[] = {
+    {WRPF_CIRCLE_GIVEN, "given", "the center and radius given, or their defaults"},
+    {WRPF_CIRCLE_AUTO, "auto", "found in the first frames (WRPC_DetectCircle), then kept"},
+};
+
 /* The element named the pan-tilt modes after their variant too. */
 static const WRPFName kModeAliases[] = {
     {12, "view-point-pan-tilt", "older name of view-point"},
@@ -121,6 +126,7 @@ static const struct {
     [WRPF_NAMES_INTERPOLATION] = {kInterpolations, COUNT(kInterpolations), NULL, 0},
     [WRPF_NAMES_FORMAT] = {kFormats, COUNT(kFormats), NULL, 0},
     [WRPF_NAMES_MODE] = {kModes, COUNT(kModes), kModeAliases, COUNT(kModeAliases)},
+    [WRPF_NAMES_CIRCLE] = {kCircles, COUNT(kCircles), NULL, 0},
 };
 
 const WRPFName *WRPF_Names(int32_t table, int32_t *count) {

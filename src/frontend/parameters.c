@@ -45,6 +45,13 @@ static const WRPFParameter kParameters[] = {
      .modes = CIRCLE_MODES, .views = WRPF_EVERY_VIEW, .viewField = LENS(DOUBLE, radius),
      .modeField = VIEW(INT32, radius)},
 
+    /* Where the circle comes from: auto asks each front end to find it in the first frames (it fills
+     * no record field itself; the front end sets center and radius from what it finds). */
+    {.name = "circle", .valueWord = "given|auto", .help = "where the fisheye circle comes from",
+     .defaultText = "given", .properties = "circle", .type = WRPF_CHOICE, .names = WRPF_NAMES_CIRCLE,
+     .count = 1, .required = 1, .min = WRPF_CIRCLE_GIVEN, .max = WRPF_CIRCLE_AUTO, .defaults = {WRPF_CIRCLE_GIVEN},
+     .modes = CIRCLE_MODES, .views = WRPF_EVERY_VIEW, .viewField = NOWHERE, .modeField = NOWHERE},
+
     /* The modes' own. */
     {.name = "radial-scale", .valueWord = "PCT",
      .help = "depth of the panorama ring / strength of the radial correction, percent", .defaultText = "20",

@@ -39,7 +39,11 @@ extern "C" {
 #define WRPF_NAMES_INTERPOLATION 3  /* WRPC_INTERP_* */
 #define WRPF_NAMES_FORMAT        4  /* WRPC_FORMAT_* */
 #define WRPF_NAMES_MODE          5  /* the modes 0..17 of WRPC_VIEW_MODE */
-#define WRPF_NAMES_COUNT         6
+#define WRPF_NAMES_CIRCLE        6  /* WRPF_CIRCLE_*: where the fisheye circle comes from */
+#define WRPF_NAMES_COUNT         7
+
+#define WRPF_CIRCLE_GIVEN 0  /* the center and radius values (or their defaults) */
+#define WRPF_CIRCLE_AUTO  1  /* found in the first frames by WRPC_DetectCircle */
 
 #define WRPF_MODE_COUNT 18
 

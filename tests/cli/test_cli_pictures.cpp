@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <tuple>
 
 #include "cli_support.h"
@@ -199,6 +201,32 @@ INSTANTIATE_TEST_SUITE_P(
 // the camera views, one flat view per lens given. Standard output names the
 // two sheets only; standard error has one line per panel, none refused, with
 // the command that makes the panel.
+// The bundled samples (rendered by a ray tracer, stored as JPEG) have known
+// circles: centred, touching the frame's sides (the 16:9 frame's at the top
+// and bottom only).
+TEST(Detect, FindsTheBundledSamplesCircles) {
+    const std::string dir = testDirectory();
+    const struct {
+        const char* file;
+        double x, y, radius;
+    } samples[] = {
+        {"camera-16x9.jpg", 960, 540, 540},
+        {"fisheye-equidistant.jpg", 540, 540, 540},
+        {"fisheye-orthographic.jpg", 540, 540, 540},
+    };
+    for (const auto& sample : samples) {
+        const ToolRun run = runTool(dir, {"detect", std::string(WRP_SAMPLES_DIR) + "/" + sample.file});
+        ASSERT_EQ(run.status, 0) << sample.file << ": " << run.err;
+        double x = 0, y = 0, radius = 0;
+        ASSERT_EQ(std::sscanf(run.out.c_str(), "--center %lf,%lf --radius %lf", &x, &y, &radius), 3) << run.out;
+        EXPECT_LE(std::hypot(x - sample.x, y - sample.y), 1.0) << sample.file << ": " << run.out;
+        EXPECT_LE(std::fabs(radius - sample.radius), 0.003 * sample.radius) << sample.file << ": " << run.out;
+    }
+    const ToolRun equirect = runTool(dir, {"detect", std::string(WRP_SAMPLES_DIR) + "/room-equirect.jpg"});
+    EXPECT_EQ(equirect.status, 1);
+    EXPECT_NE(equirect.err.find("no image circle"), std::string::npos) << equirect.err;
+}
+
 TEST(Gallery, ShowsEveryPanelOfBothSheets) {
     const std::string dir = testDirectory();
     writeFile(dir + "/in.png", pngFile(grayPicture(128, 96)));

@@ -255,6 +255,7 @@ TEST(NameTables, EveryNumberHasOneNameAndOldSpellingsStillWork) {
         {WRPF_NAMES_INTERPOLATION, WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR},
         {WRPF_NAMES_FORMAT, WRPC_FORMAT_I420, WRPC_FORMAT_COUNT - 1},
         {WRPF_NAMES_MODE, 0, WRPF_MODE_COUNT - 1},
+        {WRPF_NAMES_CIRCLE, WRPF_CIRCLE_GIVEN, WRPF_CIRCLE_AUTO},
     };
     for (const auto& c : cases) {
         std::set<std::string> seen;
