@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "detect.h"
 #include "frames.h"
 #include "live_view.h"
 #include "wrp_frontend.h"
@@ -121,6 +122,7 @@ public:
                                                                   : py::reinterpret_borrow<py::object>(frame);
         if (!formatGiven_) takeFormatOf(source);
         const WRPCImage src = frameImage(source, source_, "frame", false);
+        if (circleAuto()) findCircle(src);
         py::object result;
         if (out.is_none()) {
             result = newFrame(output_, source);
@@ -199,6 +201,33 @@ private:
             output_ = oldOutput;
             throw;
         }
+    }
+
+    bool circleAuto() const {
+        return settings_.contains("circle") && py::str(settings_["circle"]).cast<std::string>() == "auto";
+    }
+
+    // circle="auto": the frame's circle becomes the view's center and radius
+    // (whole pixels for a mode) before the frame is corrected; a frame that
+    // shows none raises and leaves the corrector as it was.
+    void findCircle(const WRPCImage& src) {
+        WRPCCircle circle{};
+        int32_t status;
+        {
+            py::gil_scoped_release release;
+            const uint8_t* plane = src.planeY;
+            status = WRPC_DetectCircle(&plane, 1, src.width, src.height, src.strideY, &circle);
+        }
+        if (status != WRPC_OK) throw StatusError{status, "the frame's circle (circle='auto')"};
+        const bool whole = settings_.contains("mode");
+        const auto pixels = [whole](double value) {
+            return whole ? py::object(py::int_(static_cast<long long>(std::floor(value + 0.5)))) : py::object(py::float_(value));
+        };
+        py::dict changes;
+        changes["center"] = py::make_tuple(pixels(circle.centerX), pixels(circle.centerY));
+        changes["radius"] = pixels(circle.radius);
+        changes["circle"] = py::none();
+        show(updatedSettings(settings_, changes), "the view");
     }
 
     // Builds `settings` into the idle handle and shows it; on a refusal the
@@ -351,6 +380,20 @@ each output pixel shows in OpenCV's convention (pixel centres on integers),
 -1 where the view shows the fill: cv2.remap(img, map_x, map_y,
 cv2.INTER_LINEAR) gives the picture a bilinear view shows.)doc";
 
+const char* kDetectCircleDoc = R"doc(Finds the image circle of a circular fisheye camera.
+
+frames: a 2-D uint8 array, the luma plane of a frame (of a packed YUV
+    frame shaped (H*3/2, W): frame[:H]) or a grey picture (cv2.cvtColor(img,
+    cv2.COLOR_BGR2GRAY)); or a sequence of such arrays of one shape, frames
+    of one camera, where a rim dark in one may be lit in another. Rows may
+    have any stride; the arrays are read in place.
+Returns {"center": (x, y), "radius": r, "confidence": c} in source pixels
+(pixel i covers i to i+1, as Corrector's center takes it; the modes take
+whole pixels: round them); confidence, 0-1, is the share of the rim inside
+the frame that was seen. No circle (a perspective picture, a full-frame
+fisheye whose circle lies beyond the frame) raises wrp.NoCircleError; the
+GIL is released while the library looks.)doc";
+
 const char* kAimDoc = R"doc(Re-aims the corrector: aim(yaw=25), aim(tilt=40, pan=10), aim(view="equirect").
 
 Takes the settings of Corrector(); the others keep their values, None
@@ -396,6 +439,7 @@ PYBIND11_MODULE(_wrp, m) {
         .def_property_readonly("settings", &Corrector::settings, "The settings given so far (a copy).")
         .def("__repr__", &Corrector::repr);
 
+    m.def("detect_circle", &detectCircle, py::arg("frames"), kDetectCircleDoc);
     m.def("modes", &modes,
           "The eighteen correction modes: a list of dicts with mode (the number), name, family, description "
           "and parameters (the settings the mode reads).");

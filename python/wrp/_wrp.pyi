@@ -34,6 +34,14 @@ class ModeInfo(TypedDict):
     description: str
     parameters: list[str]
 
+class Circle(TypedDict):
+    center: Tuple[float, float]
+    radius: float
+    confidence: float
+
+def detect_circle(frames: npt.NDArray[np.uint8] | Sequence[npt.NDArray[np.uint8]]) -> Circle:
+    """The image circle of a fisheye camera in one or more luma planes; wrp.NoCircleError if none."""
+
 def modes() -> list[ModeInfo]:
     """The eighteen correction modes, with the settings each reads."""
 
