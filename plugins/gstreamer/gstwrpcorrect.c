@@ -12,6 +12,11 @@
  * shown maps; at the frame after it the build is finished (normally long
  * done) and the handles swap. A change therefore shows from the second
  * buffer on, and no frame waits for a whole build.
+ *
+ * With circle=auto the first frames (after each caps) are searched for the
+ * image circle one at a time; the first that shows it sets center-x,
+ * center-y and radius, which then stay, and the maps follow as for any
+ * property change.
  */
 #include "gstwrpcorrect.h"
 
@@ -323,6 +328,75 @@ follow_settings (GstWrpCorrect * self)
   return TRUE;
 }
 
+/* ---- The image circle ----------------------------------------------------- */
+
+/* Frames searched for the image circle with circle=auto. */
+#define WRP_CIRCLE_FRAMES 8
+
+static gboolean
+circle_auto (const WrpSettings * settings)
+{
+  return wrp_settings_value (settings, "circle", 0) == WRPF_CIRCLE_AUTO;
+}
+
+static void
+start_circle_search (GstWrpCorrect * self)
+{
+  GST_OBJECT_LOCK (self);
+  self->circle_frames_left = WRP_CIRCLE_FRAMES;
+  GST_OBJECT_UNLOCK (self);
+}
+
+/* circle=auto: the circle of this frame, if it shows one, becomes the
+ * centre and radius properties and ends the search. */
+static void
+search_circle (GstWrpCorrect * self, const WRPCImage * src)
+{
+  GST_OBJECT_LOCK (self);
+  const gboolean search = circle_auto (&self->settings)
+      && self->circle_frames_left > 0;
+  if (search)
+    self->circle_frames_left--;
+  const gint left = self->circle_frames_left;
+  GST_OBJECT_UNLOCK (self);
+  if (!search)
+    return;
+  const uint8_t *planes[1] = { src->planeY };
+  WRPCCircle circle;
+  const gint status = WRPC_DetectCircle (planes, 1, src->width, src->height,
+      src->strideY, &circle);
+  if (status != WRPC_OK) {
+    if (left == 0)
+      GST_ELEMENT_WARNING (self, STREAM, FAILED,
+          ("No image circle in the first %d frames", WRP_CIRCLE_FRAMES),
+          ("%s: %s Keeping center-x, center-y and radius.",
+              WRPC_StatusName (status), WRPC_StatusMessage (status)));
+    return;
+  }
+  GST_OBJECT_LOCK (self);
+  /* The fixed modes take whole pixels. */
+  const gboolean whole = self->settings.geometry != WRP_GEOMETRY_CAMERA;
+  const gdouble x = whole ? (gint) (circle.centerX + 0.5) : circle.centerX;
+  const gdouble y = whole ? (gint) (circle.centerY + 0.5) : circle.centerY;
+  const gdouble radius = whole ? (gint) (circle.radius + 0.5) : circle.radius;
+  wrp_settings_set_value (&self->settings, "center", 0, x);
+  wrp_settings_set_value (&self->settings, "center", 1, y);
+  wrp_settings_set_value (&self->settings, "radius", 0, radius);
+  self->circle_frames_left = 0;
+  self->generation++;
+  GST_OBJECT_UNLOCK (self);
+  GST_INFO_OBJECT (self, "image circle at %g, %g, radius %g (confidence %.2f)",
+      x, y, radius, circle.confidence);
+  for (const char *const *name = (const char *const[]) { "center-x",
+        "center-y", "radius", NULL }; *name; name++)
+    g_object_notify (G_OBJECT (self), *name);
+  gst_element_post_message (GST_ELEMENT (self),
+      gst_message_new_element (GST_OBJECT (self),
+          gst_structure_new ("wrp-circle", "center-x", G_TYPE_DOUBLE, x,
+              "center-y", G_TYPE_DOUBLE, y, "radius", G_TYPE_DOUBLE, radius,
+              "confidence", G_TYPE_DOUBLE, circle.confidence, NULL)));
+}
+
 /* ---- GstVideoFilter ------------------------------------------------------ */
 
 static gboolean
@@ -335,6 +409,7 @@ gst_wrp_correct_set_info (GstVideoFilter * filter,
   const WRPCImage dst = geometry_of (out_info);
   GST_DEBUG_OBJECT (self, "%dx%d -> %dx%d", src.width, src.height,
       dst.width, dst.height);
+  start_circle_search (self);   /* new caps, maybe another camera */
   return configure (self, &src, &dst);
 }
 
@@ -349,6 +424,7 @@ gst_wrp_correct_transform_frame (GstVideoFilter * filter,
     .src = image_of (in_frame),
     .dst = image_of (out_frame),
   };
+  search_circle (self, &work.src);
   /* Before the first frame nothing flows yet: a change made since the caps
    * (such as a controlled value at its time) is built at once. Upstream may
    * also hand buffers with strides of their own (video meta). */
@@ -488,10 +564,13 @@ gst_wrp_correct_set_property (GObject * object, guint prop_id,
   GstWrpCorrect *self = GST_WRP_CORRECT (object);
   GST_OBJECT_LOCK (self);
   const gint geometry = self->settings.geometry;
+  const gboolean circle = circle_auto (&self->settings);
   const gboolean known = wrp_settings_set (&self->settings, prop_id, value);
   if (wrp_settings_shape_maps (prop_id))
     self->generation++;
   const gboolean new_geometry = self->settings.geometry != geometry;
+  if (circle_auto (&self->settings) && !circle)
+    self->circle_frames_left = WRP_CIRCLE_FRAMES;
   GST_OBJECT_UNLOCK (self);
   if (!known)
     G_OBJECT_WARN_INVALID_PROPERTY_ID (object, prop_id, pspec);

@@ -45,6 +45,9 @@ struct _GstWrpCorrect {
   WrpBandJob build_job;
   gint threads;
   gboolean first_frame;         /* no frame since the last configure */
+  /* Under the object lock: frames still to search for the image circle
+   * (circle=auto), 0 once it is found. */
+  gint circle_frames_left;
 };
 
 GST_ELEMENT_REGISTER_DECLARE (wrpcorrect);

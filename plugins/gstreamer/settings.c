@@ -247,6 +247,14 @@ wrp_settings_value (const WrpSettings * settings, const char *name, gint index)
   return settings->value[WRPF_ParameterIndex (row)][index];
 }
 
+void
+wrp_settings_set_value (WrpSettings * settings, const char *name, gint index,
+    gdouble value)
+{
+  const WRPFParameter *row = WRPF_FindParameter (name);
+  settings->value[WRPF_ParameterIndex (row)][index] = value;
+}
+
 /* The table's defaults; where they depend on the source or the mode, the
  * property holds -1 and the records take the library's value. */
 void

@@ -41,6 +41,9 @@ gboolean wrp_settings_shape_maps (guint prop_id);
 /* The value of a parameter ("yaw"), for messages. */
 gdouble wrp_settings_value (const WrpSettings * settings, const char *name,
     gint index);
+/* Sets it (a value found by the element, such as the image circle). */
+void wrp_settings_set_value (WrpSettings * settings, const char *name,
+    gint index, gdouble value);
 
 /* The library's records for a source of srcWidth x srcHeight pixels of
  * `format` (WRPC_FORMAT_*; the fill not given is its black; 0: no format

@@ -38,8 +38,9 @@ struct Circle {
     double x, y, radius;
 };
 
-// The one line of `wrp detect`.
-Circle parseCircle(const std::string& out) {
+// The one line of `wrp detect` (CR LF on Windows).
+Circle parseCircle(const std::string& text) {
+    const std::string out = unixLines(text);
     Circle c{};
     char end = 0;
     EXPECT_EQ(std::sscanf(out.c_str(), "--center %lf,%lf --radius %lf%c", &c.x, &c.y, &c.radius, &end), 4) << out;

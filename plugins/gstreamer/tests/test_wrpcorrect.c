@@ -173,9 +173,9 @@ set_source_caps (GstHarness * h, const char *format)
   g_free (caps);
 }
 
+/* The element in a harness, with `properties` ("name=value ...") set. */
 static GstHarness *
-harness_new (const char *properties, const char *format, gint width,
-    gint height)
+element_harness (const char *properties)
 {
   GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
   fail_unless (element != NULL);
@@ -189,6 +189,14 @@ harness_new (const char *properties, const char *format, gint width,
   g_strfreev (assignments);
   GstHarness *h = gst_harness_new_with_element (element, "sink", "src");
   gst_object_unref (element);
+  return h;
+}
+
+static GstHarness *
+harness_new (const char *properties, const char *format, gint width,
+    gint height)
+{
+  GstHarness *h = element_harness (properties);
   set_source_caps (h, format);
   gchar *sink_caps = width > 0
       ? g_strdup_printf ("video/x-raw,format=%s,width=%d,height=%d", format,
@@ -844,12 +852,134 @@ GST_START_TEST (test_mode_change_renegotiates_default_size)
 
 GST_END_TEST;
 
+/* ---- The image circle ------------------------------------------------------ */
+
+#define CIRCLE_WIDTH 320
+#define CIRCLE_HEIGHT 180
+
+/* A fisheye frame (I420): a checkered picture in a circle cut at the top and
+ * bottom, on a black surround, the rim anti-aliased by 4 x 4 samples. */
+static GstBuffer *
+fisheye_buffer (gdouble cx, gdouble cy, gdouble radius)
+{
+  GstVideoInfo info;
+  gst_video_info_set_format (&info, GST_VIDEO_FORMAT_I420, CIRCLE_WIDTH,
+      CIRCLE_HEIGHT);
+  GstBuffer *buffer = gst_buffer_new_allocate (NULL, info.size, NULL);
+  GstVideoFrame frame;
+  fail_unless (gst_video_frame_map (&frame, &info, buffer, GST_MAP_WRITE));
+  for (gint y = 0; y < CIRCLE_HEIGHT; y++)
+    for (gint x = 0; x < CIRCLE_WIDTH; x++) {
+      const gint checker = ((x / 12) + (y / 12)) % 2 ? 200 : 90;
+      gint inside = 0;
+      for (gint j = 0; j < 4; j++)
+        for (gint i = 0; i < 4; i++) {
+          const gdouble dx = x + (i + 0.5) / 4 - cx, dy = y + (j + 0.5) / 4 - cy;
+          inside += dx * dx + dy * dy < radius * radius;
+        }
+      *sample_at (&frame, 0, x, y) = (guint8) ((inside * checker + (16 - inside) * 16) / 16);
+    }
+  for (guint c = 1; c < 3; c++)
+    for (gint y = 0; y < GST_VIDEO_FRAME_COMP_HEIGHT (&frame, c); y++)
+      memset (sample_at (&frame, c, 0, y), 128, GST_VIDEO_FRAME_COMP_WIDTH (&frame, c));
+  gst_video_frame_unmap (&frame);
+  GST_BUFFER_PTS (buffer) = 0;
+  GST_BUFFER_DURATION (buffer) = GST_SECOND / 30;
+  return buffer;
+}
+
+static GstHarness *
+circle_harness (const char *properties)
+{
+  GstHarness *h = element_harness (properties);
+  gchar *caps = g_strdup_printf ("video/x-raw,format=I420,width=%d,height=%d,"
+      "framerate=30/1", CIRCLE_WIDTH, CIRCLE_HEIGHT);
+  gst_harness_set_src_caps_str (h, caps);
+  gst_harness_set_sink_caps_str (h, caps);
+  g_free (caps);
+  return h;
+}
+
+static GstBuffer *
+push_pull_buffer (GstHarness * h, GstBuffer * buffer)
+{
+  fail_unless_equals_int (gst_harness_push (h, buffer), GST_FLOW_OK);
+  GstBuffer *out = gst_harness_pull (h);
+  fail_unless (out != NULL);
+  return out;
+}
+
+static gboolean
+buffers_equal (GstBuffer * a, GstBuffer * b)
+{
+  GstMapInfo ma, mb;
+  fail_unless (gst_buffer_map (a, &ma, GST_MAP_READ));
+  fail_unless (gst_buffer_map (b, &mb, GST_MAP_READ));
+  const gboolean equal = ma.size == mb.size && memcmp (ma.data, mb.data, ma.size) == 0;
+  gst_buffer_unmap (b, &mb);
+  gst_buffer_unmap (a, &ma);
+  return equal;
+}
+
+/* circle=auto finds the circle in the first frame, corrects that frame with
+ * it, keeps it in center-x, center-y and radius (whole pixels for a fixed
+ * mode) and says so on the bus. */
+GST_START_TEST (test_circle_auto_finds_and_keeps_the_circle)
+{
+  const gdouble cx = 163.4, cy = 88.7, radius = 104.6;
+  static const char *const elements[] = {
+    "circle=auto view=flat fov=120 threads=2",
+    "circle=auto mode=radial threads=2",
+  };
+  for (guint e = 0; e < G_N_ELEMENTS (elements); e++) {
+    GstHarness *h = circle_harness (elements[e]);
+    GstBus *bus = gst_bus_new ();
+    gst_element_set_bus (h->element, bus);
+    GstBuffer *first = push_pull_buffer (h, fisheye_buffer (cx, cy, radius));
+    gdouble x, y, r;
+    g_object_get (h->element, "center-x", &x, "center-y", &y, "radius", &r, NULL);
+    fail_unless (hypot (x - cx, y - cy) <= 1.0 && fabs (r - radius) <= 1.0,
+        "%s: circle %g, %g, %g", elements[e], x, y, r);
+    if (e == 1)
+      fail_unless (x == (gint) x && y == (gint) y && r == (gint) r, "modes take whole pixels");
+    GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ELEMENT);
+    fail_unless (message != NULL, "no wrp-circle message");
+    const GstStructure *s = gst_message_get_structure (message);
+    gdouble confidence = 0, said_x = 0;
+    fail_unless (gst_structure_has_name (s, "wrp-circle"));
+    fail_unless (gst_structure_get_double (s, "confidence", &confidence) && confidence > 0.9);
+    fail_unless (gst_structure_get_double (s, "center-x", &said_x) && said_x == x);
+    gst_message_unref (message);
+
+    /* The same frames as an element given that circle, from the first on;
+     * a frame without the circle later changes nothing. */
+    gchar *given = g_strdup_printf ("%s circle=given center-x=%.17g center-y=%.17g radius=%.17g",
+        elements[e], x, y, r);
+    GstHarness *g = circle_harness (given);
+    GstBuffer *expected = push_pull_buffer (g, fisheye_buffer (cx, cy, radius));
+    fail_unless (buffers_equal (first, expected), "%s: the first frame", elements[e]);
+    gst_buffer_unref (push_pull_buffer (h, fisheye_buffer (cx + 20, cy, radius)));
+    GstBuffer *later = push_pull_buffer (h, fisheye_buffer (cx, cy, radius));
+    fail_unless (buffers_equal (later, expected), "%s: the circle was not kept", elements[e]);
+    for (GstBuffer ** b = (GstBuffer *[]) { first, expected, later, NULL }; *b; b++)
+      gst_buffer_unref (*b);
+    g_free (given);
+    gst_element_set_bus (h->element, NULL);
+    gst_object_unref (bus);
+    gst_harness_teardown (g);
+    gst_harness_teardown (h);
+  }
+}
+
+GST_END_TEST;
+
 /* Every property the element documents, with a range, controllable. */
 GST_START_TEST (test_properties_are_controllable)
 {
   static const char *const names[] = { "mode", "zoom", "rotation",
     "radial-scale", "view-point-x", "view-point-y", "view-x", "view-y", "tilt",
-    "pan", "lens", "lens-fov", "center-x", "center-y", "radius", "focal-x",
+    "pan", "lens", "lens-fov", "circle",
+    "center-x", "center-y", "radius", "focal-x",
     "focal-y", "principal-x", "principal-y", "skew", "kb-skew",
     "kb-k1", "kb-k2", "kb-k3", "kb-k4", "view", "mount", "yaw", "pitch",
     "roll", "elevation", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads"
@@ -1068,6 +1198,7 @@ wrpcorrect_suite (void)
   tcase_set_timeout (tc, 300);
   suite_add_tcase (s, tc);
   tcase_add_test (tc, test_frames_equal_direct_library_calls);
+  tcase_add_test (tc, test_circle_auto_finds_and_keeps_the_circle);
   tcase_add_test (tc, test_four_threads_equal_one);
   tcase_add_test (tc, test_property_change_shows_within_two_buffers);
   tcase_add_test (tc, test_fixed_mode_re_aim);
