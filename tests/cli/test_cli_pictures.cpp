@@ -212,7 +212,9 @@ TEST(Detect, FindsTheBundledSamplesCircles) {
     } samples[] = {
         {"camera-16x9.jpg", 960, 540, 540},
         {"fisheye-equidistant.jpg", 540, 540, 540},
+        {"fisheye-equisolid.jpg", 540, 540, 540},
         {"fisheye-orthographic.jpg", 540, 540, 540},
+        {"fisheye-stereographic.jpg", 540, 540, 540},
     };
     for (const auto& sample : samples) {
         const ToolRun run = runTool(dir, {"detect", std::string(WRP_SAMPLES_DIR) + "/" + sample.file});
