@@ -15,22 +15,17 @@ namespace wrp_python {
 
 namespace {
 
-[[noreturn]] void fail(PyObject* type, const std::string& message) {
-    PyErr_SetString(type, message.c_str());
-    throw py::error_already_set();
-}
-
 // A 2-D uint8 array whose rows are contiguous (any row stride, negative too).
 py::array lumaPlane(py::handle object, const std::string& name) {
     if (!py::isinstance<py::array>(object))
-        fail(PyExc_TypeError, name + ": a 2-D uint8 array (a luma plane or a grey picture) is needed, not " +
+        throw py::type_error(name + ": a 2-D uint8 array (a luma plane or a grey picture) is needed, not " +
                                   std::string(py::str(py::type::of(object).attr("__name__"))));
     py::array plane = py::reinterpret_borrow<py::array>(object);
-    if (!plane.dtype().is(py::dtype::of<uint8_t>())) fail(PyExc_TypeError, name + ": the dtype must be uint8");
+    if (!plane.dtype().is(py::dtype::of<uint8_t>())) throw py::type_error(name + ": the dtype must be uint8");
     if (plane.ndim() != 2)
-        fail(PyExc_ValueError, name + ": a 2-D array (rows, columns) is needed, not " +
+        throw py::value_error(name + ": a 2-D array (rows, columns) is needed, not " +
                                    std::to_string(plane.ndim()) + "-D (of a packed YUV frame, pass frame[:height])");
-    if (plane.strides(1) != 1) fail(PyExc_ValueError, name + ": the samples of a row must be contiguous");
+    if (plane.strides(1) != 1) throw py::value_error(name + ": the samples of a row must be contiguous");
     return plane;
 }
 
@@ -43,7 +38,7 @@ py::dict detectCircle(py::object frames) {
     } else if (py::isinstance<py::sequence>(frames) && !py::isinstance<py::str>(frames)) {
         for (py::handle item : frames)
             planes.push_back(lumaPlane(item, "frame " + std::to_string(planes.size())));
-        if (planes.empty()) fail(PyExc_ValueError, "frames: at least one frame is needed");
+        if (planes.empty()) throw py::value_error("frames: at least one frame is needed");
     } else {
         lumaPlane(frames, "frame");  // raises with the type's name
     }
@@ -52,12 +47,12 @@ py::dict detectCircle(py::object frames) {
     for (size_t i = 0; i < planes.size(); ++i) {
         const py::array& p = planes[i];
         if (p.shape(0) != height || p.shape(1) != width || p.strides(0) != stride)
-            fail(PyExc_ValueError, "frame " + std::to_string(i) + ": every frame must have the first's shape (" +
+            throw py::value_error("frame " + std::to_string(i) + ": every frame must have the first's shape (" +
                                        std::to_string(height) + ", " + std::to_string(width) + ") and row stride");
         pointers.push_back(static_cast<const uint8_t*>(p.data()));
     }
     if (width > INT32_MAX || height > INT32_MAX || stride > INT32_MAX || stride < -INT32_MAX)
-        fail(PyExc_ValueError, "frame: too large");
+        throw py::value_error("frame: too large");
     WRPCCircle circle{};
     int32_t status;
     {
