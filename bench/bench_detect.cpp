@@ -45,11 +45,15 @@ void report(benchmark::State& state, const circle_frames::Settings& s, double x,
 
 void detectWrp(benchmark::State& state) {
     const Case& c = frameOf(static_cast<int>(state.range(0)));
-    const uint8_t* plane = c.luma.data();
+    WRPCImage frame{};
+    frame.format = WRPC_FORMAT_GRAY8;
+    frame.width = c.settings.width;
+    frame.height = c.settings.height;
+    frame.strideY = c.settings.width;
+    frame.planeY = const_cast<uint8_t*>(c.luma.data());
     WRPCCircle circle{};
     for (auto _ : state) {
-        const int32_t status =
-            WRPC_DetectCircle(&plane, 1, c.settings.width, c.settings.height, c.settings.width, &circle);
+        const int32_t status = WRPC_DetectCircle(&frame, 1, &circle);
         benchmark::DoNotOptimize(status);
         if (status != WRPC_OK) state.SkipWithError("no circle found");
     }

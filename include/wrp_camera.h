@@ -402,23 +402,27 @@ typedef struct WRPCCircle {
                           lies on the circle (within 1.5 pixels); a found circle has at least 0.25 */
 } WRPCCircle;
 
-/* Finds the image circle of a circular fisheye from the luma planes of one
- * or more frames of one camera (frameCount planes of width x height samples,
- * all with stride strideY bytes, which may be negative): at each point the
- * brightest frame counts, so a rim dark in one frame may show in another.
- * The circle is the outermost edge with a flat dark surround beyond it; it
- * may lie off centre and be cut by the frame's edges (a 16:9 camera's circle
- * cut at the top and bottom), the surround may be dark grey rather than
- * black, the picture dark, vignetted, noisy or compressed. WRPC_ERR_NO_CIRCLE
- * refuses a frame with no such surround (a perspective picture, a full-frame
- * fisheye whose circle lies beyond the frame) or too little rim inside it;
- * the circle is not guessed. The planes are only read. Nothing is allocated:
- * the work runs in under 48 KiB of the caller's stack, and any number of
- * threads may detect at once. On failure *circle is left untouched. Codes:
- * WRPC_ERR_NULL (circle, planesY or a plane), WRPC_ERR_SIZE (frameCount < 1,
- * or a side below 32), WRPC_ERR_STRIDE (|strideY| < width), WRPC_ERR_NO_CIRCLE. */
-WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const uint8_t *const *planesY, int32_t frameCount,
-                                            int32_t width, int32_t height, int32_t strideY,
+/* Finds the image circle of a circular fisheye in one or more frames of one
+ * camera: frameCount frames of one format (any WRPC_FORMAT_), size and
+ * stride, of which only the brightness is read (luma; green of RGB
+ * formats). At each point the brightest frame counts, so a rim dark in one
+ * frame may show in another. The circle is the outermost edge with a flat
+ * dark surround beyond it; it may lie off centre and be cut by the frame's
+ * edges (a 16:9 camera's circle cut at the top and bottom), the surround may
+ * be dark grey rather than black, the picture dark, vignetted, noisy or
+ * compressed. WRPC_ERR_NO_CIRCLE refuses frames with no such surround (a
+ * perspective picture, a full-frame fisheye whose circle lies beyond the
+ * frame) or too little rim inside them; the circle is not guessed. Only the
+ * plane that holds the brightness is read, and it may be the only one given.
+ * Nothing is allocated: the work runs in under 48 KiB of the caller's stack,
+ * and any number of threads may detect at once. On failure *circle is left
+ * untouched. Codes: WRPC_ERR_NULL (circle, frames or the plane read),
+ * WRPC_ERR_FORMAT (unknown, or frames of two formats), WRPC_ERR_SIZE
+ * (frameCount not 1..64, a side below 32 or beyond WRPC_MAX_SIDE),
+ * WRPC_ERR_STRIDE (the plane's stride shorter than its row),
+ * WRPC_ERR_GEOMETRY_MISMATCH (frames of two sizes or strides),
+ * WRPC_ERR_NO_CIRCLE. */
+WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const WRPCImage *frames, int32_t frameCount,
                                             WRPCCircle *circle);
 
 /* The source positions output row `row` shows: for each of its pixels the

@@ -74,11 +74,18 @@ struct Found {
 
 Found findCircle(const std::vector<YuvFrame>& frames, const std::string& what) {
     if (frames.empty()) failInput(what + " holds no frame");
-    std::vector<const uint8_t*> planes;
-    for (const YuvFrame& frame : frames) planes.push_back(frame.planeY());
+    std::vector<WRPCImage> images;
+    for (const YuvFrame& frame : frames) {
+        WRPCImage image{};
+        image.format = WRPC_FORMAT_GRAY8;  // the luma plane is all it reads
+        image.width = frame.width;
+        image.height = frame.height;
+        image.strideY = frame.width;
+        image.planeY = const_cast<uint8_t*>(frame.planeY());
+        images.push_back(image);
+    }
     WRPCCircle circle{};
-    const int32_t status = WRPC_DetectCircle(planes.data(), static_cast<int32_t>(planes.size()), frames[0].width,
-                                             frames[0].height, frames[0].width, &circle);
+    const int32_t status = WRPC_DetectCircle(images.data(), static_cast<int32_t>(images.size()), &circle);
     if (status == WRPC_ERR_NO_CIRCLE)
         failInput("no image circle in " + what +
                   ": no flat dark surround around the picture, or too little of its rim inside the frame");

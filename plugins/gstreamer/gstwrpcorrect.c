@@ -361,10 +361,8 @@ search_circle (GstWrpCorrect * self, const WRPCImage * src)
   GST_OBJECT_UNLOCK (self);
   if (!search)
     return;
-  const uint8_t *planes[1] = { src->planeY };
   WRPCCircle circle;
-  const gint status = WRPC_DetectCircle (planes, 1, src->width, src->height,
-      src->strideY, &circle);
+  const gint status = WRPC_DetectCircle (src, 1, &circle);
   if (status != WRPC_OK) {
     if (left == 0)
       GST_ELEMENT_WARNING (self, STREAM, FAILED,

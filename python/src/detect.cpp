@@ -15,51 +15,59 @@ namespace wrp_python {
 
 namespace {
 
-// A 2-D uint8 array whose rows are contiguous (any row stride, negative too).
-py::array lumaPlane(py::handle object, const std::string& name) {
+// A 2-D uint8 array (grey) or an (H, W, 3) one (BGR, as OpenCV keeps
+// pictures) whose pixels are contiguous within a row; rows of any stride.
+WRPCImage frameOf(py::handle object, const std::string& name, py::array& keep) {
     if (!py::isinstance<py::array>(object))
-        throw py::type_error(name + ": a 2-D uint8 array (a luma plane or a grey picture) is needed, not " +
-                                  std::string(py::str(py::type::of(object).attr("__name__"))));
-    py::array plane = py::reinterpret_borrow<py::array>(object);
-    if (!plane.dtype().is(py::dtype::of<uint8_t>())) throw py::type_error(name + ": the dtype must be uint8");
-    if (plane.ndim() != 2)
-        throw py::value_error(name + ": a 2-D array (rows, columns) is needed, not " +
-                                   std::to_string(plane.ndim()) + "-D (of a packed YUV frame, pass frame[:height])");
-    if (plane.strides(1) != 1) throw py::value_error(name + ": the samples of a row must be contiguous");
-    return plane;
+        throw py::type_error(name + ": a uint8 array (a luma plane, a grey or a BGR picture) is needed, not " +
+                             std::string(py::str(py::type::of(object).attr("__name__"))));
+    keep = py::reinterpret_borrow<py::array>(object);
+    if (!keep.dtype().is(py::dtype::of<uint8_t>())) throw py::type_error(name + ": the dtype must be uint8");
+    const bool bgr = keep.ndim() == 3 && keep.shape(2) == 3;
+    if (keep.ndim() != 2 && !bgr)
+        throw py::value_error(name + ": (rows, columns) or (rows, columns, 3) is needed (of a packed YUV frame, "
+                                     "pass frame[:height])");
+    if (keep.strides(1) != (bgr ? 3 : 1) || (bgr && keep.strides(2) != 1))
+        throw py::value_error(name + ": the pixels of a row must be contiguous");
+    if (keep.shape(0) > INT32_MAX || keep.shape(1) > INT32_MAX || keep.strides(0) > INT32_MAX ||
+        keep.strides(0) < -INT32_MAX)
+        throw py::value_error(name + ": too large");
+    WRPCImage image{};
+    image.format = bgr ? WRPC_FORMAT_BGR24 : WRPC_FORMAT_GRAY8;
+    image.width = static_cast<int32_t>(keep.shape(1));
+    image.height = static_cast<int32_t>(keep.shape(0));
+    image.strideY = static_cast<int32_t>(keep.strides(0));
+    image.planeY = static_cast<uint8_t*>(const_cast<void*>(keep.data()));
+    return image;
 }
 
 }  // namespace
 
 py::dict detectCircle(py::object frames) {
-    std::vector<py::array> planes;
-    if (py::isinstance<py::array>(frames)) {
-        planes.push_back(lumaPlane(frames, "frame"));
-    } else if (py::isinstance<py::sequence>(frames) && !py::isinstance<py::str>(frames)) {
-        for (py::handle item : frames)
-            planes.push_back(lumaPlane(item, "frame " + std::to_string(planes.size())));
-        if (planes.empty()) throw py::value_error("frames: at least one frame is needed");
+    std::vector<py::array> arrays;  // alive while the GIL is released
+    std::vector<WRPCImage> images;
+    const auto add = [&](py::handle item, const std::string& name) {
+        arrays.emplace_back();
+        images.push_back(frameOf(item, name, arrays.back()));
+    };
+    if (py::isinstance<py::array>(frames) || !py::isinstance<py::sequence>(frames) || py::isinstance<py::str>(frames)) {
+        add(frames, "frame");
     } else {
-        lumaPlane(frames, "frame");  // raises with the type's name
+        const py::sequence items = py::reinterpret_borrow<py::sequence>(frames);
+        arrays.reserve(items.size());
+        for (size_t i = 0; i < items.size(); ++i) add(items[i], "frame " + std::to_string(i));
+        if (images.empty()) throw py::value_error("frames: at least one frame is needed");
     }
-    const py::ssize_t height = planes[0].shape(0), width = planes[0].shape(1), stride = planes[0].strides(0);
-    std::vector<const uint8_t*> pointers;
-    for (size_t i = 0; i < planes.size(); ++i) {
-        const py::array& p = planes[i];
-        if (p.shape(0) != height || p.shape(1) != width || p.strides(0) != stride)
-            throw py::value_error("frame " + std::to_string(i) + ": every frame must have the first's shape (" +
-                                       std::to_string(height) + ", " + std::to_string(width) + ") and row stride");
-        pointers.push_back(static_cast<const uint8_t*>(p.data()));
-    }
-    if (width > INT32_MAX || height > INT32_MAX || stride > INT32_MAX || stride < -INT32_MAX)
-        throw py::value_error("frame: too large");
+    for (size_t i = 1; i < images.size(); ++i)
+        if (images[i].format != images[0].format || images[i].width != images[0].width ||
+            images[i].height != images[0].height || images[i].strideY != images[0].strideY)
+            throw py::value_error("frame " + std::to_string(i) + ": every frame must have the first's shape and "
+                                  "row stride");
     WRPCCircle circle{};
     int32_t status;
     {
-        py::gil_scoped_release release;  // the arrays stay alive in `planes`
-        status = WRPC_DetectCircle(pointers.data(), static_cast<int32_t>(pointers.size()),
-                                   static_cast<int32_t>(width), static_cast<int32_t>(height),
-                                   static_cast<int32_t>(stride), &circle);
+        py::gil_scoped_release release;
+        status = WRPC_DetectCircle(images.data(), static_cast<int32_t>(images.size()), &circle);
     }
     if (status != WRPC_OK) throw StatusError{status, "the frames"};
     py::dict result;

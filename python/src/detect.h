@@ -5,8 +5,9 @@
 
 namespace wrp_python {
 
-// {"center": (x, y), "radius": r, "confidence": c} of the frames (one 2-D
-// uint8 array or a sequence of them); a refusal is a StatusError.
+// {"center": (x, y), "radius": r, "confidence": c} of the frames (one uint8
+// array, grey (H, W) or BGR (H, W, 3), or a sequence of them); a refusal is
+// a StatusError.
 pybind11::dict detectCircle(pybind11::object frames);
 
 }  // namespace wrp_python

@@ -215,8 +215,7 @@ private:
         int32_t status;
         {
             py::gil_scoped_release release;
-            const uint8_t* plane = src.planeY;
-            status = WRPC_DetectCircle(&plane, 1, src.width, src.height, src.strideY, &circle);
+            status = WRPC_DetectCircle(&src, 1, &circle);
         }
         if (status != WRPC_OK) throw StatusError{status, "the frame's circle (circle='auto')"};
         const bool whole = settings_.contains("mode");
@@ -382,11 +381,12 @@ cv2.INTER_LINEAR) gives the picture a bilinear view shows.)doc";
 
 const char* kDetectCircleDoc = R"doc(Finds the image circle of a circular fisheye camera.
 
-frames: a 2-D uint8 array, the luma plane of a frame (of a packed YUV
-    frame shaped (H*3/2, W): frame[:H]) or a grey picture (cv2.cvtColor(img,
-    cv2.COLOR_BGR2GRAY)); or a sequence of such arrays of one shape, frames
-    of one camera, where a rim dark in one may be lit in another. Rows may
-    have any stride; the arrays are read in place.
+frames: a uint8 array: (H, W), the luma plane of a frame (of a packed YUV
+    frame shaped (H*3/2, W): frame[:H]) or a grey picture; or (H, W, 3), a
+    BGR picture as cv2.imread gives it (its green is read). Or a sequence of
+    such arrays of one shape, frames of one camera, where a rim dark in one
+    may be lit in another. Rows may have any stride; the arrays are read in
+    place.
 Returns {"center": (x, y), "radius": r, "confidence": c} in source pixels
 (pixel i covers i to i+1, as Corrector's center takes it; the modes take
 whole pixels: round them); confidence, 0-1, is the share of the rim inside

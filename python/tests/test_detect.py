@@ -43,6 +43,10 @@ def test_finds_the_circle_in_a_plane_or_frames():
     packed[:HEIGHT] = luma
     assert_circle(wrp.detect_circle(packed[:HEIGHT]))
     assert_circle(wrp.detect_circle(luma[::-1]), center=(CENTER[0], HEIGHT - CENTER[1]))
+    # A BGR picture is read by its green.
+    bgr = np.random.default_rng(5).integers(0, 256, (HEIGHT, WIDTH, 3), dtype=np.uint8)
+    bgr[:, :, 1] = luma
+    assert wrp.detect_circle(bgr) == wrp.detect_circle(luma)
     # Each frame lit on one half of the rim only; together they show all of it.
     halves = [fisheye(dark_from=0, dark_to=200), fisheye(dark_from=180, dark_to=360, seed=2)]
     both = wrp.detect_circle(halves)
@@ -75,7 +79,7 @@ def test_refusals():
     with pytest.raises(TypeError):
         wrp.detect_circle("frame.png")
     with pytest.raises(ValueError):
-        wrp.detect_circle(np.zeros((HEIGHT, WIDTH, 3), np.uint8))
+        wrp.detect_circle(np.zeros((HEIGHT, WIDTH, 4), np.uint8))
     with pytest.raises(ValueError):
         wrp.detect_circle(fisheye()[:, ::2])  # samples of a row apart
     with pytest.raises(ValueError):

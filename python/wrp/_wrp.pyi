@@ -40,7 +40,7 @@ class Circle(TypedDict):
     confidence: float
 
 def detect_circle(frames: npt.NDArray[np.uint8] | Sequence[npt.NDArray[np.uint8]]) -> Circle:
-    """The image circle of a fisheye camera in one or more luma planes; wrp.NoCircleError if none."""
+    """The image circle of a fisheye camera in grey (H, W) or BGR (H, W, 3) frames; wrp.NoCircleError if none."""
 
 def modes() -> list[ModeInfo]:
     """The eighteen correction modes, with the settings each reads."""

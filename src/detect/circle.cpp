@@ -23,7 +23,14 @@ constexpr double kFineMargin = 1.0 + kTangentTaps / 2;
 // ---- Sampling ---------------------------------------------------------------
 
 const uint8_t* rowOf(const LumaFrames& frames, int32_t frame, int32_t y) {
-    return frames.planes[frame] + static_cast<ptrdiff_t>(y) * frames.stride;
+    return frames.samples[frame] + static_cast<ptrdiff_t>(y) * frames.stride;
+}
+
+// Pixel x of a row, in 8 bits.
+inline uint32_t valueAt(const LumaFrames& frames, const uint8_t* row, int32_t x) {
+    const uint8_t* at = row + static_cast<ptrdiff_t>(x) * frames.stepBytes;
+    if (!frames.wordSamples) return at[0];
+    return (uint32_t{at[0]} | uint32_t{at[1]} << 8) >> frames.wordShift;
 }
 
 // The brightest frame's bilinear value at (x, y), pixel centres at i + 0.5;
@@ -35,10 +42,11 @@ double sampleAt(const LumaFrames& frames, double x, double y) {
     const double fx = gx - ix, fy = gy - iy;
     double brightest = 0.0;
     for (int32_t f = 0; f < frames.frameCount; ++f) {
-        const uint8_t* top = rowOf(frames, f, iy) + ix;
-        const uint8_t* bottom = rowOf(frames, f, iy + 1) + ix;
-        const double upper = top[0] + fx * (top[1] - top[0]);
-        const double lower = bottom[0] + fx * (bottom[1] - bottom[0]);
+        const uint8_t* top = rowOf(frames, f, iy);
+        const uint8_t* bottom = rowOf(frames, f, iy + 1);
+        const double topLeft = valueAt(frames, top, ix), bottomLeft = valueAt(frames, bottom, ix);
+        const double upper = topLeft + fx * (valueAt(frames, top, ix + 1) - topLeft);
+        const double lower = bottomLeft + fx * (valueAt(frames, bottom, ix + 1) - bottomLeft);
         brightest = std::max(brightest, upper + fy * (lower - upper));
     }
     return brightest;
@@ -90,9 +98,13 @@ void buildCoarse(const LumaFrames& frames, Coarse& coarse) {
             std::fill(sums, sums + coarse.width, 0u);
             for (int32_t y = cy * f; y < (cy + 1) * f; ++y) {
                 const uint8_t* row = rowOf(frames, frame, y);
+                const bool bytes = !frames.wordSamples && frames.stepBytes == 1;  // the common case, unrolled
                 for (int32_t cx = 0; cx < coarse.width; ++cx) {
                     uint32_t sum = 0;
-                    for (int32_t x = cx * f; x < (cx + 1) * f; ++x) sum += row[x];
+                    if (bytes)
+                        for (int32_t x = cx * f; x < (cx + 1) * f; ++x) sum += row[x];
+                    else
+                        for (int32_t x = cx * f; x < (cx + 1) * f; ++x) sum += valueAt(frames, row, x);
                     sums[cx] += sum;
                 }
             }

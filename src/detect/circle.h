@@ -1,5 +1,5 @@
 // Image-circle detection: where a circular fisheye's picture lies in its
-// frame, from 8-bit luma planes alone.
+// frame, from the brightness samples of its frames alone.
 //
 // The circle is the outermost edge that has a flat dark surround outside it.
 // A coarse pass (a box-averaged copy of at most kCoarseSide pixels a side)
@@ -24,13 +24,18 @@
 namespace wrp::detect {
 
 // Several frames of one camera are read as one picture: at each point the
-// brightest of them, so a rim dark in one frame may be lit in another.
+// brightest of them, so a rim dark in one frame may be lit in another. The
+// brightness is one sample per pixel (luma, or green of RGB), a byte or a
+// little-endian 16-bit word, `stepBytes` from one pixel's to the next.
 struct LumaFrames {
-    const uint8_t* const* planes;  // frameCount top-left luma samples
-    int32_t frameCount;            // at least 1
-    int32_t width;                 // at least kMinimumSide
-    int32_t height;                // at least kMinimumSide
-    ptrdiff_t stride;              // bytes from one row to the next; may be negative
+    const uint8_t* const* samples;  // frameCount top-left pixels' samples
+    int32_t frameCount;             // at least 1
+    int32_t width;                  // at least kMinimumSide
+    int32_t height;                 // at least kMinimumSide
+    ptrdiff_t stride;               // bytes from one row to the next; may be negative
+    int32_t stepBytes;              // bytes from one pixel's sample to the next
+    bool wordSamples;               // 16-bit samples
+    int32_t wordShift;              // right shift that turns a word into 8 bits
 };
 
 struct DetectedCircle {

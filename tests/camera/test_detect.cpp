@@ -15,9 +15,21 @@ namespace {
 
 using circle_frames::Settings;
 
+WRPCImage grayImage(const uint8_t* plane, int32_t width, int32_t height, int32_t stride) {
+    WRPCImage image{};
+    image.format = WRPC_FORMAT_GRAY8;
+    image.width = width;
+    image.height = height;
+    image.strideY = stride;
+    image.planeY = const_cast<uint8_t*>(plane);
+    return image;
+}
+
 int32_t detect(const std::vector<const uint8_t*>& planes, int32_t width, int32_t height, int32_t stride,
                WRPCCircle& circle) {
-    return WRPC_DetectCircle(planes.data(), static_cast<int32_t>(planes.size()), width, height, stride, &circle);
+    std::vector<WRPCImage> frames;
+    for (const uint8_t* plane : planes) frames.push_back(grayImage(plane, width, height, stride));
+    return WRPC_DetectCircle(frames.data(), static_cast<int32_t>(frames.size()), &circle);
 }
 
 int32_t detect(const std::vector<uint8_t>& luma, const Settings& s, WRPCCircle& circle) {
@@ -200,20 +212,102 @@ TEST(DetectCircle, ReadsRowsThroughTheStride) {
     expectCircle(found, s);
 }
 
+// The brightness of every format: luma where it lies (planar, paired,
+// packed 4:2:2, 16-bit words high or low aligned), green of RGB. Each frame
+// carries the grey frame's samples there and other values everywhere else,
+// so the circle must come out bit for bit as the grey frame's.
+TEST(DetectCircle, ReadsTheBrightnessOfEveryFormat) {
+    Settings s;
+    s.centreX = 331.7;
+    s.centreY = 228.2;
+    s.radius = 201.5;
+    s.noiseSigma = 2.0;
+    const std::vector<uint8_t> luma = circle_frames::render(s);
+    WRPCCircle gray{};
+    ASSERT_EQ(detect(luma, s, gray), WRPC_OK);
+    const struct {
+        int32_t format;
+        int32_t pixelBytes, offset;  // of the brightness sample in the first plane
+        int32_t wordShift;           // 16-bit words: the 8-bit value sits this far up; -1: bytes
+    } formats[] = {
+        {WRPC_FORMAT_I420, 1, 0, -1},   {WRPC_FORMAT_NV21, 1, 0, -1},    {WRPC_FORMAT_YUY2, 2, 0, -1},
+        {WRPC_FORMAT_UYVY, 2, 1, -1},   {WRPC_FORMAT_RGB24, 3, 1, -1},   {WRPC_FORMAT_BGR24, 3, 1, -1},
+        {WRPC_FORMAT_ARGB, 4, 2, -1},   {WRPC_FORMAT_BGRA, 4, 1, -1},    {WRPC_FORMAT_GRAY16, 2, 0, 8},
+        {WRPC_FORMAT_P010, 2, 0, 8},    {WRPC_FORMAT_I420_10, 2, 0, 2},
+    };
+    for (const auto& f : formats) {
+        SCOPED_TRACE(f.format);
+        const int32_t stride = s.width * f.pixelBytes;
+        std::vector<uint8_t> plane(static_cast<size_t>(stride) * s.height);
+        circle_frames::Random other(f.format);
+        for (uint8_t& byte : plane) byte = static_cast<uint8_t>(other.uniform() * 256);
+        for (int32_t y = 0; y < s.height; ++y)
+            for (int32_t x = 0; x < s.width; ++x) {
+                uint8_t* at = &plane[static_cast<size_t>(y) * stride + static_cast<size_t>(x) * f.pixelBytes + f.offset];
+                const uint32_t value = luma[static_cast<size_t>(y) * s.width + x];
+                if (f.wordShift < 0) {
+                    at[0] = static_cast<uint8_t>(value);
+                } else {  // the bits below the value random, those above it clear
+                    const uint32_t below = static_cast<uint32_t>(other.uniform() * (1u << f.wordShift));
+                    const uint32_t word = value << f.wordShift | below;
+                    at[0] = static_cast<uint8_t>(word), at[1] = static_cast<uint8_t>(word >> 8);
+                }
+            }
+        WRPCImage image = grayImage(plane.data(), s.width, s.height, stride);
+        image.format = f.format;
+        WRPCCircle found{};
+        ASSERT_EQ(WRPC_DetectCircle(&image, 1, &found), WRPC_OK);
+        EXPECT_EQ(found.centerX, gray.centerX);
+        EXPECT_EQ(found.centerY, gray.centerY);
+        EXPECT_EQ(found.radius, gray.radius);
+    }
+}
+
 TEST(DetectCircle, ChecksItsArguments) {
     std::vector<uint8_t> luma(64 * 64, 16);
-    const uint8_t* plane = luma.data();
-    const uint8_t* none = nullptr;
+    const WRPCImage frame = grayImage(luma.data(), 64, 64, 64);
+    const auto with = [&](auto change) {
+        WRPCImage image = frame;
+        change(image);
+        return image;
+    };
+    const struct {
+        const char* name;
+        WRPCImage second;  // beside `frame`
+        int32_t status;
+    } cases[] = {
+        {"null plane", with([](WRPCImage& i) { i.planeY = nullptr; }), WRPC_ERR_NULL},
+        {"unknown format", with([](WRPCImage& i) { i.format = 99; }), WRPC_ERR_FORMAT},
+        {"another format", with([](WRPCImage& i) { i.format = WRPC_FORMAT_I420; }), WRPC_ERR_FORMAT},
+        {"another size", with([](WRPCImage& i) { i.width = 63; }), WRPC_ERR_GEOMETRY_MISMATCH},
+        {"another stride", with([](WRPCImage& i) { i.strideY = 65; }), WRPC_ERR_GEOMETRY_MISMATCH},
+        {"no circle", frame, WRPC_ERR_NO_CIRCLE},
+    };
+    for (const auto& c : cases) {
+        const WRPCImage frames[2] = {frame, c.second};
+        WRPCCircle found{};
+        EXPECT_EQ(WRPC_DetectCircle(frames, 2, &found), c.status) << c.name;
+    }
+    const struct {
+        const char* name;
+        WRPCImage image;
+        int32_t status;
+    } alone[] = {
+        {"narrow", with([](WRPCImage& i) { i.width = 31; }), WRPC_ERR_SIZE},
+        {"low", with([](WRPCImage& i) { i.height = 31; }), WRPC_ERR_SIZE},
+        {"short stride", with([](WRPCImage& i) { i.strideY = 63; }), WRPC_ERR_STRIDE},
+        {"short negative stride", with([](WRPCImage& i) { i.strideY = -63; }), WRPC_ERR_STRIDE},
+        {"a 16-bit row in 8-bit bytes", with([](WRPCImage& i) { i.format = WRPC_FORMAT_GRAY16; }), WRPC_ERR_STRIDE},
+    };
+    for (const auto& c : alone) {
+        WRPCCircle found{};
+        EXPECT_EQ(WRPC_DetectCircle(&c.image, 1, &found), c.status) << c.name;
+    }
     WRPCCircle found{};
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 1, 64, 64, 64, nullptr), WRPC_ERR_NULL);
-    EXPECT_EQ(WRPC_DetectCircle(nullptr, 1, 64, 64, 64, &found), WRPC_ERR_NULL);
-    EXPECT_EQ(WRPC_DetectCircle(&none, 1, 64, 64, 64, &found), WRPC_ERR_NULL);
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 0, 64, 64, 64, &found), WRPC_ERR_SIZE);
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 1, 31, 64, 64, &found), WRPC_ERR_SIZE);
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 1, 64, 31, 64, &found), WRPC_ERR_SIZE);
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 1, 64, 64, 63, &found), WRPC_ERR_STRIDE);
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 1, 64, 64, -63, &found), WRPC_ERR_STRIDE);
-    EXPECT_EQ(WRPC_DetectCircle(&plane, 1, 64, 64, 64, &found), WRPC_ERR_NO_CIRCLE);
+    EXPECT_EQ(WRPC_DetectCircle(&frame, 1, nullptr), WRPC_ERR_NULL);
+    EXPECT_EQ(WRPC_DetectCircle(nullptr, 1, &found), WRPC_ERR_NULL);
+    EXPECT_EQ(WRPC_DetectCircle(&frame, 0, &found), WRPC_ERR_SIZE);
+    EXPECT_EQ(WRPC_DetectCircle(&frame, 65, &found), WRPC_ERR_SIZE);
 }
 
 }  // namespace
