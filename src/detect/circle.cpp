@@ -44,9 +44,15 @@ double sampleAt(const LumaFrames& frames, double x, double y) {
     for (int32_t f = 0; f < frames.frameCount; ++f) {
         const uint8_t* top = rowOf(frames, f, iy);
         const uint8_t* bottom = rowOf(frames, f, iy + 1);
-        const double topLeft = valueAt(frames, top, ix), bottomLeft = valueAt(frames, bottom, ix);
-        const double upper = topLeft + fx * (valueAt(frames, top, ix + 1) - topLeft);
-        const double lower = bottomLeft + fx * (valueAt(frames, bottom, ix + 1) - bottomLeft);
+        double a, b, c, d;  // top left, top right, bottom left, bottom right
+        if (frames.stepBytes == 1 && !frames.wordSamples) {  // the common case, without the general load
+            a = top[ix], b = top[ix + 1], c = bottom[ix], d = bottom[ix + 1];
+        } else {
+            a = valueAt(frames, top, ix), b = valueAt(frames, top, ix + 1);
+            c = valueAt(frames, bottom, ix), d = valueAt(frames, bottom, ix + 1);
+        }
+        const double upper = a + fx * (b - a);
+        const double lower = c + fx * (d - c);
         brightest = std::max(brightest, upper + fy * (lower - upper));
     }
     return brightest;
