@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Reliability: frame corrections on several threads under ThreadSanitizer,
 # leak checks under valgrind memcheck, and a bounded fuzz run under
-# AddressSanitizer + UndefinedBehaviorSanitizer. Any report fails the run.
-# WRP_FUZZ_SECONDS sets the length of the fuzz run (default 60).
+# AddressSanitizer + UndefinedBehaviorSanitizer of both libraries' targets.
+# Any report fails the run. WRP_FUZZ_SECONDS sets the length of the fuzz
+# runs together (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
@@ -26,20 +27,25 @@ memcheck=(valgrind --tool=memcheck -q --error-exitcode=1 --leak-check=full
 "${memcheck[@]}" build/tests/camera/wrp_camera_tests \
   --gtest_filter='CameraRefusals.*:CameraBands.*:CameraRecords.*'
 
-echo "-- libFuzzer: the seeds of fuzz/corpus, then ${fuzz_seconds} s of fuzzing"
+echo "-- libFuzzer: each target's seeds, then ${fuzz_seconds} s of fuzzing shared between the two targets"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
-rm -rf build-fuzz/corpus-new build-fuzz/artifacts
-mkdir -p build-fuzz/corpus-new build-fuzz/artifacts
-log=build-fuzz/fuzz.log
-# New inputs go to build-fuzz/corpus-new; fuzz/corpus is only read. Any
+rm -rf build-fuzz/corpus-new build-fuzz/corpus-camera-new build-fuzz/artifacts
+mkdir -p build-fuzz/corpus-new build-fuzz/corpus-camera-new build-fuzz/artifacts
+# New inputs go to build-fuzz/corpus-*new; fuzz/corpus* is only read. Any
 # finding (crash, leak, timeout, out-of-memory) ends the run with a non-zero
-# status and leaves its input in build-fuzz/artifacts/.
-if ! build-fuzz/fuzz/fuzz_correction -max_total_time="$fuzz_seconds" -timeout=25 -print_final_stats=1 \
-     -artifact_prefix=build-fuzz/artifacts/ build-fuzz/corpus-new fuzz/corpus 2>"$log"; then
-  tail -n 80 "$log"
-  echo "fuzzing found a fault; the input is in build-fuzz/artifacts/" >&2
-  exit 1
-fi
-grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|^Done ' "$log"
-echo "fuzz: no findings"
+# status and leaves its input in build-fuzz/artifacts/. The wrp library's
+# target gets half the time, the camera library's the other half.
+run_fuzzer() {  # target, seconds, new inputs, seeds
+  local log=build-fuzz/$1.log
+  if ! build-fuzz/fuzz/"$1" -max_total_time="$2" -timeout=25 -print_final_stats=1 \
+       -artifact_prefix=build-fuzz/artifacts/ "$3" "$4" 2>"$log"; then
+    tail -n 80 "$log"
+    echo "$1 found a fault; the input is in build-fuzz/artifacts/" >&2
+    exit 1
+  fi
+  grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|^Done ' "$log"
+  echo "$1: no findings"
+}
+run_fuzzer fuzz_correction $(( fuzz_seconds / 2 )) build-fuzz/corpus-new fuzz/corpus
+run_fuzzer fuzz_camera $(( fuzz_seconds - fuzz_seconds / 2 )) build-fuzz/corpus-camera-new fuzz/corpus_camera

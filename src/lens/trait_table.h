@@ -15,7 +15,7 @@ struct TraitTable {
     using Row = std::common_type_t<std::remove_cv_t<decltype(Traits::kRow)>...>;
     using Value = decltype(Row::projection);
     static constexpr int32_t kCount = sizeof...(Traits);
-    static constexpr Row kRows[] = {Traits::kRow...};
+    static constexpr Row kRows[kCount] = {Traits::kRow...};  // the bound for clang's constant evaluation
 
     // Whether row i holds value i, for every row: the order of the enum.
     static constexpr bool inEnumOrder() {
