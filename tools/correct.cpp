@@ -53,7 +53,7 @@ int runCorrect(const Options& given) {
     expectArguments(given, 2, "IN OUT --mode N|NAME [options]");
     const Target target = targetOf(given);
     Options options = given;  // with the circle of --circle auto
-    const auto source = withCircleFound(openSource(options.arguments[0], options), options, target.mode.has_value());
+    const auto source = withCircleFound(openSource(options.arguments[0], options), options, &target);
     checkParamsAgainstSource(options.params, source->size(), target);
     noteUnusedParameters(options, target);
     const Size outSize = options.outSize.value_or(defaultOutputSize(target, source->size()));

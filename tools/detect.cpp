@@ -118,8 +118,11 @@ bool circleAuto(const Options& options) {
 }
 
 std::unique_ptr<FrameSource> withCircleFound(std::unique_ptr<FrameSource> source, Options& options,
-                                             bool wholePixels) {
+                                             const Target* target) {
     if (!circleAuto(options)) return source;
+    const WRPFParameter& row = CorrectionParams::row("circle");
+    if (target && !WRPF_Reads(&row, target->mode.value_or(-1), target->viewKind)) return source;
+    const bool wholePixels = !target || target->mode.has_value();
     if (options.params.given("center") || options.params.given("radius"))
         failUsage("--circle auto finds the centre and radius: give it or --center and --radius, not both");
     std::vector<YuvFrame> frames;

@@ -18,9 +18,11 @@ constexpr int kCircleFrames = 4;
 // and puts it into options.params (rounded to whole pixels for the modes,
 // which take no fractions); the source returned gives those frames again,
 // then the rest. A frame without a circle is an input error (exit 1).
-// Without --circle auto, `source` itself.
+// Without --circle auto, or for a target that reads no circle (modes 12-17,
+// whose note says so), `source` itself. `target` null: the gallery's every
+// mode and view.
 bool circleAuto(const Options& options);
 std::unique_ptr<FrameSource> withCircleFound(std::unique_ptr<FrameSource> source, Options& options,
-                                             bool wholePixels);
+                                             const Target* target);
 
 }  // namespace wrp_cli

@@ -38,7 +38,7 @@ std::vector<std::string> optionWords(const Shot& shot) {
 // With --circle auto, `options` takes the circle found in the picture's first
 // frames (whole pixels: the modes' panels take it too).
 Picture readPicture(const std::string& path, std::optional<int32_t> lens, Options& options) {
-    const auto source = withCircleFound(openSource(path, options), options, true);
+    const auto source = withCircleFound(openSource(path, options), options, nullptr);
     Picture picture{source->name(), lens, source->size(), source->range(), {}};
     if (!source->next(picture.frame)) failInput(source->name() + " holds no frame");
     return picture;

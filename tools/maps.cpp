@@ -57,7 +57,7 @@ int runMaps(const Options& given) {
     const Target target = targetOf(options);
     Size sourceSize;
     if (!options.arguments.empty()) {
-        sourceSize = withCircleFound(openSource(options.arguments[0], options), options, target.mode.has_value())->size();
+        sourceSize = withCircleFound(openSource(options.arguments[0], options), options, &target)->size();
     } else if (circleAuto(options)) {
         failUsage("--circle auto finds the circle in IN: give IN");
     } else if (options.rawSize) {

@@ -49,6 +49,17 @@ inline double sceneAt(double theta, double phi, const double phases[6]) {
     return std::clamp(v, 0.0, 1.0);
 }
 
+// out = a * b, either transposed first.
+inline void multiply8(const double a[8][8], bool transposeA, const double b[8][8], bool transposeB,
+                      double out[8][8]) {
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 8; ++k) sum += (transposeA ? a[k][i] : a[i][k]) * (transposeB ? b[j][k] : b[k][j]);
+            out[i][j] = sum;
+        }
+}
+
 inline void blockQuantise(std::vector<uint8_t>& luma, int32_t width, int32_t height, int32_t quality) {
     static const int kTable[64] = {16, 11, 10, 16, 24,  40,  51,  61,  12, 12, 14, 19, 26,  58,  60,  55,
                                    14, 13, 16, 24, 40,  57,  69,  56,  14, 17, 22, 29, 51,  87,  80,  62,
@@ -64,31 +75,19 @@ inline void blockQuantise(std::vector<uint8_t>& luma, int32_t width, int32_t hei
             double block[8][8], tmp[8][8], coeff[8][8];
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) block[y][x] = luma[(by + y) * width + bx + x] - 128.0;
-            for (int k = 0; k < 8; ++k)
-                for (int x = 0; x < 8; ++x) {
-                    double s = 0;
-                    for (int y = 0; y < 8; ++y) s += basis[k][y] * block[y][x];
-                    tmp[k][x] = s;
-                }
+            multiply8(basis, false, block, false, tmp);  // coefficients: basis * block * basis^T
+            multiply8(tmp, false, basis, true, coeff);
             for (int k = 0; k < 8; ++k)
                 for (int l = 0; l < 8; ++l) {
-                    double s = 0;
-                    for (int x = 0; x < 8; ++x) s += basis[l][x] * tmp[k][x];
                     const double q = std::max(1.0, std::floor(kTable[k * 8 + l] * scale + 0.5));
-                    coeff[k][l] = std::round(s / q) * q;
+                    coeff[k][l] = std::round(coeff[k][l] / q) * q;
                 }
+            multiply8(basis, true, coeff, false, tmp);  // and back: basis^T * coefficients * basis
+            multiply8(tmp, false, basis, false, block);
             for (int y = 0; y < 8; ++y)
-                for (int l = 0; l < 8; ++l) {
-                    double s = 0;
-                    for (int k = 0; k < 8; ++k) s += basis[k][y] * coeff[k][l];
-                    tmp[y][l] = s;
-                }
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x) {
-                    double s = 0;
-                    for (int l = 0; l < 8; ++l) s += basis[l][x] * tmp[y][l];
-                    luma[(by + y) * width + bx + x] = static_cast<uint8_t>(std::clamp(s + 128.0, 0.0, 255.0) + 0.5);
-                }
+                for (int x = 0; x < 8; ++x)
+                    luma[(by + y) * width + bx + x] =
+                        static_cast<uint8_t>(std::clamp(block[y][x] + 128.0, 0.0, 255.0) + 0.5);
         }
 }
 

@@ -161,6 +161,11 @@ TEST(Detect, CircleAutoRefusals) {
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(fileExists(dir + "/out.y4m"));
     }
+    // A mode that reads no circle does not look for one: a frame without it is fine.
+    writeFile(dir + "/blank.y4m", y4mStream({YuvFrame(320, 240, Layout::I420)}));
+    const ToolRun unread = runTool(dir, {"correct", "blank.y4m", "out.y4m", "--mode", "view-angle", "--circle", "auto"});
+    EXPECT_EQ(unread.status, 0) << unread.err;
+    EXPECT_NE(unread.err.find("--circle has no effect in mode 15"), std::string::npos) << unread.err;
 }
 
 }  // namespace
