@@ -232,7 +232,8 @@ const ToolWords kToolWords[] = {
     {"view", "", "--view XPCT,YPCT is the older spelling of --view-point",
      "none (correct and maps need it or --mode)"},
     {"center", "-c", "inside the frame", nullptr},
-    {"circle", "", "auto: as wrp detect finds it in the first frames of IN (whole pixels for the modes)", nullptr},
+    {"circle", "", "given: --center and --radius; auto: as wrp detect finds it in the first frames of IN "
+                   "(whole pixels for the modes)", nullptr},
     {"radius", "-r", "", nullptr},
     {"zoom", "-z", "", nullptr},
     {"tilt", "-t", "", nullptr},

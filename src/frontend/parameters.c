@@ -47,8 +47,7 @@ static const WRPFParameter kParameters[] = {
 
     /* Where the circle comes from: auto asks each front end to find it in the first frames (it fills
      * no record field itself; the front end sets center and radius from what it finds). */
-    {.name = "circle", .valueWord = "given|auto",
-     .help = "where the fisheye circle comes from: given by center and radius, or auto: found in the first frames",
+    {.name = "circle", .valueWord = "given|auto", .help = "where the fisheye circle comes from",
      .defaultText = "given", .properties = "circle", .type = WRPF_CHOICE, .names = WRPF_NAMES_CIRCLE,
      .count = 1, .required = 1, .min = WRPF_CIRCLE_GIVEN, .max = WRPF_CIRCLE_AUTO, .defaults = {WRPF_CIRCLE_GIVEN},
      .modes = CIRCLE_MODES, .views = WRPF_EVERY_VIEW, .viewField = NOWHERE, .modeField = NOWHERE},
