@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
     installStopHandlers();
     try {
         const Options options = parseOptions(argc, argv);
+        syncOutputs(!options.noFsync);
         if (options.version) return runVersion();
         if (options.help) return runHelp(options.command);
         if (options.command == "help") return runHelp(options.arguments.empty() ? "" : options.arguments[0]);

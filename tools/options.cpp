@@ -366,6 +366,10 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string&, const std::string& v) { o.ymapPath = v; }},
         {{"--quiet", "-q", "", "no progress line and no notes, only errors", kForCorrections | kForDetect},
          [](Options& o, const std::string&, const std::string&) { o.quiet = true; }},
+        {{"--no-fsync", "", "", "replace outputs without waiting for the disk (by default a file reaches the "
+                                "disk before its name, so a power loss leaves the old or the whole new one)",
+          kForCorrections},
+         [](Options& o, const std::string&, const std::string&) { o.noFsync = true; }},
         {{"--help", "-h", "", "this help (after a command: that command's)", kForEvery},
          [](Options& o, const std::string&, const std::string&) { o.help = true; }},
         {{"--version", "", "", "the tool's version", kForEvery},

@@ -35,6 +35,7 @@ struct Options {
     bool help = false;                   // --help: the help of `command` (of the tool when empty)
     bool version = false;                // --version
     bool quiet = false;                  // --quiet: no progress and no notes, only errors
+    bool noFsync = false;                // --no-fsync: outputs replaced without syncing them
     std::optional<int32_t> mode;
     std::optional<int32_t> viewKind;     // --view flat|equirect|cylindrical (WRPC_VIEW_*)
     int threads = 0;                     // --threads; 0: one per core

@@ -172,14 +172,27 @@ void removeInHandler(const char* path) {
 
 void endBySignal(int signal) { _exit(128 + signal); }
 
+// Links are followed by the rename itself on Windows (MoveFileEx replaces
+// the link), which the tool leaves as it is there.
+std::string resolveLinks(const std::string& path) { return path; }
+
+int syncFile(int fd) { return _commit(fd); }
+
+int syncDirectory(const std::string&) { return 0; }  // NTFS needs no directory flush
+
+void removeStaleFiles(const std::string&, const std::string&, size_t, long long) {}
+
 }  // namespace wrp_cli::platform
 
 #else  // POSIX
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 namespace wrp_cli::platform {
 
@@ -310,6 +323,54 @@ void removeInHandler(const char* path) {
 void endBySignal(int signal) {
     std::signal(signal, SIG_DFL);
     raise(signal);
+}
+
+std::string resolveLinks(const std::string& path) {
+    std::string at = path;
+    for (int hop = 0; hop < 40; ++hop) {  // the kernel's own limit
+        struct stat info {};
+        if (lstat(at.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return at;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = readlink(at.c_str(), &target[0], target.size());
+        if (n <= 0) return at;
+        target.resize(static_cast<size_t>(n));
+        if (target[0] != '/') {
+            const size_t slash = at.rfind('/');
+            target = (slash == std::string::npos ? std::string() : at.substr(0, slash + 1)) + target;
+        }
+        at = target;
+    }
+    return at;
+}
+
+int syncFile(int fd) { return fsync(fd); }
+
+int syncDirectory(const std::string& directory) {
+    const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    // Some file systems take no fsync of a directory; nothing to wait for there.
+    const int status = fsync(fd) == 0 || errno == EINVAL ? 0 : -1;
+    const int saved = errno;
+    close(fd);
+    errno = saved;
+    return status;
+}
+
+void removeStaleFiles(const std::string& directory, const std::string& prefix, size_t suffixLength,
+                      long long olderThanSeconds) {
+    DIR* folder = opendir(directory.empty() ? "." : directory.c_str());
+    if (folder == nullptr) return;
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() != prefix.size() + suffixLength || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string path = directory + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) continue;
+        if (now - info.st_mtime > olderThanSeconds) unlink(path.c_str());
+    }
+    closedir(folder);
 }
 
 }  // namespace wrp_cli::platform

@@ -53,6 +53,19 @@ std::string replaceFile(const std::string& from, const std::string& to);
 // errno EEXIST when it is there already.
 bool makeDirectory(const std::string& path);
 
+// The file a path names once every symbolic link on its last part is
+// followed (a relative link from the link's folder); the path itself when
+// it is no link, or the link is broken at a missing target (then that target).
+std::string resolveLinks(const std::string& path);
+// The file's bytes, and a folder's entries, on the disk; 0 or -1 with errno.
+int syncFile(int fd);
+int syncDirectory(const std::string& directory);  // "" for the current one
+// Removes this user's regular files in `directory` ("" or ending in a
+// separator) named `prefix` plus exactly `suffixLength` characters and last
+// written more than `olderThanSeconds` ago.
+void removeStaleFiles(const std::string& directory, const std::string& prefix, size_t suffixLength,
+                      long long olderThanSeconds);
+
 bool isTerminal(int fd);
 
 // Creates a new folder named `prefix` plus six unique characters, with the

@@ -119,14 +119,31 @@ std::vector<uint8_t> InputStream::readAll(size_t limit) {
 
 // ---- OutputFile ------------------------------------------------------------
 
-OutputFile::OutputFile(const std::string& path) : path_(path) {
+namespace {
+
+bool gSyncOutputs = true;
+
+// The temporaries' names: ".NAME.wrp-" and six characters.
+const char kTemporaryMark[] = ".wrp-";
+constexpr size_t kTemporarySuffix = 6;
+// A run writes its temporary as it goes; one not written for an hour was
+// left by a run that was killed, and is removed by the next run to the
+// same output.
+constexpr long long kStaleTemporarySeconds = 3600;
+
+}  // namespace
+
+void syncOutputs(bool sync) { gSyncOutputs = sync; }
+
+OutputFile::OutputFile(const std::string& given) : path_(platform::resolveLinks(given)) {
+    const std::string& path = path_;
     if (path == "-") {
         name_ = "standard output";
         fd_ = dataStdoutFd();
         if (fd_ < 0) failInput("cannot write standard output: it is closed");
         return;
     }
-    name_ = path;
+    name_ = given;
     const std::string directory = parentOf(path);
     const std::string base = path.substr(directory.size());
     if (base.empty()) failInput("cannot write " + path + ": the name is a directory");
@@ -139,7 +156,9 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
         ownsFd_ = true;
         return;
     }
-    fd_ = platform::createTemporary(directory + "." + base + ".wrp-", temporary_);
+    platform::removeStaleFiles(directory, "." + base + kTemporaryMark, kTemporarySuffix,
+                               kStaleTemporarySeconds);
+    fd_ = platform::createTemporary(directory + "." + base + kTemporaryMark, temporary_);
     if (fd_ < 0) {
         temporary_.clear();
         failInput("cannot create " + path + ": " + systemError());
@@ -174,7 +193,17 @@ void OutputFile::commit() {
     if (temporary_.empty()) return;  // standard output, or already committed
     const int fd = fd_;
     fd_ = -1;
-    if (platform::closeFile(fd) != 0) failInput("cannot write " + name_ + ": " + systemError());
+    // The bytes reach the disk before the name does, and the new name
+    // after: a power loss leaves the old file or the whole new one.
+    const bool synced = !gSyncOutputs || platform::syncFile(fd) == 0;
+    const std::string syncError = synced ? std::string() : systemError();
+    if (platform::closeFile(fd) != 0 || !synced) {
+        const std::string why = synced ? systemError() : syncError;
+        std::remove(temporary_.c_str());
+        temporary_.clear();
+        forgetTemporary(signalSlot_);
+        failInput("cannot write " + name_ + ": " + why);
+    }
     const std::string why = platform::replaceFile(temporary_, path_);
     if (!why.empty()) {
         std::remove(temporary_.c_str());
@@ -184,6 +213,8 @@ void OutputFile::commit() {
     }
     temporary_.clear();
     forgetTemporary(signalSlot_);  // after the rename: until then a second signal removes the file
+    if (gSyncOutputs && platform::syncDirectory(parentOf(path_)) != 0)
+        failInput("cannot write " + name_ + ": its folder: " + systemError());
 }
 
 // ---- OutputFolder ----------------------------------------------------------

@@ -53,8 +53,15 @@ private:
 
 // An output file written beside its destination under a temporary name and
 // renamed over it by commit(), so that a failing run leaves any existing file
-// untouched. "-" writes straight to the data stream, and an existing device
-// or pipe (/dev/null, a FIFO) is written in place.
+// untouched; the file's bytes and then its folder are synced to the disk
+// around the rename (unless syncOutputs(false)). A symbolic link is followed:
+// its target is written and the link stays. Temporaries of the same output
+// left by killed runs (not written for an hour) are removed. "-" writes
+// straight to the data stream, and an existing device or pipe (/dev/null, a
+// FIFO) is written in place.
+// --no-fsync: outputs replaced without waiting for the disk.
+void syncOutputs(bool sync);
+
 class OutputFile {
 public:
     explicit OutputFile(const std::string& path);

@@ -260,7 +260,13 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
           &self->handles[i]);
       if (status != WRPC_OK) {
         release_handles (self);
-        post_refusal (self, "Creating a handle failed", status);
+        /* The size asked for and the library's limits, not the status alone. */
+        GST_ELEMENT_ERROR (self, LIBRARY, SETTINGS,
+            ("Creating a handle for a %dx%d output failed: %s", dst->width,
+                dst->height, WRPC_StatusName (status)),
+            ("%s The largest output is %d pixels a side and %d pixels in all "
+                "(status %d)", WRPC_StatusMessage (status), WRPC_MAX_SIDE,
+                WRPC_MAX_AREA, status));
         return FALSE;
       }
     }

@@ -262,6 +262,15 @@ void planeSpans(const WRPCImage& image, const FrameLayout& layout, std::vector<S
 
 }  // namespace
 
+bool planesOverlap(const WRPCImage& image, const FrameLayout& layout) {
+    std::vector<Span> spans;
+    planeSpans(image, layout, spans);
+    for (size_t i = 0; i < spans.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (spans[i].begin < spans[j].end && spans[j].begin < spans[i].end) return true;
+    return false;
+}
+
 bool framesOverlap(const WRPCImage& a, const FrameLayout& la, const WRPCImage& b, const FrameLayout& lb) {
     std::vector<Span> spansA, spansB;
     planeSpans(a, la, spansA);

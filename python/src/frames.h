@@ -48,6 +48,9 @@ WRPCImage frameImage(pybind11::handle frame, const FrameLayout& layout, const ch
 // (rows, W) when the sides are even and `like` is, else flat).
 pybind11::object newFrame(const FrameLayout& layout, pybind11::handle like);
 
+// Whether two planes of one frame share bytes.
+bool planesOverlap(const WRPCImage& image, const FrameLayout& layout);
+
 // Whether the bytes of two frames overlap.
 bool framesOverlap(const WRPCImage& a, const FrameLayout& la, const WRPCImage& b, const FrameLayout& lb);
 

@@ -132,6 +132,9 @@ public:
         const WRPCImage dst = frameImage(result, output_, "out", true);
         if (!out.is_none() && framesOverlap(src, source_, dst, output_))
             fail(PyExc_ValueError, "out overlaps the frame: the output needs memory of its own");
+        // Planes sharing bytes would each overwrite the other's samples.
+        if (!out.is_none() && planesOverlap(dst, output_))
+            fail(PyExc_ValueError, "out's planes overlap each other: each needs memory of its own");
         int32_t status;
         {
             py::gil_scoped_release release;

@@ -102,20 +102,20 @@ std::vector<double> keywordValues(const WRPFParameter& p, py::handle value, cons
         return {checked(p, name, p.type == WRPF_INTEGER ? integer(value, name) : number(value, name))};
     const bool sequence = py::isinstance<py::sequence>(value) && !PyUnicode_Check(value.ptr());
     std::vector<double> out;
+    // A float where an integer is due is of the wrong kind: TypeError.
+    const auto item = [&](py::handle x) -> double {
+        return p.type == WRPF_INTEGER ? integer(x, name) : number(x, name);
+    };
     if (!sequence && p.required == 1) {
-        out.push_back(number(value, name));
+        out.push_back(item(value));
     } else {
         const std::string what = name + " must be " + std::to_string(p.count) + " numbers";
         if (!sequence) fail(PyExc_TypeError, what);
         const py::sequence items = py::reinterpret_borrow<py::sequence>(value);
         if (items.size() != static_cast<size_t>(p.count)) fail(PyExc_ValueError, what + ", got " + std::to_string(items.size()));
-        for (size_t i = 0; i < items.size(); ++i) out.push_back(number(items[i], name));
+        for (size_t i = 0; i < items.size(); ++i) out.push_back(item(items[i]));
     }
-    for (double x : out) {
-        if (p.type == WRPF_INTEGER && x != std::floor(x))
-            fail(PyExc_ValueError, name + " must be " + std::to_string(p.count) + " integers");
-        checked(p, name, x);
-    }
+    for (double x : out) checked(p, name, x);
     return out;
 }
 

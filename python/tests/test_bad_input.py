@@ -68,6 +68,38 @@ def test_bad_outs_are_refused(corrector, what, make, error, message):
     assert (frame == before).all()
 
 
+# Output planes that share bytes: each would overwrite the other's samples.
+# Y is 30 x 40, U and V 15 x 20 (I420).
+def _half_over_each_other():
+    shared = np.full(450, 7, np.uint8)
+    return shared[:300].reshape(15, 20), shared[150:].reshape(15, 20)
+
+
+ALIASED_OUTS = [
+    ("U and V one array", lambda y, u, v: (y, u, u)),
+    ("U inside Y", lambda y, u, v: (y, y.ravel()[:300].reshape(15, 20), v)),
+    ("V inside Y, at its end", lambda y, u, v: (y, u, y.ravel()[-300:].reshape(15, 20))),
+    ("U and V half over each other", lambda y, u, v: (y, *_half_over_each_other())),
+]
+
+
+@pytest.mark.parametrize("what,make", ALIASED_OUTS, ids=[a[0] for a in ALIASED_OUTS])
+def test_output_planes_that_overlap_are_refused_and_nothing_is_written(corrector, what, make):
+    y, u, v = np.full((30, 40), 7, np.uint8), np.full((15, 20), 7, np.uint8), np.full((15, 20), 7, np.uint8)
+    out = make(y, u, v)
+    frame = GOOD.copy()
+    with pytest.raises(ValueError) as caught:
+        corrector(frame, out=out)
+    assert "out's planes overlap each other" in str(caught.value)
+    assert all((plane == 7).all() for plane in out) and (frame == GOOD).all()
+
+
+def test_a_capacity_whose_map_bytes_wrap_is_refused():
+    # 2147287047 x 859072106 entries of four bytes wrapped to 512 bytes and crashed the interpreter.
+    with pytest.raises(wrp.CapacityError):
+        wrp.Corrector((64, 64), (64, 64), capacity=(2147287047, 859072106))
+
+
 BAD_SETTINGS = [
     (dict(tlt=3), TypeError, "unexpected keyword argument 'tlt'"),
     (dict(mode=15, view="flat"), ValueError, "mode and view exclude each other"),
@@ -82,7 +114,7 @@ BAD_SETTINGS = [
     (dict(mode=15, yaw=30), ValueError, "yaw has no effect on mode 15 (read by camera views)"),
     (dict(mode=15, interp="bilinear"), ValueError, "interp has no effect on mode 15"),
     (dict(mode=3, center=(30.5, 20)), ValueError, "center is in whole source pixels for a mode"),
-    (dict(fill=(16.5, 128, 128)), ValueError, "fill must be 3 integers"),
+    (dict(fill=(16.5, 128, 128)), TypeError, "fill must be an integer, got float"),  # a wrong kind
     # Ranges are the parameter table's, as in the tool and the element.
     (dict(fill=(70000, 128, 128)), ValueError, "fill must be 0 to 65535, got 70000"),
     (dict(view="equirect", fov=(361, 90)), ValueError, "fov must be 0 to 360, got 361"),

@@ -22,23 +22,18 @@ bool inRange(double value, double most, bool mostIncluded) {
 GeometryError checkLens(const LensModel& lens) {
     const LensRow* row = Lenses::rowOf(lens.projection);
     if (row == nullptr) return GeometryError::UnknownProjection;
-    const double values[] = {lens.fieldOfViewDeg,
-                             lens.circleCentreX,
-                             lens.circleCentreY,
-                             lens.circleRadius,
-                             lens.fx,
-                             lens.fy,
-                             lens.cx,
-                             lens.cy,
-                             lens.skew,
-                             lens.k[0],
-                             lens.k[1],
-                             lens.k[2],
-                             lens.k[3]};
-    for (double v : values)
+    // The field of view is judged before the Kannala-Brandt fields, which a
+    // caller may have derived from it (fx = radius / field): a field of 0
+    // is a wrong field, not an infinite focal length.
+    const double circle[] = {lens.fieldOfViewDeg, lens.circleCentreX, lens.circleCentreY, lens.circleRadius};
+    for (double v : circle)
         if (!finite(v)) return GeometryError::NotFinite;
     const double field = lens.fieldOfViewDeg;
     if (!inRange(field, row->mostFieldDeg, row->mostFieldIncluded)) return GeometryError::LensFieldOfView;
+    const double model[] = {lens.fx,   lens.fy,   lens.cx,   lens.cy,  lens.skew,
+                            lens.k[0], lens.k[1], lens.k[2], lens.k[3]};
+    for (double v : model)
+        if (!finite(v)) return GeometryError::NotFinite;
     GeometryError error = GeometryError::None;
     Lenses::with(lens.projection, [&](auto model) { error = decltype(model)::check(lens); });
     return error;

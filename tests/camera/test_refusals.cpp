@@ -67,6 +67,12 @@ const Refusal kRefusals[] = {
     {"NaN circle centre", [](Request& r) { r.lens.centerX = kNaN; }, WRPC_ERR_NOT_FINITE},
     {"infinite lens field", [](Request& r) { r.lens.fovDegrees = kInf; }, WRPC_ERR_NOT_FINITE},
     {"lens field 0", [](Request& r) { r.lens.fovDegrees = 0; }, WRPC_ERR_LENS_FIELD_OF_VIEW},
+    {"lens field 0 and the focal lengths it gives (radius / 0)",
+     [](Request& r) {
+         r.lens.fovDegrees = 0;
+         r.lens.fx = r.lens.fy = kInf;
+     },
+     WRPC_ERR_LENS_FIELD_OF_VIEW},
     {"lens field 360", [](Request& r) { r.lens.fovDegrees = 360; }, WRPC_ERR_LENS_FIELD_OF_VIEW},
     {"orthographic beyond 180",
      [](Request& r) {

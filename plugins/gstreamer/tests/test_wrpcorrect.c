@@ -744,6 +744,35 @@ GST_START_TEST (test_refused_view_names_the_status)
 
 GST_END_TEST;
 
+/* An output beyond the library's capacity is refused with a message that
+ * names the size asked for and the largest the library takes. */
+GST_START_TEST (test_capacity_refusal_names_the_size_and_the_limit)
+{
+  GstHarness *h = harness_new ("", "I420", 16384, 16384);
+  GstBus *bus = gst_bus_new ();
+  gst_element_set_bus (h->element, bus);
+  fail_if (gst_harness_push (h, pattern_buffer (GST_VIDEO_FORMAT_I420,
+              SRC_WIDTH, SRC_HEIGHT)) == GST_FLOW_OK);
+  GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_ERROR);
+  fail_unless (message != NULL, "no error posted");
+  GError *error = NULL;
+  gchar *debug = NULL;
+  gst_message_parse_error (message, &error, &debug);
+  fail_unless (strstr (error->message, "16384x16384") != NULL
+      && strstr (error->message, "WRPC_ERR_CAPACITY") != NULL, "%s",
+      error->message);
+  fail_unless (debug != NULL && strstr (debug, "134217728 pixels in all") != NULL,
+      "%s", debug ? debug : "(no details)");
+  g_error_free (error);
+  g_free (debug);
+  gst_message_unref (message);
+  gst_element_set_bus (h->element, NULL);
+  gst_object_unref (bus);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
 /* ---- Negotiation ------------------------------------------------------------ */
 
 GST_START_TEST (test_unsupported_caps_refused_at_negotiation)
@@ -1204,6 +1233,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_fixed_mode_re_aim);
   tcase_add_test (tc, test_controlled_property_follows_buffer_time);
   tcase_add_test (tc, test_refused_view_names_the_status);
+  tcase_add_test (tc, test_capacity_refusal_names_the_size_and_the_limit);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_every_format_equals_direct_library_calls);
   tcase_add_test (tc, test_caps_change_rebuilds);
