@@ -95,10 +95,12 @@ extern "C" {
 #define WRPC_ERR_OFFSET_RANGE            (-8)  /* a source offset does not fit int32 (or is INT32_MIN) */
 #define WRPC_ERR_LENS                    (-9)  /* unknown lens projection */
 #define WRPC_ERR_NOT_FINITE             (-10)  /* a NaN or infinite angle, field of view, position or coefficient */
-#define WRPC_ERR_LENS_FIELD_OF_VIEW     (-11)  /* lens field of view not in (0, 360), orthographic beyond 180 */
+#define WRPC_ERR_LENS_FIELD_OF_VIEW     (-11)  /* lens field of view not in (0, 360), orthographic beyond 180,
+                                                  or beyond what the model's parameters can project */
 #define WRPC_ERR_RADIUS                 (-12)  /* image circle radius not positive */
-#define WRPC_ERR_FOCAL_LENGTH           (-13)  /* Kannala-Brandt fx or fy not positive */
-#define WRPC_ERR_DISTORTION             (-14)  /* Kannala-Brandt theta_d not increasing over the field of view */
+#define WRPC_ERR_FOCAL_LENGTH           (-13)  /* fx or fy not positive (the calibrated models) */
+#define WRPC_ERR_DISTORTION             (-14)  /* the projected radius not increasing over the field of view
+                                                  (Kannala-Brandt, radial distortion, polynomial) */
 #define WRPC_ERR_VIEW                   (-15)  /* unknown view kind or mount; for WRPC_VIEW_MODE a mode outside
                                                   0..17 or a view point too far from the centre */
 #define WRPC_ERR_VIEW_FIELD_OF_VIEW     (-16)  /* view field of view out of its range (see WRPCView) */
@@ -111,6 +113,7 @@ extern "C" {
 #define WRPC_ERR_NOT_CONFIGURED         (-20)  /* the handle has not been configured or prepared */
 #define WRPC_ERR_ELEVATION              (-21)  /* the view's elevation out of its range (see WRPCView) */
 #define WRPC_ERR_NO_CIRCLE              (-22)  /* WRPC_DetectCircle found no image circle in the frames */
+#define WRPC_ERR_LENS_PARAMETERS        (-23)  /* a lens model's parameter outside its valid set (see WRPCLens) */
 
 /* ---- Pixel formats ------------------------------------------------------
  * 16-bit samples are little-endian. Chroma is sampled at its own resolution
@@ -169,14 +172,40 @@ typedef struct WRPCImage {
 #define WRPC_LENS_ORTHOGRAPHIC   2  /* r = f * sin(theta), fields of view up to 180 */
 #define WRPC_LENS_STEREOGRAPHIC  3  /* r = 2f * tan(theta / 2) */
 #define WRPC_LENS_KANNALA_BRANDT 4  /* OpenCV's fisheye model (cv::fisheye), see fx..k */
+#define WRPC_LENS_DOUBLE_SPHERE  5  /* double sphere (Usenko, Demmel and Cremers 2018): xi, alpha */
+#define WRPC_LENS_EXTENDED_UNIFIED 6 /* extended unified (Khomutenko et al. 2016): alpha, beta */
+#define WRPC_LENS_UNIFIED        7  /* unified (Mei and Rives 2007): xi, radial-tangential k[0], k[1],
+                                       tangential */
+#define WRPC_LENS_FOV            8  /* field-of-view model (Devernay and Faugeras 2001): omegaRadians */
+#define WRPC_LENS_POLYNOMIAL     9  /* polynomial model (Scaramuzza et al. 2006): polynomial, affine */
 
 /* The four classic projections take the image circle (centre, radius) and
  * the field of view it covers, which fixes f: r(fovDegrees / 2) = radius.
- * Kannala-Brandt takes a cv::fisheye calibration unchanged:
- *   theta_d = theta (1 + k[0] theta^2 + k[1] theta^4 + k[2] theta^6 + k[3] theta^8)
- *   u = fx (x_d + skew y_d) + cx,  v = fy y_d + cy
- * with cx, cy in OpenCV's convention (pixel centres on integers); rays more
- * than fovDegrees / 2 off the axis miss there too. */
+ * The calibrated models take their parameters as their authors and the
+ * calibration tools give them, with cx, cy in OpenCV's convention (pixel
+ * centres on integers, counted from 0); rays more than fovDegrees / 2 off
+ * the axis miss. With (x, y, z) a ray (z along the lens axis), n = |ray|,
+ * and the position u = fx (mx + skew my) + cx, v = fy my + cy:
+ *   Kannala-Brandt: theta = atan2(|(x, y)|, z),
+ *     theta_d = theta (1 + k[0] theta^2 + k[1] theta^4 + k[2] theta^6 + k[3] theta^8),
+ *     (mx, my) = theta_d (x, y) / |(x, y)|.
+ *   Double sphere: d2 = |(x, y, xi n + z)|, (mx, my) = (x, y) / (alpha d2 + (1 - alpha)(xi n + z));
+ *     alpha in [0, 1], xi in [-1, 1].
+ *   Extended unified: d = sqrt(beta (x^2 + y^2) + z^2), (mx, my) = (x, y) / (alpha d + (1 - alpha) z);
+ *     alpha in [0, 1], beta > 0.
+ *   Unified: (x, y) / (z + xi n), xi >= 0, then radial-tangential distortion with
+ *     r^2 = mx^2 + my^2: mx (1 + k[0] r^2 + k[1] r^4) + 2 p1 mx my + p2 (r^2 + 2 mx^2), and
+ *     my (1 + k[0] r^2 + k[1] r^4) + p1 (r^2 + 2 my^2) + 2 p2 mx my (p1, p2 = tangential).
+ *     xi = 0 is the pinhole camera of the same distortion.
+ *   FOV: (mx, my) = atan2(2 tan(omega / 2) |(x, y)|, z) / omega (x, y) / |(x, y)|; omega in (0, pi).
+ *   Polynomial (the toolbox's own frame, x along rows, z out of the lens's back): a sensor point
+ *     (a, b) at rho = |(a, b)| sees the ray (b, a, -(a0 + a1 rho + ... + a7 rho^7)) in this
+ *     library's axes, and lies at column cx + b + e a, row cy + d b + c a (affine c, d, e). Rays go
+ *     to sensor points through rho = q0 + q1 t + q2 t^2 + ... with t = theta - 90 degrees in
+ *     radians (inversePolynomial q; all zero: found at configuration by iterating the polynomial).
+ *     a0 < 0, c - d e > 0.
+ * A field beyond what a model projects one to one is refused
+ * (WRPC_ERR_LENS_FIELD_OF_VIEW). */
 typedef struct WRPCLens {
     int32_t projection;   /* WRPC_LENS_*; default equidistant */
     int32_t reserved;     /* keeps the doubles aligned; set to 0 */
@@ -184,10 +213,18 @@ typedef struct WRPCLens {
     double centerY;       /* default height / 2 */
     double radius;        /* image circle radius, source pixels; default min(width, height) / 2 */
     double fovDegrees;    /* field of view the lens covers, in (0, 360); default 180 */
-    double fx, fy;        /* Kannala-Brandt focal lengths, pixels; default radius / (pi / 2) */
-    double cx, cy;        /* Kannala-Brandt principal point, OpenCV pixels; default centre - 0.5 */
-    double skew;          /* Kannala-Brandt skew (cv::fisheye's alpha); default 0 */
-    double k[4];          /* Kannala-Brandt k1..k4; default 0 */
+    double fx, fy;        /* focal lengths of the calibrated models, pixels; default radius / (pi / 2) */
+    double cx, cy;        /* principal point of the calibrated models, OpenCV pixels; default centre - 0.5 */
+    double skew;          /* Kannala-Brandt and unified skew (cv::fisheye's alpha); default 0 */
+    double k[4];          /* Kannala-Brandt k1..k4; unified radial k1, k2 (k[2], k[3] unused); default 0 */
+    double xi;            /* double sphere and unified xi; default 0 */
+    double alpha;         /* double sphere and extended unified alpha; default 0 */
+    double beta;          /* extended unified beta; default 1 */
+    double omegaRadians;  /* FOV omega, radians; default pi / 2 */
+    double tangential[2]; /* unified tangential p1, p2; default 0 */
+    double affine[3];     /* polynomial c, d, e; default 1, 0, 0 */
+    double polynomial[8]; /* polynomial a0..a7 (sensor pixels); default 0 */
+    double inversePolynomial[20]; /* polynomial q0..q19 (sensor pixels per radian^i); default 0 */
 } WRPCLens;
 
 /* ---- View ------------------------------------------------------------- */
@@ -342,6 +379,13 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultOutputSize(const WRPCView *view, int32_t 
                                                  int32_t srcHeight, int32_t *dstWidth,
                                                  int32_t *dstHeight);
 
+/* The widest field of view, in degrees, over which the lens's parameters
+ * project rays one to one (360 where every ray has its own position; the
+ * classic projections: 360, orthographic 180), less 1e-6 degrees where the
+ * model's own limit is open. fovDegrees is not read. Codes: WRPC_ERR_NULL,
+ * WRPC_ERR_LENS, WRPC_ERR_NOT_FINITE, WRPC_ERR_LENS_PARAMETERS. */
+WRPC_API int32_t WRPC_CALL WRPC_LensFieldLimit(const WRPCLens *lens, double *fovDegrees);
+
 /* ---- Handle ------------------------------------------------------------ */
 
 /* Creates a handle whose maps hold outputs up to capacityWidth x
@@ -434,6 +478,40 @@ WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const WRPCImage *frames, int32_t fr
  * output). */
 WRPC_API int32_t WRPC_CALL WRPC_SourcePositions(const WRPCHandle *handle, int32_t row, float *x, float *y);
 
+/* ---- Points without maps ---------------------------------------------- */
+/* For a handle configured with a flat, equirect or cylindrical view. Points
+ * are (x, y) pairs in luma pixels of their frame (pixel i covers [i, i+1),
+ * so the centre of pixel (i, j) is (i + 0.5, j + 0.5)); rays are (x, y, z)
+ * unit vectors in the lens's frame (x right and y down in the source
+ * picture, z along the lens axis). A point without an answer gives NaN in
+ * every component: a source point the lens does not see, a ray beyond the
+ * lens's field or landing outside the source frame, an output point whose
+ * ray misses, a source point outside the view. The arrays may not overlap.
+ * Codes: WRPC_ERR_NULL, WRPC_ERR_NOT_CONFIGURED, WRPC_ERR_VIEW (a
+ * WRPC_VIEW_MODE view), WRPC_ERR_SIZE (count < 0). */
+
+/* Source points -> rays (count pairs in, count triples out). */
+WRPC_API int32_t WRPC_CALL WRPC_SourceToRays(const WRPCHandle *handle, const double *points,
+                                            int32_t count, double *rays);
+/* Rays (any length but zero) -> source points. */
+WRPC_API int32_t WRPC_CALL WRPC_RaysToSource(const WRPCHandle *handle, const double *rays,
+                                            int32_t count, double *points);
+/* Output points -> the source points they show. At output pixel centres
+ * these are the positions the maps sample (within 1/1024 pixel, the
+ * bilinear weights' step). */
+WRPC_API int32_t WRPC_CALL WRPC_OutputToSource(const WRPCHandle *handle, const double *points,
+                                              int32_t count, double *sourcePoints);
+/* Source points -> the output points that show them, NaN for a point not
+ * in the view. */
+WRPC_API int32_t WRPC_CALL WRPC_SourceToOutput(const WRPCHandle *handle, const double *sourcePoints,
+                                              int32_t count, double *points);
+/* The yaw and pitch (degrees, the configured mount's) that put the source
+ * point (srcX, srcY) at the centre of the view; roll does not move the
+ * centre. On failure the outputs are left untouched; a point the lens does
+ * not see gives WRPC_ERR_VIEW_FIELD_OF_VIEW. */
+WRPC_API int32_t WRPC_CALL WRPC_AimAtSource(const WRPCHandle *handle, double srcX, double srcY,
+                                           double *yawDegrees, double *pitchDegrees);
+
 /* ---- Layout checks ----------------------------------------------------- */
 #if defined(__cplusplus)
 #  define WRPC_STATIC_ASSERT(cond, msg) static_assert(cond, msg)
@@ -448,9 +526,11 @@ WRPC_API int32_t WRPC_CALL WRPC_SourcePositions(const WRPCHandle *handle, int32_
 
 WRPC_STATIC_ASSERT(sizeof(WRPCImage) == 48, "WRPCImage is 48 bytes");
 WRPC_STATIC_ASSERT(offsetof(WRPCImage, planeY) == 24, "WRPCImage.planeY at 24");
-WRPC_STATIC_ASSERT(sizeof(WRPCLens) == 112, "WRPCLens is 112 bytes");
+WRPC_STATIC_ASSERT(sizeof(WRPCLens) == 408, "WRPCLens is 408 bytes");
 WRPC_STATIC_ASSERT(offsetof(WRPCLens, centerX) == 8, "WRPCLens.centerX at 8");
 WRPC_STATIC_ASSERT(offsetof(WRPCLens, k) == 80, "WRPCLens.k at 80");
+WRPC_STATIC_ASSERT(offsetof(WRPCLens, xi) == 112, "WRPCLens.xi at 112");
+WRPC_STATIC_ASSERT(offsetof(WRPCLens, inversePolynomial) == 248, "WRPCLens.inversePolynomial at 248");
 WRPC_STATIC_ASSERT(sizeof(WRPCView) == 104, "WRPCView is 104 bytes");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, elevationDegrees) == 48, "WRPCView.elevationDegrees at 48");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 56, "WRPCView.mode at 56");

@@ -11,12 +11,14 @@ WRP_PACKAGES_TOOL=(libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-c
 WRP_PACKAGES_GSTREAMER=(libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-tools gstreamer1.0-libav)
 WRP_PACKAGES_PYTHON=(pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv)
+# The front ends' calibration-file parsers (src/frontend/calibration.cpp).
+WRP_PACKAGES_CALIBRATION=(libyaml-cpp-dev nlohmann-json3-dev libtinyxml2-dev)
 # What the suite compares against or runs under: every part's tests are built
 # only where these are.
-WRP_PACKAGES_TEST_PEERS=(ffmpeg libopencv-dev valgrind)
+WRP_PACKAGES_TEST_PEERS=(ffmpeg libopencv-dev libopencv-contrib-dev valgrind)
 # Everything scripts/test.sh builds and tests.
 WRP_PACKAGES_ALL=("${WRP_PACKAGES_BUILD[@]}" "${WRP_PACKAGES_TOOL[@]}" "${WRP_PACKAGES_GSTREAMER[@]}"
-  "${WRP_PACKAGES_PYTHON[@]}" "${WRP_PACKAGES_TEST_PEERS[@]}")
+  "${WRP_PACKAGES_PYTHON[@]}" "${WRP_PACKAGES_CALIBRATION[@]}" "${WRP_PACKAGES_TEST_PEERS[@]}")
 
 need_packages() {
   local missing=()

@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"zero output width", [](L&, V&, int& w) { w = 0; },
                 GeometryError::SizeNotPositive},
         Refusal{"lens projection out of range",
-                [](L& l, V&, int&) { l.projection = static_cast<LensProjection>(5); },
+                [](L& l, V&, int&) { l.projection = static_cast<LensProjection>(10); },
                 GeometryError::UnknownProjection},
         Refusal{"view projection out of range",
                 [](L&, V& v, int&) { v.projection = static_cast<ViewProjection>(-1); },

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
 need_packages "${WRP_PACKAGES_BUILD[@]}" "${WRP_PACKAGES_TOOL[@]}" "${WRP_PACKAGES_GSTREAMER[@]}" \
-  ffmpeg libopencv-dev
+  "${WRP_PACKAGES_CALIBRATION[@]}" ffmpeg libopencv-dev libopencv-contrib-dev
 cmake --preset asan-ubsan >/dev/null
 cmake --build --preset asan-ubsan
 ctest --preset asan-ubsan -j"$(nproc)"

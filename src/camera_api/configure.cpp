@@ -77,6 +77,8 @@ int32_t checkSampling(const WRPCSampling& sampling, const FormatLayout& f) {
     return WRPC_OK;
 }
 
+}  // namespace
+
 int32_t statusOfGeometryError(lens::GeometryError error) {
     switch (error) {
         case lens::GeometryError::None: return WRPC_OK;
@@ -89,6 +91,7 @@ int32_t statusOfGeometryError(lens::GeometryError error) {
         case lens::GeometryError::FocalLengthNotPositive: return WRPC_ERR_FOCAL_LENGTH;
         case lens::GeometryError::DistortionNotMonotonic: return WRPC_ERR_DISTORTION;
         case lens::GeometryError::ElevationOutOfRange: return WRPC_ERR_ELEVATION;
+        case lens::GeometryError::LensParameters: return WRPC_ERR_LENS_PARAMETERS;
     }
     return WRPC_ERR_VIEW;
 }
@@ -106,8 +109,18 @@ lens::LensModel lensModelOf(const WRPCLens& lens, lens::LensProjection projectio
     model.cy = lens.cy;
     model.skew = lens.skew;
     for (int i = 0; i < 4; ++i) model.k[i] = lens.k[i];
+    model.xi = lens.xi;
+    model.alpha = lens.alpha;
+    model.beta = lens.beta;
+    model.omega = lens.omegaRadians;
+    for (int i = 0; i < 2; ++i) model.tangential[i] = lens.tangential[i];
+    for (int i = 0; i < 3; ++i) model.affine[i] = lens.affine[i];
+    for (int i = 0; i < 8; ++i) model.polynomial[i] = lens.polynomial[i];
+    for (int i = 0; i < 20; ++i) model.inversePolynomial[i] = lens.inversePolynomial[i];
     return model;
 }
+
+namespace {
 
 lens::ViewModel viewModelOf(const WRPCView& view, lens::ViewProjection projection,
                             lens::Mount mount) {
@@ -135,9 +148,11 @@ int32_t prepareLensView(const Request& r, Setup& setup) {
         return WRPC_ERR_VIEW;
     // Bilinear neighbourhoods need two samples each way in every plane.
     if (setup.bilinear && (r.src->width < 3 || r.src->height < 3)) return WRPC_ERR_SIZE;
-    const lens::GeometryError error = lens::prepareGeometry(
-        lensModelOf(*r.lens, projection), viewModelOf(*r.view, kind, mount), r.src->width,
-        r.src->height, r.dst->width, r.dst->height, setup.geometry);
+    setup.lens = lensModelOf(*r.lens, projection);
+    setup.mount = mount;
+    const lens::GeometryError error =
+        lens::prepareGeometry(setup.lens, viewModelOf(*r.view, kind, mount), r.src->width, r.src->height,
+                              r.dst->width, r.dst->height, setup.geometry);
     return statusOfGeometryError(error);
 }
 

@@ -12,6 +12,12 @@ wrp::camera::Request requestOf(const WRPCImage* src, const WRPCImage* dst, const
     return {src, dst, lens, view, sampling};
 }
 
+int32_t pointsOf(const WRPCHandle* handle, wrp::camera::PointCall call, const double* in,
+                 int32_t count, double* out) {
+    if (handle == nullptr || in == nullptr || out == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::mapPoints(*handle, call, in, count, out);
+}
+
 #define WRPC_STRINGIFY2(x) #x
 #define WRPC_STRINGIFY(x) WRPC_STRINGIFY2(x)
 
@@ -167,6 +173,37 @@ WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle* handle, const WRPC
                                            int32_t rowCount) {
     if (handle == nullptr || src == nullptr || dst == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::correctRows(*handle, *src, *dst, firstRow, rowCount);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_LensFieldLimit(const WRPCLens* lens, double* fovDegrees) {
+    if (lens == nullptr || fovDegrees == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::lensFieldLimit(*lens, *fovDegrees);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_SourceToRays(const WRPCHandle* handle, const double* points,
+                                            int32_t count, double* rays) {
+    return pointsOf(handle, wrp::camera::PointCall::SourceToRays, points, count, rays);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_RaysToSource(const WRPCHandle* handle, const double* rays,
+                                            int32_t count, double* points) {
+    return pointsOf(handle, wrp::camera::PointCall::RaysToSource, rays, count, points);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_OutputToSource(const WRPCHandle* handle, const double* points,
+                                              int32_t count, double* sourcePoints) {
+    return pointsOf(handle, wrp::camera::PointCall::OutputToSource, points, count, sourcePoints);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_SourceToOutput(const WRPCHandle* handle, const double* sourcePoints,
+                                              int32_t count, double* points) {
+    return pointsOf(handle, wrp::camera::PointCall::SourceToOutput, sourcePoints, count, points);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_AimAtSource(const WRPCHandle* handle, double srcX, double srcY,
+                                           double* yawDegrees, double* pitchDegrees) {
+    if (handle == nullptr || yawDegrees == nullptr || pitchDegrees == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::aimAtSource(*handle, srcX, srcY, *yawDegrees, *pitchDegrees);
 }
 
 }  // extern "C"

@@ -39,6 +39,8 @@ struct Setup {
     uint16_t fill[4] = {};  // by Component, in the format's units (unshifted)
     SimdLevel simd = SimdLevel::C;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};     // lens views
+    lens::LensModel lens{};        // lens views: the lens and mount, for the point calls
+    lens::Mount mount = lens::Mount::Forward;
 };
 
 }  // namespace wrp::camera
@@ -88,5 +90,18 @@ void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y);
 
 int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst,
                     int32_t firstRow, int32_t rowCount);
+
+// The lens model of a public lens record (its projection already looked up),
+// and the status of a refusal of the lens geometry.
+lens::LensModel lensModelOf(const WRPCLens& lens, lens::LensProjection projection);
+int32_t statusOfGeometryError(lens::GeometryError error);
+
+// The point calls (points.cpp): the arrays as wrp_camera.h describes them.
+enum class PointCall { SourceToRays, RaysToSource, OutputToSource, SourceToOutput };
+int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, int32_t count,
+                  double* out);
+int32_t aimAtSource(const WRPCHandle& handle, double srcX, double srcY, double& yawDeg,
+                    double& pitchDeg);
+int32_t lensFieldLimit(const WRPCLens& lens, double& fovDegrees);
 
 }  // namespace wrp::camera

@@ -27,6 +27,11 @@ constexpr PublicNumber<lens::LensProjection> kLensNumbers[] = {
     {WRPC_LENS_ORTHOGRAPHIC, lens::LensProjection::Orthographic},
     {WRPC_LENS_STEREOGRAPHIC, lens::LensProjection::Stereographic},
     {WRPC_LENS_KANNALA_BRANDT, lens::LensProjection::KannalaBrandt},
+    {WRPC_LENS_DOUBLE_SPHERE, lens::LensProjection::DoubleSphere},
+    {WRPC_LENS_EXTENDED_UNIFIED, lens::LensProjection::ExtendedUnified},
+    {WRPC_LENS_UNIFIED, lens::LensProjection::Unified},
+    {WRPC_LENS_FOV, lens::LensProjection::Fov},
+    {WRPC_LENS_POLYNOMIAL, lens::LensProjection::Polynomial},
 };
 
 // Whether the rows give each of the values 0 .. valueCount - 1 exactly one

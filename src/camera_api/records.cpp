@@ -42,12 +42,13 @@ constexpr StatusText kStatusTexts[] = {
     {WRPC_ERR_NOT_FINITE, "WRPC_ERR_NOT_FINITE",
      "An angle, field of view, position or coefficient is NaN or infinite."},
     {WRPC_ERR_LENS_FIELD_OF_VIEW, "WRPC_ERR_LENS_FIELD_OF_VIEW",
-     "The lens's field of view is not above 0 and below 360 degrees (orthographic: at most 180)."},
+     "The lens's field of view is not above 0 and below 360 degrees (orthographic: at most 180), or "
+     "reaches beyond what the model's parameters project one to one."},
     {WRPC_ERR_RADIUS, "WRPC_ERR_RADIUS", "The image circle's radius is not positive."},
     {WRPC_ERR_FOCAL_LENGTH, "WRPC_ERR_FOCAL_LENGTH",
-     "A Kannala-Brandt focal length is not positive."},
+     "A calibrated lens model's focal length is not positive."},
     {WRPC_ERR_DISTORTION, "WRPC_ERR_DISTORTION",
-     "The Kannala-Brandt coefficients make the distorted angle decrease within the field of view."},
+     "The lens's distortion makes the projected radius fall within the field of view."},
     {WRPC_ERR_VIEW, "WRPC_ERR_VIEW",
      "The view kind or mount is unknown, or a mode view's mode or view point is refused."},
     {WRPC_ERR_VIEW_FIELD_OF_VIEW, "WRPC_ERR_VIEW_FIELD_OF_VIEW",
@@ -67,6 +68,8 @@ constexpr StatusText kStatusTexts[] = {
     {WRPC_ERR_NO_CIRCLE, "WRPC_ERR_NO_CIRCLE",
      "No image circle was found: no flat dark surround around the picture, or too little of its rim "
      "inside the frame."},
+    {WRPC_ERR_LENS_PARAMETERS, "WRPC_ERR_LENS_PARAMETERS",
+     "A lens model's own parameter lies outside the set the model is valid for."},
 };
 
 const StatusText* textOf(int32_t status) {
@@ -101,6 +104,9 @@ WRPCLens defaultLens(int32_t srcWidth, int32_t srcHeight) {
     lens.fx = lens.fy = lens.radius / kHalfPi;
     lens.cx = lens.centerX - 0.5;
     lens.cy = lens.centerY - 0.5;
+    lens.beta = 1.0;
+    lens.omegaRadians = kHalfPi;
+    lens.affine[0] = 1.0;
     return lens;
 }
 

@@ -45,6 +45,11 @@ enum class LensProjection : int32_t {
     Orthographic,   // r = f * sin(theta), fields up to 180 degrees
     Stereographic,  // r = 2f * tan(theta / 2)
     KannalaBrandt,  // OpenCV's fisheye model, see LensModel
+    DoubleSphere,     // xi, alpha (models/double_sphere.h)
+    ExtendedUnified,  // alpha, beta (models/extended_unified.h)
+    Unified,          // xi, radial-tangential k1, k2, p1, p2 (models/unified.h)
+    Fov,              // omega (models/fov.h)
+    Polynomial,       // polynomial, inverse polynomial, affine term (models/polynomial.h)
 };
 
 struct LensModel {
@@ -70,6 +75,17 @@ struct LensModel {
     double cy = 0.0;
     double skew = 0.0;  // cv::fisheye's alpha
     double k[4] = {0.0, 0.0, 0.0, 0.0};
+    // The other calibrated models' own parameters, as their authors define
+    // them (see their files in models/); fx, fy, cx, cy, skew as above, the
+    // unified model's radial k1, k2 in k[0], k[1].
+    double xi = 0.0;            // double sphere, unified
+    double alpha = 0.0;         // double sphere, extended unified
+    double beta = 1.0;          // extended unified
+    double omega = 0.0;         // FOV, radians
+    double tangential[2] = {};  // unified p1, p2
+    double affine[3] = {1.0, 0.0, 0.0};  // polynomial c, d, e
+    double polynomial[8] = {};           // polynomial a0..a7
+    double inversePolynomial[20] = {};   // polynomial q0..q19 (all zero: none)
 };
 
 // Equidistant, 180 degrees, the centred circle touching the shorter sides.
@@ -125,6 +141,7 @@ enum class GeometryError : int32_t {
     FocalLengthNotPositive, // Kannala-Brandt fx or fy <= 0
     DistortionNotMonotonic, // Kannala-Brandt theta_d not increasing over the field
     ElevationOutOfRange,    // the elevated window leaves its range (see ViewModel)
+    LensParameters,         // a model's own parameter outside its valid set
 };
 
 // A short English name for an error ("radius not positive").
@@ -156,7 +173,7 @@ struct Geometry {
     float skew = 0.0f;
     // The lens model's own coefficients, as its trait names them
     // (Kannala-Brandt: k1..k4).
-    static constexpr int32_t kLensCoefficients = 12;
+    static constexpr int32_t kLensCoefficients = 24;
     float coefficients[kLensCoefficients] = {};
     float cosHalfField = 0.0f;  // rays with z < cosHalfField * |ray| miss
     bool narrowField = false;   // lens field <= 180 degrees: no hit lies behind the lens plane
@@ -191,6 +208,11 @@ bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]);
 // Checks the lens alone: what prepareGeometry() says of it.
 GeometryError checkLens(const LensModel& lens);
 
+// The widest field of view (degrees) that checkLens() accepts for the lens
+// with its other parameters, or a negative value if it accepts none; the
+// lens's own field is not read.
+double widestLensField(const LensModel& lens);
+
 // Source positions of `count` output samples on one output row: sample n has
 // its centre at (firstCentreX + n * stepX, centreY) in output luma units.
 // Writes X[n] and Y[n] (source luma pixels, NaN for a miss). Rows take
@@ -201,5 +223,14 @@ GeometryError checkLens(const LensModel& lens);
 // configured the maps; every level gives the same bits.
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX, double stepX,
                           int32_t count, float* X, float* Y, SimdLevel level);
+
+// The output point (luma units) whose view ray is the lens ray `ray` (any
+// length but zero), by the rotation the rows use; false if the view does not
+// show that ray (behind a flat view, or outside the output).
+bool outputOfLensRay(const Geometry& geometry, const double ray[3], double& px, double& py);
+
+// The yaw and pitch (degrees) that centre the lens ray `ray` in a view of
+// this mount (roll does not move the centre).
+void aimAtLensRay(Mount mount, const double ray[3], double& yawDeg, double& pitchDeg);
 
 }  // namespace wrp::lens

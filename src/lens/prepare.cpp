@@ -53,6 +53,56 @@ bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]) {
 
 namespace {
 
+// The widest field a model's parameters allow in closed form, or its row's.
+template <typename Model>
+auto mostField(const LensModel& lens, int) -> decltype(Model::mostFieldDeg(lens)) {
+    return Model::mostFieldDeg(lens);
+}
+template <typename Model>
+double mostField(const LensModel&, long) {
+    return Model::kRow.mostFieldDeg;
+}
+
+}  // namespace
+
+double widestLensField(const LensModel& lens) {
+    const LensRow* row = Lenses::rowOf(lens.projection);
+    if (row == nullptr) return -1.0;
+    double most = 0.0;
+    Lenses::with(lens.projection, [&](auto model) { most = mostField<decltype(model)>(lens, 0); });
+    const auto accepts = [&](double field) {
+        LensModel trial = lens;
+        trial.fieldOfViewDeg = field;
+        return checkLens(trial) == GeometryError::None;
+    };
+    // An open limit is approached from below; the rest (a distortion that
+    // turns back) by bisection: each check accepts every narrower field.
+    const double edge = row->mostFieldIncluded && most == row->mostFieldDeg ? most : most - 1e-6;
+    if (accepts(edge)) return edge;
+    double low = 0.0, high = edge;
+    for (int i = 0; i < 40; ++i) {
+        const double mid = (low + high) / 2.0;
+        if (accepts(mid)) low = mid; else high = mid;
+    }
+    return accepts(low) && low > 0.0 ? low : -1.0;
+}
+
+bool outputOfLensRay(const Geometry& g, const double ray[3], double& px, double& py) {
+    // The rotation is orthonormal: its transpose turns lens rays back into
+    // view rays (the float one the rows use).
+    const float(*R)[3] = g.rotation;
+    double v[3];
+    for (int i = 0; i < 3; ++i) v[i] = R[0][i] * ray[0] + R[1][i] * ray[1] + R[2][i] * ray[2];
+    double u = 0.0, w = 0.0;
+    bool shown = false;
+    Views::with(g.view, [&](auto kind) { shown = decltype(kind)::viewCoordinates(g, v, u, w); });
+    px = (u + 1.0) / g.toU;
+    py = (w + 1.0) / g.toV;
+    return shown && px >= 0.0 && px < g.dstWidth && py >= 0.0 && py < g.dstHeight;
+}
+
+namespace {
+
 // The view's fields in degrees, the vertical one derived when asked.
 struct ViewFields {
     double horizontalDeg;
@@ -140,6 +190,7 @@ const char* geometryErrorName(GeometryError error) {
         case GeometryError::FocalLengthNotPositive: return "focal length not positive";
         case GeometryError::DistortionNotMonotonic: return "distortion not monotonic";
         case GeometryError::ElevationOutOfRange: return "elevation out of range";
+        case GeometryError::LensParameters: return "lens parameters out of range";
     }
     return "unknown error";
 }
@@ -179,6 +230,19 @@ GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int3
     g.srcHeightF = static_cast<float>(srcHeight);
     geometry = g;
     return GeometryError::None;
+}
+
+void aimAtLensRay(Mount mount, const double ray[3], double& yawDeg, double& pitchDeg) {
+    // The view's centre (0, 0, 1) turned by Ryaw Rpitch is
+    // (sin yaw cos pitch, -sin pitch, cos yaw cos pitch), then the mount.
+    ViewModel level;
+    level.mount = mount;
+    Matrix m;
+    viewToLens(level, m);
+    double w[3];
+    for (int i = 0; i < 3; ++i) w[i] = m[0][i] * ray[0] + m[1][i] * ray[1] + m[2][i] * ray[2];
+    yawDeg = std::atan2(w[0], w[2]) / kRadPerDeg;
+    pitchDeg = std::atan2(-w[1], std::hypot(w[0], w[2])) / kRadPerDeg;
 }
 
 }  // namespace wrp::lens

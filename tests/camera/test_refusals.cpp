@@ -60,7 +60,7 @@ const Refusal kRefusals[] = {
          r.src.image().strideY = -(1 << 30);
      },
      WRPC_ERR_OFFSET_RANGE},
-    {"unknown lens", [](Request& r) { r.lens.projection = 5; }, WRPC_ERR_LENS},
+    {"unknown lens", [](Request& r) { r.lens.projection = 10; }, WRPC_ERR_LENS},
     {"NaN yaw", [](Request& r) { r.view.yawDegrees = kNaN; }, WRPC_ERR_NOT_FINITE},
     {"infinite roll", [](Request& r) { r.view.rollDegrees = -kInf; }, WRPC_ERR_NOT_FINITE},
     {"NaN vertical field", [](Request& r) { r.view.vfovDegrees = kNaN; }, WRPC_ERR_NOT_FINITE},
