@@ -10,6 +10,7 @@ int runGallery(const Options& options);
 int runModes(const Options& options);
 int runMaps(const Options& options);
 int runDetect(const Options& options);
+int runPoint(const Options& options);
 // The tool's help, or that of one command ("correct").
 int runHelp(const std::string& command);
 int runVersion();

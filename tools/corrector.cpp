@@ -1,6 +1,7 @@
 #include "corrector.h"
 
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 #include "errors.h"
@@ -67,6 +68,7 @@ void CorrectionParams::overlay(const CorrectionParams& over) {
     for (int32_t i = 0; i < count; ++i)
         if (WRPF_IsGiven(&over.values_, &rows[i]))
             for (int32_t j = 0; j < WRPF_MAX_VALUES; ++j) values_.value[i][j] = over.values_.value[i][j];
+    if (over.calibration) calibration = over.calibration;
 }
 
 // ---- the camera library --------------------------------------------------------
@@ -94,6 +96,16 @@ Corrector::Corrector(Size capacity, int threads)
 
 Corrector::~Corrector() { WRPC_Destroy(handle_); }
 
+WRPCLens calibratedLens(const CorrectionParams& params, Size source) {
+    WRPFCalibration fitted = *params.calibration;
+    char note[512] = "";
+    const int32_t fit = WRPF_FitCalibration(&fitted, source.width, source.height, note, sizeof note);
+    if (fit == WRPF_CALIBRATION_REFUSED) failUsage(std::string("--calibration: ") + note);
+    if (fit == WRPF_CALIBRATION_SCALED) std::fprintf(stderr, "wrp: note: --calibration: %s\n", note);
+    if (params.given("lens-fov")) fitted.lens.fovDegrees = params.value("lens-fov");
+    return fitted.lens;
+}
+
 int32_t Corrector::configure(const Target& target, const CorrectionParams& params, Size source, Size output,
                              Layout layout) {
     const WRPCImage src = cameraGeometry(source, layout), dst = cameraGeometry(output, layout);
@@ -109,6 +121,7 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
         WRPF_MakeRecords(&targeted.values(), source.width, source.height, &lens, &view, &sampling);
     if (defaults != WRPC_OK) return defaults;
     if (target.mode) return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
+    if (params.calibration) lens = calibratedLens(params, source);
     // The maps are built in bands, one per thread.
     const int32_t status = WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
     if (status != WRPC_OK) return status;
@@ -117,6 +130,20 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
         WRPC_BandRows(output.height, bands_->count(), band, &first, &rows);
         return rows > 0 ? WRPC_BuildRows(handle_, first, rows) : WRPC_OK;
     });
+}
+
+void Corrector::prepareOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,
+                              Layout layout) {
+    const WRPCImage src = cameraGeometry(source, layout), dst = cameraGeometry(output, layout);
+    CorrectionParams targeted = params;
+    targeted.set("view", {static_cast<double>(target.viewKind)});
+    WRPCLens lens;
+    WRPCView view;
+    WRPCSampling sampling;
+    int32_t status = WRPF_MakeRecords(&targeted.values(), source.width, source.height, &lens, &view, &sampling);
+    if (params.calibration) lens = calibratedLens(params, source);
+    if (status == WRPC_OK) status = WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
+    if (status != WRPC_OK) failLibrary(refusedWhat(target), statusText(status));
 }
 
 void Corrector::configureOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,

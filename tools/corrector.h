@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "band_threads.h"
+#include "calibration.h"
 #include "frame.h"
 #include "modes.h"
 #include "wrp.h"
@@ -41,9 +42,19 @@ public:
     // The table row of that name; a name not in the table is a fault of the tool.
     static const WRPFParameter& row(const char* name);
 
+    // A calibration file's lens (--calibration): it replaces the lens the
+    // table's values make, fitted to each source (WRPF_FitCalibration); a
+    // --lens-fov given too sets its field.
+    std::optional<WRPFCalibration> calibration;
+
 private:
     WRPFValues values_;
 };
+
+// The lens of a --calibration file fitted to a source of this size, with a
+// note on stderr when the file's resolution differs (a ToolError when it
+// cannot be fitted).
+WRPCLens calibratedLens(const CorrectionParams& params, Size source);
 
 // What a run corrects to: a mode (0-17) or a camera view (WRPC_VIEW_*).
 struct Target {
@@ -73,8 +84,13 @@ public:
     // As configure, but a refusal is a ToolError.
     void configureOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,
                          Layout layout);
+    // Checks and commits a camera view without building its maps (enough
+    // for the point calls); a refusal is a ToolError.
+    void prepareOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,
+                       Layout layout);
     // Corrects one frame into `output` (already of the configured size and layout).
     void correct(YuvFrame& source, YuvFrame& output);
+    const WRPCHandle* handle() const { return handle_; }
 
 private:
     WRPCHandle* handle_ = nullptr;

@@ -50,6 +50,19 @@ constexpr const char* kDetectText =
     "full-frame fisheye whose circle lies beyond the frame. --circle auto in correct, maps and gallery\n"
     "does the same before correcting (rounded to whole pixels for the modes).\n";
 
+constexpr const char* kPointText =
+    "Reads one point a line from standard input (\"x y\", or \"x y z\" for a ray; '#' starts a comment)\n"
+    "and writes one line each to standard output, \"nan nan\" where there is no answer:\n"
+    "  --from source --to ray      the lens ray (unit, the lens's axes: x right, y down, z along the axis)\n"
+    "  --from ray --to source      the source pixel of a lens ray\n"
+    "  --from output --to source   the source pixel an output pixel shows (what its map entry samples)\n"
+    "  --from source --to output   the output pixel that shows a source pixel\n"
+    "  --from source --to aim      the yaw and pitch that centre a source pixel (--mount's)\n"
+    "Pixel i covers [i, i+1): pixel (i, j)'s centre is (i + 0.5, j + 0.5). The source size is IN's, or\n"
+    "--size WxH; the output's --out-size or the view's default. For example, the detector's boxes of a\n"
+    "fisheye frame on the corrected view:\n"
+    "  wrp point --size 1920x1080 --view flat --fov 100 --from source --to output < boxes.txt\n";
+
 struct CommandHelp {
     const char* name;
     unsigned options;     // the CommandSet bit of its options, 0 for none
@@ -68,6 +81,8 @@ const CommandHelp kCommands[] = {
     {"detect", kForDetect, "detect FILE... [options]",
      "the fisheye circle of FILE... (frames of one camera) as --center X,Y --radius R", kDetectText},
     {"modes", 0, "modes", "the modes with their names, parameters and status codes", ""},
+    {"point", kForPoint, "point [IN] --view KIND --from WHAT --to WHAT [options] < POINTS",
+     "points between source pixels, lens rays and output pixels, without maps", kPointText},
 };
 
 const CommandHelp* findCommand(const std::string& name) {

@@ -25,9 +25,11 @@ int main(int argc, char** argv) {
         if (options.command == "modes") return runModes(options);
         if (options.command == "maps") return runMaps(options);
         if (options.command == "detect") return runDetect(options);
-        if (options.command.empty()) failUsage("usage: wrp correct|gallery|maps|detect|modes ... (see wrp --help)");
+        if (options.command == "point") return runPoint(options);
+        if (options.command.empty())
+            failUsage("usage: wrp correct|gallery|maps|detect|point|modes ... (see wrp --help)");
         failUsage("unknown command '" + options.command +
-                  "' (commands: correct, gallery, maps, detect, modes; see wrp --help)");
+                  "' (commands: correct, gallery, maps, detect, point, modes; see wrp --help)");
     } catch (const ToolError& error) {
         // A signal that cut a read short makes the input look damaged: say why.
         if (stopRequested()) {

@@ -216,8 +216,8 @@ struct OptionRule {
     Apply apply;
 };
 
-constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps;
-constexpr unsigned kForTargets = kForCorrect | kForMaps;  // a mode or a view
+constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps | kForPoint;
+constexpr unsigned kForTargets = kForCorrect | kForMaps | kForPoint;  // a mode or a view
 
 // The tool's short names and its own words for some rows of the table.
 struct ToolWords {
@@ -360,6 +360,21 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string& n, const std::string& v) {
              o.modeLibrary = parseName(n, v, {"wrp_camera", "wrp"}) == 1;
          }},
+        {{"--calibration", "", "FILE", "the lens of a calibration file: a camera chain or camera YAML "
+                                       "(pinhole, omni, ds, eucm), OpenCV FileStorage YAML/XML with a fisheye K and "
+                                       "D, a calibration JSON (kb4, ds, eucm, ucm) or a ROS camera_info (equidistant); "
+                                       "fitted to the source's size",
+          kForCorrections},
+         [](Options& o, const std::string&, const std::string& v) { o.calibrationPath = v; }},
+        {{"--camera", "", "NAME", "the camera of a --calibration file with several: cam0 (default), cam1, ...",
+          kForCorrections},
+         [](Options& o, const std::string&, const std::string& v) { o.camera = v; }},
+        {{"--from", "", "WHAT", "point: what the input lines are: source, output (pixels) or ray (x y z)",
+          kForPoint},
+         [](Options& o, const std::string&, const std::string& v) { o.pointFrom = v; }},
+        {{"--to", "", "WHAT", "point: what to write: ray, source, output (pixels) or aim (yaw pitch, degrees)",
+          kForPoint},
+         [](Options& o, const std::string&, const std::string& v) { o.pointTo = v; }},
         {{"--xmap", "", "FILE", "maps: the 16-bit PGM of source columns for FFmpeg's remap filter", kForMaps},
          [](Options& o, const std::string&, const std::string& v) { o.xmapPath = v; }},
         {{"--ymap", "", "FILE", "maps: the 16-bit PGM of source rows", kForMaps},
@@ -437,6 +452,15 @@ Options parseOptions(int argc, char** argv) {
         else if (!isFlag)
             failUsage(name + " needs a value (" + rule->help.value + ")");
         rule->apply(options, rule->help.name, value);
+    }
+    if (options.camera && !options.calibrationPath) failUsage("--camera names a camera of --calibration FILE");
+    if (options.calibrationPath) {
+        WRPFCalibration calibration;
+        char message[512] = "";
+        if (WRPF_ReadCalibration(options.calibrationPath->c_str(), options.camera ? options.camera->c_str() : nullptr,
+                                 &calibration, message, sizeof message) != WRPF_CALIBRATION_OK)
+            failInput(std::string("--calibration: ") + message);
+        options.params.calibration = calibration;
     }
     return options;
 }

@@ -47,6 +47,8 @@ struct Options {
     Layout layout = Layout::I420;        // --format: frames handed to the library, and .yuv files
     std::optional<Range> range;          // --range; else each input kind's own (media.h)
     int jpegQuality = 90;
+    std::optional<std::string> calibrationPath, camera;  // --calibration FILE, --camera camN
+    std::optional<std::string> pointFrom, pointTo;       // point: --from, --to
     CorrectionParams params;
 };
 
@@ -67,7 +69,14 @@ void checkParamsAgainstSource(const CorrectionParams& params, Size source, const
 namespace wrp_cli {
 
 // The commands an option applies to, for the help of each command.
-enum CommandSet : unsigned { kForCorrect = 1, kForGallery = 2, kForMaps = 4, kForDetect = 8, kForEvery = 255 };
+enum CommandSet : unsigned {
+    kForCorrect = 1,
+    kForGallery = 2,
+    kForMaps = 4,
+    kForDetect = 8,
+    kForPoint = 16,
+    kForEvery = 255
+};
 
 // One option of the command line, also the source of the help text.
 struct OptionHelp {

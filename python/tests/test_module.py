@@ -36,7 +36,8 @@ def test_modes_by_name_are_modes_by_number():
         assert by_name.output_size == by_number.output_size
         assert by_name(frame).tobytes() == by_number(frame).tobytes()
     assert modes[15]["parameters"] == ["zoom", "tilt", "pan"]
-    assert set(wrp.LENSES) == {"equidistant", "equisolid", "orthographic", "stereographic", "kb"}
+    assert set(wrp.LENSES) == {"equidistant", "equisolid", "orthographic", "stereographic", "kb", "ds", "eucm",
+                               "unified", "fov", "polynomial"}
 
 
 def test_the_package_tool_and_library_give_the_projects_version(tool):

@@ -15,7 +15,8 @@ Number = Union[int, float]
 Pair = Tuple[Number, Number]
 Format = Literal["i420", "yv12", "nv12", "nv21", "nv16", "i422", "i444", "yuy2", "uyvy", "gray", "rgb", "bgr",
                  "rgba", "bgra", "argb", "abgr", "p010", "i420-10", "i422-10", "i444-10", "gray16"]
-Lens = Literal["equidistant", "equisolid", "orthographic", "stereographic", "kb"]
+Lens = Literal["equidistant", "equisolid", "orthographic", "stereographic", "kb", "ds", "eucm", "unified", "fov",
+              "polynomial"]
 View = Literal["flat", "equirect", "cylindrical"]
 Mount = Literal["forward", "ceiling", "floor"]
 Interpolation = Literal["nearest", "bilinear"]
@@ -64,6 +65,13 @@ class Settings(TypedDict, total=False):
     focal: Number | Pair | None
     principal: Pair | None
     skew: Number | None
+    xi: Number | None
+    alpha: Number | None
+    beta: Number | None
+    omega: Number | None
+    tangential: Pair | None
+    polynomial: Number | Sequence[Number] | None
+    affine: Tuple[Number, Number, Number] | None
     mount: Mount | None
     yaw: Number | None
     pitch: Number | None

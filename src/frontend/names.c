@@ -13,6 +13,12 @@ static const WRPFName kLenses[] = {
     {WRPC_LENS_ORTHOGRAPHIC, "orthographic", "r = f sin(theta), fields of view up to 180"},
     {WRPC_LENS_STEREOGRAPHIC, "stereographic", "r = 2f tan(theta/2)"},
     {WRPC_LENS_KANNALA_BRANDT, "kb", "Kannala-Brandt, OpenCV's fisheye model (kb, focal, principal, skew)"},
+    {WRPC_LENS_DOUBLE_SPHERE, "ds", "double sphere (xi, alpha, focal, principal)"},
+    {WRPC_LENS_EXTENDED_UNIFIED, "eucm", "extended unified (alpha, beta, focal, principal)"},
+    {WRPC_LENS_UNIFIED, "unified",
+     "unified, cv::omnidir's (xi, kb K1,K2, tangential, focal, principal, skew); xi 0: a pinhole"},
+    {WRPC_LENS_FOV, "fov", "field-of-view model (omega, focal, principal)"},
+    {WRPC_LENS_POLYNOMIAL, "polynomial", "polynomial model (polynomial, affine, principal)"},
 };
 
 static const WRPFName kViews[] = {

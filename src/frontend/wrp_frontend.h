@@ -100,7 +100,7 @@ typedef struct WRPFField {
 #define WRPF_TARGET         0x10u /* chooses what is corrected (mode, view) rather than how */
 #define WRPF_NUMBERS_TOO    0x20u /* a WRPF_CHOICE that also takes its value as a number (mode) */
 
-#define WRPF_MAX_VALUES 4
+#define WRPF_MAX_VALUES 8
 #define WRPF_MAX_PARAMETERS 64
 
 /* Bits of `views`: every camera view kind (kinds added later included). */

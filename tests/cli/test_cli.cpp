@@ -451,7 +451,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"view_kind_unknown", {kCorrect, "in.y4m", "keep.y4m", "--view", "fisheye"}, 2,
                   "--view: 'fisheye' is not flat, equirect or cylindrical"},
         ErrorCase{"lens_unknown", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--lens", "pinhole"}, 2,
-                  "--lens: 'pinhole' is not equidistant, equisolid, orthographic, stereographic or kb"},
+                  "--lens: 'pinhole' is not equidistant, equisolid, orthographic, stereographic, kb, ds, eucm, unified, "
+                  "fov or polynomial"},
         ErrorCase{"kb_three_coefficients", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--kb", "1,2,3"}, 2,
                   "--kb: '1,2,3' is not K1,K2,K3,K4"},
         ErrorCase{"fill_out_of_range", {kCorrect, "in.y4m", "keep.y4m", "--view", "flat", "--fill", "16,70000,128"}, 2,

@@ -205,7 +205,7 @@ TEST(ParameterTable, ReadersAndRangesInWords) {
     EXPECT_EQ(WRPF_CheckValue(radius, 0), WRPF_VALUE_OUT_OF_RANGE);
     EXPECT_EQ(WRPF_CheckValue(radius, NAN), WRPF_VALUE_NOT_NUMBER);
     EXPECT_EQ(WRPF_CheckValue(WRPF_FindParameter("zoom"), 2.5), WRPF_VALUE_NOT_WHOLE);
-    EXPECT_EQ(WRPF_CheckValue(WRPF_FindParameter("lens"), WRPC_LENS_KANNALA_BRANDT + 1),
+    EXPECT_EQ(WRPF_CheckValue(WRPF_FindParameter("lens"), WRPC_LENS_POLYNOMIAL + 1),
               WRPF_VALUE_OUT_OF_RANGE);
     EXPECT_EQ(WRPF_FindParameter("radial_scale"), WRPF_FindParameter("radial-scale"));
     EXPECT_EQ(WRPF_FindParameter("radial"), nullptr);
@@ -249,7 +249,7 @@ TEST(NameTables, EveryNumberHasOneNameAndOldSpellingsStillWork) {
         int32_t table;
         int32_t first, last;
     } cases[] = {
-        {WRPF_NAMES_LENS, WRPC_LENS_EQUIDISTANT, WRPC_LENS_KANNALA_BRANDT},
+        {WRPF_NAMES_LENS, WRPC_LENS_EQUIDISTANT, WRPC_LENS_POLYNOMIAL},
         {WRPF_NAMES_VIEW, WRPC_VIEW_FLAT, WRPC_VIEW_CYLINDRICAL},
         {WRPF_NAMES_MOUNT, WRPC_MOUNT_FORWARD, WRPC_MOUNT_FLOOR},
         {WRPF_NAMES_INTERPOLATION, WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR},
