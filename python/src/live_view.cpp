@@ -52,6 +52,20 @@ int32_t LiveView::aim(const Configuration& configuration) {
     return WRPC_OK;
 }
 
+int32_t LiveView::withShown(const std::function<int32_t(const WRPCHandle*)>& call) {
+    int shown;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (shown_ < 0) return WRPC_ERR_NOT_CONFIGURED;
+        shown = shown_;
+        ++users_[shown];
+    }
+    const int32_t status = call(handles_[shown]);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (--users_[shown] == 0) unused_.notify_all();
+    return status;
+}
+
 int32_t LiveView::correct(const WRPCImage& source, const WRPCImage& output) {
     int shown;
     int32_t height;

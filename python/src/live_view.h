@@ -38,6 +38,9 @@ public:
     int32_t aim(const Configuration& configuration);
     // Corrects one frame through the shown view.
     int32_t correct(const WRPCImage& source, const WRPCImage& output);
+    // call(handle) on the shown view's handle (the point calls), which no
+    // re-aim changes meanwhile.
+    int32_t withShown(const std::function<int32_t(const WRPCHandle*)>& call);
 
     // The source positions of every output pixel of the shown view, rows
     // one after the other (WRPC_SourcePositions).

@@ -2,6 +2,7 @@
 // (wrp_camera.h). A Corrector owns two handles (double-buffered re-aims) and
 // the threads that correct bands of output rows; the GIL is released while
 // the library works.
+#include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
 #include <cmath>
@@ -145,6 +146,39 @@ public:
     }
 
     void aim(const py::dict& changes) { show(updatedSettings(settings_, changes), "the view"); }
+
+    // A point call over an N x inWidth array (or one point): N x outWidth
+    // float64 out, NaN rows for points without an answer.
+    using PointCall = int32_t(WRPC_CALL*)(const WRPCHandle*, const double*, int32_t, double*);
+    py::array_t<double> points(py::handle points, int inWidth, int outWidth, PointCall call, const char* what) {
+        const auto in = py::array_t<double, py::array::c_style | py::array::forcecast>::ensure(points);
+        if (!in) fail(PyExc_TypeError, std::string(what) + " must be an array of numbers");
+        const bool one = in.ndim() == 1;
+        if (!(one ? in.shape(0) == inWidth : in.ndim() == 2 && in.shape(1) == inWidth))
+            fail(PyExc_ValueError, std::string(what) + " must be N x " + std::to_string(inWidth) + " (or one point of " +
+                                       std::to_string(inWidth) + ")");
+        const py::ssize_t count = one ? 1 : in.shape(0);
+        if (count > INT32_MAX) fail(PyExc_ValueError, std::string(what) + ": too many points");
+        py::array_t<double> out = one ? py::array_t<double>(outWidth) : py::array_t<double>({count, static_cast<py::ssize_t>(outWidth)});
+        const double* from = in.data();
+        double* to = out.mutable_data();
+        int32_t status;
+        {
+            py::gil_scoped_release release;
+            status = view_->withShown(
+                [&](const WRPCHandle* h) { return call(h, from, static_cast<int32_t>(count), to); });
+        }
+        if (status != WRPC_OK) throw StatusError{status, what};
+        return out;
+    }
+
+    py::tuple aimAtSource(double x, double y) {
+        double yaw = 0, pitch = 0;
+        const int32_t status =
+            view_->withShown([&](const WRPCHandle* h) { return WRPC_AimAtSource(h, x, y, &yaw, &pitch); });
+        if (status != WRPC_OK) throw StatusError{status, "the point"};
+        return py::make_tuple(yaw, pitch);
+    }
 
     py::tuple sourceSize() const { return py::make_tuple(source_.width, source_.height); }
     py::tuple outputSize() const { return py::make_tuple(output_.width, output_.height); }
@@ -433,6 +467,23 @@ PYBIND11_MODULE(_wrp, m) {
              py::arg("threads") = 1, py::arg("capacity") = py::none())
         .def("__call__", &Corrector::correct, py::arg("frame"), py::kw_only(), py::arg("out") = py::none(), kCallDoc)
         .def("aim", [](Corrector& c, py::kwargs changes) { c.aim(changes); }, kAimDoc)
+        .def("source_to_rays",
+             [](Corrector& c, py::handle p) { return c.points(p, 2, 3, WRPC_SourceToRays, "points"); },
+             py::arg("points"),
+             "Source pixels (N x 2) -> unit lens rays (N x 3: x right, y down, z along the lens axis); "
+             "NaN where the lens sees nothing.")
+        .def("rays_to_source",
+             [](Corrector& c, py::handle p) { return c.points(p, 3, 2, WRPC_RaysToSource, "rays"); },
+             py::arg("rays"), "Lens rays (N x 3) -> source pixels (N x 2); NaN beyond the lens or the frame.")
+        .def("output_to_source",
+             [](Corrector& c, py::handle p) { return c.points(p, 2, 2, WRPC_OutputToSource, "points"); },
+             py::arg("points"),
+             "Output pixels (N x 2) -> the source pixels they show, as the maps sample them; NaN for the fill.")
+        .def("source_to_output",
+             [](Corrector& c, py::handle p) { return c.points(p, 2, 2, WRPC_SourceToOutput, "points"); },
+             py::arg("points"), "Source pixels (N x 2) -> the output pixels that show them; NaN outside the view.")
+        .def("aim_at_source", &Corrector::aimAtSource, py::arg("x"), py::arg("y"),
+             "(yaw, pitch) in degrees that centre the source pixel (x, y): pass them to aim().")
         .def_property_readonly("source_size", &Corrector::sourceSize, "(width, height) of the frames in.")
         .def_property_readonly("output_size", &Corrector::outputSize, "(width, height) of the frames out.")
         .def_property_readonly("capacity", &Corrector::capacity, "(width, height) the maps are sized for.")

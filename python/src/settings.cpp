@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "calibration.h"
 #include "wrp_frontend.h"
 
 namespace py = pybind11;
@@ -177,12 +178,32 @@ py::tuple tupleOf(int32_t table) {
     return out;
 }
 
+// The keywords of a calibration file, beside the table's: calibration=PATH
+// and camera="cam1". The file gives the lens of camera views.
+bool isCalibrationKeyword(const std::string& name) { return name == "calibration" || name == "camera"; }
+
+WRPFCalibration readCalibration(const Settings& s) {
+    const std::string path = py::str(py::module_::import("os").attr("fspath")(s["calibration"]));
+    std::optional<std::string> camera;
+    if (auto c = get(s, "camera")) {
+        if (!PyUnicode_Check(c->ptr())) fail(PyExc_TypeError, "camera must be a name such as 'cam1'");
+        camera = py::str(*c);
+    }
+    WRPFCalibration calibration;
+    char message[512] = "";
+    if (WRPF_ReadCalibration(path.c_str(), camera ? camera->c_str() : nullptr, &calibration, message,
+                             sizeof message) != WRPF_CALIBRATION_OK)
+        fail(PyExc_ValueError, message);
+    return calibration;
+}
+
 }  // namespace
 
 Settings updatedSettings(const Settings& settings, const py::dict& changes) {
     for (auto item : changes) {
         const std::string name = py::str(item.first);
-        if (!findKeyword(name)) fail(PyExc_TypeError, "unexpected keyword argument '" + name + "'");
+        if (!findKeyword(name) && !isCalibrationKeyword(name))
+            fail(PyExc_TypeError, "unexpected keyword argument '" + name + "'");
     }
     auto given = [&](const char* name) { return changes.contains(name) && !changes[name].is_none(); };
     if (given("mode") && given("view")) fail(PyExc_ValueError, "mode and view exclude each other: a mode or a camera view");
@@ -211,6 +232,13 @@ Settings updatedSettings(const Settings& settings, const py::dict& changes) {
         PyDict_DelItemString(out.ptr(), name.c_str());
     }
     valuesOf(out);  // every value of the right type and in its range
+    if (out.contains("camera") && !out.contains("calibration"))
+        fail(PyExc_ValueError, "camera names a camera of the calibration file: give calibration= too");
+    if (out.contains("calibration")) {
+        if (out.contains("mode")) fail(PyExc_ValueError, "calibration has no effect on " + targetText(out) +
+                                                             " (read by the camera views)");
+        if (changes.contains("calibration") || changes.contains("camera")) readCalibration(out);
+    }
     return out;
 }
 
@@ -224,6 +252,19 @@ Configuration configurationOf(const Settings& s, const WRPCImage& source, const 
     if (status != WRPC_OK) {
         auto mode = get(s, "mode");
         throw StatusError{status, mode ? "mode " + std::to_string(modeNumber(*mode)) : std::string("the source size")};
+    }
+    if (s.contains("calibration")) {
+        // Fitted to the source's size (WRPF_FitCalibration); a scaled one is said in a warning.
+        WRPFCalibration calibration = readCalibration(s);
+        char note[512] = "";
+        const int32_t fit = WRPF_FitCalibration(&calibration, source.width, source.height, note, sizeof note);
+        if (fit == WRPF_CALIBRATION_REFUSED) fail(PyExc_ValueError, std::string("calibration: ") + note);
+        if (fit == WRPF_CALIBRATION_SCALED &&
+            PyErr_WarnEx(PyExc_UserWarning, (std::string("calibration: ") + note).c_str(), 1) != 0)
+            throw py::error_already_set();
+        const double field = c.lens.fovDegrees;
+        c.lens = calibration.lens;
+        if (s.contains("lens_fov")) c.lens.fovDegrees = field;
     }
     return c;
 }
@@ -257,6 +298,8 @@ py::list keywordNames() {
     int32_t count = 0;
     const WRPFParameter* rows = WRPF_Parameters(&count);
     for (int32_t i = 0; i < count; ++i) out.append(keywordOf(rows[i]));
+    out.append("calibration");
+    out.append("camera");
     return out;
 }
 

@@ -26,7 +26,8 @@ def names(table):
 
 
 def test_names_and_keywords_are_the_tables():
-    assert wrp.SETTINGS == tuple(keyword(r) for r in ROWS)
+    # The table's keywords, then the calibration file's (a path and a camera's name: no table type).
+    assert wrp.SETTINGS == tuple(keyword(r) for r in ROWS) + ("calibration", "camera")
     assert (wrp.LENSES, wrp.VIEWS, wrp.MOUNTS, wrp.INTERPOLATIONS, wrp.FORMATS) == (
         names("lens"), names("view"), names("mount"), names("interpolation"), names("format"))
     modes = wrp.modes()

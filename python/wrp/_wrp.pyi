@@ -1,5 +1,6 @@
 """Fisheye camera frames corrected to any view through precomputed lookup maps (wrp_camera)."""
 
+import os
 from typing import Any, Literal, Sequence, Tuple, TypedDict, Union
 
 from typing_extensions import Unpack
@@ -80,6 +81,8 @@ class Settings(TypedDict, total=False):
     fov: Number | Pair | None
     interp: Interpolation | None
     fill: Tuple[int, int, int] | None
+    calibration: str | os.PathLike[str] | None
+    camera: str | None
 
 class Corrector:
     """Corrects fisheye frames to a view through precomputed maps (see help(wrp.Corrector))."""
@@ -100,6 +103,16 @@ class Corrector:
         """Re-aims: the given settings change, the others keep their values (None: the default)."""
     def maps(self) -> Tuple[npt.NDArray[np.float32], npt.NDArray[np.float32]]:
         """The view's (map_x, map_y) for cv2.remap: OpenCV's pixel centres, -1 where the view shows fill."""
+    def source_to_rays(self, points: npt.ArrayLike) -> npt.NDArray[np.float64]:
+        """Source pixels (N x 2) -> unit lens rays (N x 3); NaN where the lens sees nothing."""
+    def rays_to_source(self, rays: npt.ArrayLike) -> npt.NDArray[np.float64]:
+        """Lens rays (N x 3) -> source pixels (N x 2); NaN beyond the lens or the frame."""
+    def output_to_source(self, points: npt.ArrayLike) -> npt.NDArray[np.float64]:
+        """Output pixels (N x 2) -> the source pixels they show; NaN for the fill."""
+    def source_to_output(self, points: npt.ArrayLike) -> npt.NDArray[np.float64]:
+        """Source pixels (N x 2) -> the output pixels that show them; NaN outside the view."""
+    def aim_at_source(self, x: float, y: float) -> Tuple[float, float]:
+        """(yaw, pitch) in degrees that centre the source pixel (x, y)."""
     @property
     def source_size(self) -> Tuple[int, int]: ...
     @property
