@@ -19,17 +19,48 @@ using namespace wrp::lens;
 constexpr int32_t kW = 1920, kH = 1080;
 
 // A 16:9 camera: the default centred circle, or the same lens as OpenCV's
-// fisheye model sees it.
+// fisheye model sees it; the other calibrated models with parameters of the
+// kind their calibrations give, each reaching about the circle's radius at 90
+// degrees, over a 180-degree field.
 LensModel cameraLens(LensProjection projection) {
     LensModel lens = defaultLensModel(kW, kH);
     lens.projection = projection;
-    if (projection == LensProjection::KannalaBrandt) {
-        lens.fx = lens.fy = 345.0;
-        lens.cx = kW / 2.0 - 0.5;
-        lens.cy = kH / 2.0 - 0.5;
-        lens.k[0] = 0.02;
-        lens.k[1] = -0.005;
+    lens.cx = kW / 2.0 - 0.5;
+    lens.cy = kH / 2.0 - 0.5;
+    switch (projection) {
+        case LensProjection::KannalaBrandt:
+            lens.fx = lens.fy = 345.0;
+            lens.k[0] = 0.02;
+            lens.k[1] = -0.005;
+            break;
+        case LensProjection::DoubleSphere:
+            lens.fx = lens.fy = 280.0, lens.xi = -0.2, lens.alpha = 0.59;
+            break;
+        case LensProjection::ExtendedUnified:
+            lens.fx = lens.fy = 340.0, lens.alpha = 0.6, lens.beta = 1.1;
+            break;
+        case LensProjection::Unified:
+            lens.fx = lens.fy = 800.0, lens.xi = 1.5, lens.k[0] = -0.05, lens.k[1] = 0.01;
+            break;
+        case LensProjection::Fov:
+            lens.fx = lens.fy = 344.0, lens.omega = 1.0;
+            break;
+        case LensProjection::Polynomial:
+            lens.polynomial[0] = -345.0, lens.polynomial[2] = 5e-4;
+            break;
+        default: break;
     }
+    return lens;
+}
+
+WRPCLens publicLens(const LensModel& m) {
+    WRPCLens lens;
+    WRPC_DefaultLens(&lens, kW, kH);
+    lens.projection = static_cast<int32_t>(m.projection);
+    lens.fx = m.fx, lens.fy = m.fy, lens.cx = m.cx, lens.cy = m.cy;
+    for (int i = 0; i < 4; ++i) lens.k[i] = m.k[i];
+    lens.xi = m.xi, lens.alpha = m.alpha, lens.beta = m.beta, lens.omegaRadians = m.omega;
+    for (int i = 0; i < 8; ++i) lens.polynomial[i] = m.polynomial[i];
     return lens;
 }
 
@@ -69,11 +100,7 @@ void cameraFlatBuild(benchmark::State& state, LensProjection projection) {
     std::vector<uint8_t> planes(kW * kH * 3 / 2);
     WRPCImage image{WRPC_FORMAT_I420, kW, kH, kW, kW / 2, kW / 2,
                     planes.data(), planes.data() + kW * kH, planes.data() + kW * kH * 5 / 4};
-    WRPCLens lens;
-    WRPC_DefaultLens(&lens, kW, kH);
-    lens.projection = static_cast<int32_t>(projection);
-    lens.fx = model.fx, lens.fy = model.fy, lens.cx = model.cx, lens.cy = model.cy;
-    for (int i = 0; i < 4; ++i) lens.k[i] = model.k[i];
+    const WRPCLens lens = publicLens(model);
     WRPCView view;
     WRPC_DefaultView(&view);
     view.yawDegrees = kYawDeg;
@@ -87,6 +114,41 @@ void cameraFlatBuild(benchmark::State& state, LensProjection projection) {
         state.SkipWithError("configuration refused");
     for (auto _ : state)
         benchmark::DoNotOptimize(WRPC_Configure(handle, &image, &image, &lens, &view, &sampling));
+    WRPC_Destroy(handle);
+}
+
+// The point calls on N points a call, one thread: output pixels to the
+// source pixels they show, source pixels to rays and back.
+void pointCalls(benchmark::State& state, int call) {
+    const WRPCLens lens = publicLens(cameraLens(LensProjection::DoubleSphere));
+    WRPCImage image{WRPC_FORMAT_I420, kW, kH, kW, kW / 2, kW / 2, nullptr, nullptr, nullptr};
+    WRPCView view;
+    WRPC_DefaultView(&view);
+    view.yawDegrees = kYawDeg, view.pitchDegrees = kPitchDeg, view.hfovDegrees = kFlatFovDeg;
+    WRPCSampling sampling;
+    WRPC_DefaultSampling(&sampling);
+    WRPCHandle* handle = nullptr;
+    WRPC_Create(kW, kH, &handle);
+    if (WRPC_Prepare(handle, &image, &image, &lens, &view, &sampling) != WRPC_OK)
+        state.SkipWithError("configuration refused");
+    constexpr int32_t kPoints = 4096;
+    std::vector<double> in(3 * kPoints), out(3 * kPoints);
+    for (int32_t i = 0; i < kPoints; ++i) {  // spread over the frame; rays through the source points
+        in[2 * i] = 0.5 + (i * 7919) % kW;
+        in[2 * i + 1] = 0.5 + (i * 104729) % kH;
+    }
+    if (call == 2) {
+        std::vector<double> rays(3 * kPoints);
+        WRPC_SourceToRays(handle, in.data(), kPoints, rays.data());
+        in = rays;
+    }
+    for (auto _ : state) {
+        if (call == 0) WRPC_OutputToSource(handle, in.data(), kPoints, out.data());
+        if (call == 1) WRPC_SourceToRays(handle, in.data(), kPoints, out.data());
+        if (call == 2) WRPC_RaysToSource(handle, in.data(), kPoints, out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
     WRPC_Destroy(handle);
 }
 
@@ -137,3 +199,20 @@ BENCHMARK_CAPTURE(cameraFlatBuild, orthographic, LensProjection::Orthographic)
     ->Name("CameraFlatBuild1080p/orthographic")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cameraFlatBuild, stereographic, LensProjection::Stereographic)
     ->Name("CameraFlatBuild1080p/stereographic")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, double_sphere_flat, LensProjection::DoubleSphere, ViewProjection::Flat)
+    ->Name("Geometry1080p/double_sphere_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, extended_unified_flat, LensProjection::ExtendedUnified, ViewProjection::Flat)
+    ->Name("Geometry1080p/extended_unified_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, unified_flat, LensProjection::Unified, ViewProjection::Flat)
+    ->Name("Geometry1080p/unified_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, fov_flat, LensProjection::Fov, ViewProjection::Flat)
+    ->Name("Geometry1080p/fov_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(viewBuild, polynomial_flat, LensProjection::Polynomial, ViewProjection::Flat)
+    ->Name("Geometry1080p/polynomial_flat")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, double_sphere, LensProjection::DoubleSphere)
+    ->Name("CameraFlatBuild1080p/double_sphere")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(cameraFlatBuild, extended_unified, LensProjection::ExtendedUnified)
+    ->Name("CameraFlatBuild1080p/extended_unified")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(pointCalls, output_to_source, 0)->Name("Points/output_to_source_double_sphere");
+BENCHMARK_CAPTURE(pointCalls, source_to_rays, 1)->Name("Points/source_to_rays_double_sphere");
+BENCHMARK_CAPTURE(pointCalls, rays_to_source, 2)->Name("Points/rays_to_source_double_sphere");
