@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "lens/calibrated_reference.h"
 #include "lens/geometry.h"
 #include "lens/lens_reference.h"
+#include "simd_levels.h"
 
 namespace {
 
@@ -191,10 +193,18 @@ TEST(CalibratedLens, RowsMatchThePapersFormulasOnRandomViews) {
             Geometry g;
             ASSERT_EQ(prepareGeometry(lens, view, srcW, srcH, dstW, dstH, g), GeometryError::None)
                 << model.name << " trial " << trial;
-            std::vector<float> X(dstW), Y(dstW);
+            std::vector<float> X(dstW), Y(dstW), levelX(dstW), levelY(dstW);
             for (int row = 0; row < dstH; row += 9) {
                 const double centreY = row + 0.5;
-                sourcePositionsOfRow(g, centreY, 0.5, 1.0, dstW, X.data(), Y.data());
+                sourcePositionsOfRow(g, centreY, 0.5, 1.0, dstW, X.data(), Y.data(), wrp::SimdLevel::C);
+                // Every instruction-set level gives the C form's bits.
+                for (wrp::SimdLevel level : wrp_test::levelsHere()) {
+                    sourcePositionsOfRow(g, centreY, 0.5, 1.0, dstW, levelX.data(), levelY.data(), level);
+                    ASSERT_EQ(std::memcmp(levelX.data(), X.data(), sizeof(float) * dstW), 0)
+                        << model.name << " " << wrp_test::nameOf(level);
+                    ASSERT_EQ(std::memcmp(levelY.data(), Y.data(), sizeof(float) * dstW), 0)
+                        << model.name << " " << wrp_test::nameOf(level);
+                }
                 for (int i = 0; i < dstW; ++i) {
                     const ref::Vec v = ref::lensRay(view, dstW, dstH, i + 0.5, centreY);
                     const double ray[3] = {v.x, v.y, v.z};

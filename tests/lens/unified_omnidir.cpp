@@ -66,7 +66,7 @@ TEST(Unified, RowsAgreeWithOmnidirProjectPoints) {
         ASSERT_EQ(prepareGeometry(c.lens, view, kSrcW, kSrcH, kDst, kDst, g), GeometryError::None);
         std::vector<float> X(kDst), Y(kDst);
         for (int row = 0; row < kDst; row += 37) {
-            sourcePositionsOfRow(g, row + 0.5, 0.5, 1.0, kDst, X.data(), Y.data());
+            sourcePositionsOfRow(g, row + 0.5, 0.5, 1.0, kDst, X.data(), Y.data(), wrp::SimdLevel::C);
             for (int i = 0; i < kDst; i += 3) {
                 const cv::Point3d ray((2.0 * (i + 0.5) / kDst - 1) * kHalfView,
                                       (2.0 * (row + 0.5) / kDst - 1) * kHalfView, 1.0);
