@@ -512,6 +512,7 @@ private:
         for (int side = 0; side < 2; ++side) {
             WRPCImage src = r.src, dst = r.dst;
             if (!gArena->map(src, dst, side, gInputCount, data_, size_)) return false;
+            if (side == 0) detectCircle(src);
             expectStatus("WRPC_Correct", WRPC_Correct(handle_, &src, &dst), WRPC_OK);
             std::vector<uint8_t> out = outputBytes(dst);
             if (first && side == 0)
@@ -521,6 +522,21 @@ private:
                                : "the two flushes gave different outputs");
         }
         return true;
+    }
+
+    // The circle detection reads the source's brightness plane, whatever it
+    // holds: a circle inside the frame, or one of its refusals.
+    static void detectCircle(const WRPCImage& src) {
+        WRPCCircle circle{};
+        const int32_t status = WRPC_DetectCircle(&src, 1, &circle);
+        if (status == WRPC_OK) {
+            if (!(circle.centerX > 0 && circle.centerX < src.width && circle.centerY > 0 &&
+                  circle.centerY < src.height && circle.radius > 0 && circle.confidence >= 0.25 &&
+                  circle.confidence <= 1))
+                fail("WRPC_DetectCircle gave a circle outside its promises");
+        } else if (status != WRPC_ERR_NO_CIRCLE && status != WRPC_ERR_SIZE) {
+            fail("WRPC_DetectCircle refused a configured source");
+        }
     }
 
     // Each band into an output of untouched rows: the band's rows equal the
