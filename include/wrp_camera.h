@@ -146,7 +146,9 @@ extern "C" {
 #define WRPC_FORMAT_I422_10 19  /* I422 of 16-bit samples, 10 bits in the bottom */
 #define WRPC_FORMAT_I444_10 20  /* I444 of 16-bit samples, 10 bits in the bottom */
 #define WRPC_FORMAT_GRAY16  21  /* one plane of 16-bit samples */
-#define WRPC_FORMAT_COUNT   22  /* one past the last format number */
+#define WRPC_FORMAT_RGB48   22  /* one plane, 16-bit samples R G B (16-bit pictures) */
+#define WRPC_FORMAT_RGBA64  23  /* one plane, 16-bit samples R G B A */
+#define WRPC_FORMAT_COUNT   24  /* one past the last format number */
 
 /* One frame, or (with null planes) the geometry of one. Strides are in
  * bytes and may be negative (the plane pointer then points at the top row).
@@ -296,7 +298,7 @@ typedef struct WRPCView {
 /* The fill colour is in the format's own samples and units: Y, U, V for YUV
  * formats, R, G, B for RGB ones (alpha opaque), fillY alone for grey; each
  * in 0..255 for 8-bit formats, 0..1023 for 10-bit ones (P010 too) and
- * 0..65535 for GRAY16. It defaults to video-range black (16, 128, 128):
+ * 0..65535 for the 16-bit ones. It defaults to video-range black (16, 128, 128):
  * camera and video YUV is limited range almost always, where Y = 0 lies
  * below black. WRPC_DefaultFormatSampling gives each format's black. */
 typedef struct WRPCSampling {

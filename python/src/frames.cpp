@@ -182,7 +182,9 @@ int32_t FrameLayout::sampleBytes() const {
     case WRPC_FORMAT_I420_10:
     case WRPC_FORMAT_I422_10:
     case WRPC_FORMAT_I444_10:
-    case WRPC_FORMAT_GRAY16: return 2;
+    case WRPC_FORMAT_GRAY16:
+    case WRPC_FORMAT_RGB48:
+    case WRPC_FORMAT_RGBA64: return 2;
     default: return 1;
     }
 }
@@ -194,11 +196,13 @@ int32_t FrameLayout::channels() const {
     case WRPC_FORMAT_YUY2:
     case WRPC_FORMAT_UYVY: return 2;
     case WRPC_FORMAT_RGB24:
-    case WRPC_FORMAT_BGR24: return 3;
+    case WRPC_FORMAT_BGR24:
+    case WRPC_FORMAT_RGB48: return 3;
     case WRPC_FORMAT_RGBA:
     case WRPC_FORMAT_BGRA:
     case WRPC_FORMAT_ARGB:
-    case WRPC_FORMAT_ABGR: return 4;
+    case WRPC_FORMAT_ABGR:
+    case WRPC_FORMAT_RGBA64: return 4;
     default: return 0;
     }
 }

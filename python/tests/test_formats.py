@@ -14,6 +14,7 @@ PICTURES = {
     "rgba": ((121, 161, 4), np.uint8), "bgra": ((121, 161, 4), np.uint8),
     "argb": ((121, 161, 4), np.uint8), "abgr": ((121, 161, 4), np.uint8),
     "gray": ((121, 161), np.uint8), "gray16": ((121, 161), np.uint16),
+    "rgb48": ((121, 161, 3), np.uint16), "rgba64": ((121, 161, 4), np.uint16),
 }
 
 

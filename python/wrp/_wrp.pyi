@@ -15,7 +15,8 @@ Frame = Union[Samples, Tuple[Samples, ...]]
 Number = Union[int, float]
 Pair = Tuple[Number, Number]
 Format = Literal["i420", "yv12", "nv12", "nv21", "nv16", "i422", "i444", "yuy2", "uyvy", "gray", "rgb", "bgr",
-                 "rgba", "bgra", "argb", "abgr", "p010", "i420-10", "i422-10", "i444-10", "gray16"]
+                 "rgba", "bgra", "argb", "abgr", "p010", "i420-10", "i422-10", "i444-10", "gray16",
+                 "rgb48", "rgba64"]
 Lens = Literal["equidistant", "equisolid", "orthographic", "stereographic", "kb", "ds", "eucm", "unified", "fov",
               "polynomial"]
 View = Literal["flat", "equirect", "cylindrical"]

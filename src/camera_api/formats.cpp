@@ -11,7 +11,7 @@ constexpr PixelFormat kFormatRows[] = {
     PixelFormat::UYVY,    PixelFormat::Gray8,   PixelFormat::Rgb24,   PixelFormat::Bgr24,
     PixelFormat::Rgba,    PixelFormat::Bgra,    PixelFormat::Argb,    PixelFormat::Abgr,
     PixelFormat::P010,    PixelFormat::I420P10, PixelFormat::I422P10, PixelFormat::I444P10,
-    PixelFormat::Gray16,
+    PixelFormat::Gray16,  PixelFormat::Rgb48,   PixelFormat::Rgba64,
 };
 constexpr int32_t kFormatCount = static_cast<int32_t>(sizeof kFormatRows / sizeof kFormatRows[0]);
 static_assert(kFormatCount == WRPC_FORMAT_COUNT - 1, "every WRPC_FORMAT_* names a row");

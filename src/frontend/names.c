@@ -60,6 +60,8 @@ static const WRPFName kFormats[] = {
     {WRPC_FORMAT_I422_10, "i422-10", "I422 of 16-bit samples, 10 bits at the bottom"},
     {WRPC_FORMAT_I444_10, "i444-10", "I444 of 16-bit samples, 10 bits at the bottom"},
     {WRPC_FORMAT_GRAY16, "gray16", "16-bit grey"},
+    {WRPC_FORMAT_RGB48, "rgb48", "packed R G B of 16-bit samples"},
+    {WRPC_FORMAT_RGBA64, "rgba64", "packed R G B A of 16-bit samples"},
 };
 
 /* The names follow the family, then what sets the mode apart; modes with
