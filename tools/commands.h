@@ -22,7 +22,7 @@ void note(const Options& options, const std::string& text);
 void noteUnusedParameters(const Options& options, const Target& target);
 // The parameters with the fill's default black in the frames' own levels
 // (the library's default is video black).
-CorrectionParams withBlackFill(CorrectionParams params, Range range);
+CorrectionParams withBlackFill(CorrectionParams params, Range range, int32_t format = 1);
 // Refuses, before any work, an output larger than the tool reads back.
 void requireReadableSize(Size size, const std::string& what);
 // Refuses the positional arguments unless there are exactly `count`.

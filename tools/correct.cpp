@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "progress.h"
 #include "signals.h"
+#include "yuv.h"
 
 namespace wrp_cli {
 
@@ -38,9 +39,31 @@ void noteUnusedParameters(const Options& options, const Target& target) {
     }
 }
 
-CorrectionParams withBlackFill(CorrectionParams params, Range range) {
-    if (!params.given("fill") && range == Range::Full) params.set("fill", {0, 128, 128});
+// Full-range YUV's black is Y 0 (RGB and grey take the format's black, 0, anyway).
+CorrectionParams withBlackFill(CorrectionParams params, Range range, int32_t format) {
+    WRPCSampling black;
+    if (params.given("fill") || range != Range::Full || WRPC_DefaultFormatSampling(&black, format) != WRPC_OK ||
+        black.fillU == 0)
+        return params;
+    params.set("fill", {0, static_cast<double>(black.fillU), static_cast<double>(black.fillV)});
     return params;
+}
+
+// The format the library corrects in: --format, else the input's own; the
+// modes take 8-bit 4:2:0 (I420 unless --format nv12). Another format than
+// the input's is one convertFrame makes.
+int32_t workingFormat(const Options& options, const Target& target, const FrameSource& source) {
+    if (target.mode) {
+        if (options.format && *options.format != WRPC_FORMAT_I420 && *options.format != WRPC_FORMAT_NV12)
+            failUsage(std::string("--format ") + formatName(*options.format) +
+                      ": the modes correct i420 or nv12 frames");
+        return formatOfLayout(options.layout);
+    }
+    const int32_t format = options.format.value_or(source.format());
+    if (format != source.format() && format != WRPC_FORMAT_I420 && format != WRPC_FORMAT_NV12)
+        failUsage(std::string("--format ") + formatName(format) + ": " + source.name() + " holds " +
+                  formatName(source.format()) + " frames, which are converted to i420 or nv12 only");
+    return format;
 }
 void requireReadableSize(Size size, const std::string& what) {
     if (size.width > kMaxSide || size.height > kMaxSide)
@@ -67,15 +90,16 @@ int runCorrect(const Options& given) {
                           "corner; with an output size other than the source's it shows another part");
 
     // The maps are built before the output is created: a refusal touches no file.
+    const int32_t format = workingFormat(options, target, *source);
     std::unique_ptr<Corrector> camera;
     std::unique_ptr<ModeLibraryCorrector> modeLibrary;
     if (options.modeLibrary) {
         modeLibrary = std::make_unique<ModeLibraryCorrector>(outSize);
-        modeLibrary->configureOrFail(*target.mode, options.params, source->size(), outSize, options.layout);
+        modeLibrary->configureOrFail(*target.mode, options.params, source->size(), outSize, layoutOfFormat(format));
     } else {
         camera = std::make_unique<Corrector>(outSize, threadCount(options));
-        camera->configureOrFail(target, withBlackFill(options.params, source->range()), source->size(), outSize,
-                                options.layout);
+        camera->configureOrFail(target, withBlackFill(options.params, source->range(), format), source->size(),
+                                outSize, format);
     }
     const auto correctFrame = [&](YuvFrame& in, YuvFrame& out) {
         if (camera)
@@ -83,14 +107,16 @@ int runCorrect(const Options& given) {
         else
             modeLibrary->correct(in, out);
     };
-    const auto sink = openSink(options.arguments[1], options, *source, outSize);
+    const auto sink = openSink(options.arguments[1], options, *source, outSize, format);
 
-    YuvFrame input, output(outSize.width, outSize.height, options.layout);
+    YuvFrame read, converted, output(outSize.width, outSize.height, format);
     Progress progress(options.quiet ? nullptr : stderr, platform::isTerminal(2),
                       sink->holdsOneFrame() ? std::optional<int64_t>(1) : source->frameCount());
     std::string damage;  // why the input ended early, when it did after good frames
     try {
-        while (!stopRequested() && source->next(input)) {
+        while (!stopRequested() && source->next(read)) {
+            YuvFrame& input = read.format == format ? read : converted;
+            if (read.format != format) convertFrame(read, format, source->range(), converted);
             correctFrame(input, output);
             sink->write(output);
             progress.frameDone();
@@ -109,7 +135,7 @@ int runCorrect(const Options& given) {
     if (sink->holdsOneFrame() && !stopRequested()) {
         bool more = true;
         try {
-            more = source->next(input);
+            more = source->next(read);
         } catch (const DamagedInput&) {  // a damaged second frame is still more than one
         }
         if (more)

@@ -19,19 +19,17 @@ std::string refusedWhat(const Target& target) {
     return target.mode ? "mode " + std::to_string(*target.mode) : std::string("the view");
 }
 
-WRPCImage cameraGeometry(Size size, Layout layout) {
+// Tightly packed planes, as the tool keeps them.
+WRPCImage cameraGeometry(Size size, int32_t format) {
     WRPCImage image{};
-    image.format = layout == Layout::NV12 ? WRPC_FORMAT_NV12 : WRPC_FORMAT_I420;
-    image.width = size.width;
-    image.height = size.height;
-    image.strideY = size.width;
-    const int32_t chromaWidth = (size.width + 1) / 2;
-    image.strideU = image.strideV = layout == Layout::NV12 ? 2 * chromaWidth : chromaWidth;
+    WRPC_DefaultImage(&image, format, size.width, size.height);
     return image;
 }
 
+WRPCImage cameraGeometry(Size size, Layout layout) { return cameraGeometry(size, formatOfLayout(layout)); }
+
 WRPCImage cameraFrame(YuvFrame& frame) {
-    WRPCImage image = cameraGeometry({frame.width, frame.height}, frame.layout);
+    WRPCImage image = cameraGeometry({frame.width, frame.height}, frame.format);
     image.planeY = frame.planeY();
     image.planeU = frame.planeU();
     image.planeV = frame.planeV();
@@ -107,8 +105,8 @@ WRPCLens calibratedLens(const CorrectionParams& params, Size source) {
 }
 
 int32_t Corrector::configure(const Target& target, const CorrectionParams& params, Size source, Size output,
-                             Layout layout) {
-    const WRPCImage src = cameraGeometry(source, layout), dst = cameraGeometry(output, layout);
+                             int32_t format) {
+    const WRPCImage src = cameraGeometry(source, format), dst = cameraGeometry(output, format);
     CorrectionParams targeted = params;
     if (target.mode)
         targeted.set("mode", {static_cast<double>(*target.mode)});
@@ -120,6 +118,7 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
     const int32_t defaults =
         WRPF_MakeRecords(&targeted.values(), source.width, source.height, &lens, &view, &sampling);
     if (defaults != WRPC_OK) return defaults;
+    WRPF_FormatFill(&targeted.values(), format, &sampling);
     if (target.mode) return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
     if (params.calibration) lens = calibratedLens(params, source);
     // The maps are built in bands, one per thread.
@@ -147,8 +146,8 @@ void Corrector::prepareOrFail(const Target& target, const CorrectionParams& para
 }
 
 void Corrector::configureOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,
-                                Layout layout) {
-    const int32_t status = configure(target, params, source, output, layout);
+                                int32_t format) {
+    const int32_t status = configure(target, params, source, output, format);
     if (status != WRPC_OK) failLibrary(refusedWhat(target), statusText(status));
 }
 

@@ -80,10 +80,18 @@ public:
 
     // Builds the maps; returns the library's status (the gallery shows a
     // refusal instead of stopping).
-    int32_t configure(const Target& target, const CorrectionParams& params, Size source, Size output, Layout layout);
+    int32_t configure(const Target& target, const CorrectionParams& params, Size source, Size output,
+                      int32_t format);
+    int32_t configure(const Target& target, const CorrectionParams& params, Size source, Size output, Layout layout) {
+        return configure(target, params, source, output, formatOfLayout(layout));
+    }
     // As configure, but a refusal is a ToolError.
     void configureOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,
-                         Layout layout);
+                         int32_t format);
+    void configureOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,
+                         Layout layout) {
+        configureOrFail(target, params, source, output, formatOfLayout(layout));
+    }
     // Checks and commits a camera view without building its maps (enough
     // for the point calls); a refusal is a ToolError.
     void prepareOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,

@@ -40,7 +40,10 @@ std::vector<std::string> optionWords(const Shot& shot) {
 Picture readPicture(const std::string& path, std::optional<int32_t> lens, Options& options) {
     const auto source = withCircleFound(openSource(path, options), options, nullptr);
     Picture picture{source->name(), lens, source->size(), source->range(), {}};
-    if (!source->next(picture.frame)) failInput(source->name() + " holds no frame");
+    YuvFrame frame;
+    if (!source->next(frame)) failInput(source->name() + " holds no frame");
+    // The sheets show the modes too: every panel corrects the 4:2:0 frame.
+    convertFrame(frame, formatOfLayout(options.layout), picture.range, picture.frame);
     return picture;
 }
 

@@ -18,11 +18,12 @@ namespace {
 
 constexpr const char* kFilesText =
     "IN and OUT are files or - (standard input / output). Types come from the name: .png, .jpg/.jpeg,\n"
-    ".y4m (8-bit 4:2:0), .yuv (raw frames in the --format layout), .i420, .nv12; raw input needs --size.\n"
-    "Standard input is raw with --size, else recognised by its first bytes (PNG, JPEG, Y4M);\n"
-    "standard output is Y4M unless --out-type says otherwise. PNG and JPEG pictures are converted to\n"
-    "YUV 4:2:0 and back with the BT.601 matrix in the --range levels; YUV input reaches the library\n"
-    "untouched. Standard output carries data only: the library's per-frame line is discarded.\n";
+    ".y4m (4:2:0, 4:2:2, 4:4:4, 10-bit, mono), .yuv (raw frames of --format), .i420, .nv12; raw\n"
+    "input needs --size. Standard input is raw with --size, else recognised by its first bytes (PNG,\n"
+    "JPEG, Y4M); standard output is Y4M unless --out-type says otherwise. Frames are corrected in\n"
+    "their own format: pictures in RGB or grey (16-bit PNG as 16-bit), Y4M and raw YUV untouched.\n"
+    "The modes correct 8-bit 4:2:0: pictures are converted with the BT.601 matrix in the --range\n"
+    "levels, as are YUV frames written to PNG or JPEG. Standard output carries data only.\n";
 
 constexpr const char* kGalleryText =
     "Writes into OUTDIR (created if needed), all at once when every file is complete:\n"

@@ -10,6 +10,7 @@
 
 #include "errors.h"
 #include "frame.h"
+#include "wrp_camera.h"
 
 namespace wrp_cli {
 
@@ -154,6 +155,165 @@ std::vector<uint8_t> encodeJpeg(const RgbImage& image, int quality) {
     std::vector<uint8_t> bytes(buffer, buffer + size);
     std::free(buffer);
     return bytes;
+}
+
+// ---- pictures in their own formats --------------------------------------------
+
+bool isPictureFormat(int32_t format) {
+    return format == WRPC_FORMAT_GRAY8 || format == WRPC_FORMAT_GRAY16 || format == WRPC_FORMAT_RGB24 ||
+           format == WRPC_FORMAT_RGB48 || format == WRPC_FORMAT_RGBA || format == WRPC_FORMAT_RGBA64;
+}
+
+namespace {
+
+struct PngReader {
+    const std::vector<uint8_t>* bytes;
+    size_t at = 0;
+};
+
+void readPngBytes(png_structp png, png_bytep out, png_size_t count) {
+    auto* reader = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (count > reader->bytes->size() - reader->at) png_error(png, "the file ends inside the picture");
+    std::memcpy(out, reader->bytes->data() + reader->at, count);
+    reader->at += count;
+}
+
+void writePngBytes(png_structp png, png_bytep data, png_size_t count) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + count);
+}
+
+void flushPng(png_structp) {}
+
+// libpng's own handlers print; the tool says what failed in one line.
+[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+constexpr bool kLittleEndian =
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    false;
+#else
+    true;
+#endif
+
+int32_t samplesOf(int32_t format) {
+    switch (format) {
+    case WRPC_FORMAT_GRAY8:
+    case WRPC_FORMAT_GRAY16: return 1;
+    case WRPC_FORMAT_RGB24:
+    case WRPC_FORMAT_RGB48: return 3;
+    default: return 4;
+    }
+}
+
+bool wide(int32_t format) {
+    return format == WRPC_FORMAT_GRAY16 || format == WRPC_FORMAT_RGB48 || format == WRPC_FORMAT_RGBA64;
+}
+
+// The samples of PNG rows as stored, in native byte order for 16 bits.
+YuvFrame decodePngPicture(const std::vector<uint8_t>& bytes, const std::string& name) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        throw ToolError(kExitInputOutput, "cannot decode PNG: out of memory");
+    }
+    YuvFrame picture;
+    std::vector<png_bytep> rows;
+    std::string problem;
+    PngReader reader{&bytes};
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        failInput(problem.empty() ? name + ": corrupt PNG file" : problem);
+    }
+    if (bytes.size() < 8 || png_sig_cmp(bytes.data(), 0, 8) != 0) {
+        problem = name + ": not a readable PNG file (no PNG signature)";
+        png_error(png, "signature");
+    }
+    png_set_read_fn(png, &reader, readPngBytes);
+    png_read_info(png, info);
+    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    problem = sizeProblem(width, height, name);
+    if (!problem.empty()) png_error(png, "size");
+    const int colour = png_get_color_type(png, info);
+    const int depth = png_get_bit_depth(png, info);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (depth == 16 && kLittleEndian) png_set_swap(png);
+    png_read_update_info(png, info);
+    const int channels = png_get_channels(png, info);
+    const bool sixteen = png_get_bit_depth(png, info) == 16;
+    const int32_t format = channels == 1   ? (sixteen ? WRPC_FORMAT_GRAY16 : WRPC_FORMAT_GRAY8)
+                           : channels == 3 ? (sixteen ? WRPC_FORMAT_RGB48 : WRPC_FORMAT_RGB24)
+                                           : (sixteen ? WRPC_FORMAT_RGBA64 : WRPC_FORMAT_RGBA);
+    picture = YuvFrame(static_cast<int32_t>(width), static_cast<int32_t>(height), format);
+    const size_t rowBytes = picture.planeBytes(0) / height;
+    if (png_get_rowbytes(png, info) != rowBytes) {
+        problem = name + ": unexpected PNG row layout";
+        png_error(png, "rows");
+    }
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y) rows[y] = picture.bytes.data() + y * rowBytes;
+    problem = name + ": corrupt PNG file";
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return picture;
+}
+
+std::vector<uint8_t> encodePngPicture(const YuvFrame& picture) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        throw ToolError(kExitInputOutput, "cannot encode PNG: out of memory");
+    }
+    std::vector<uint8_t> out;
+    std::vector<png_bytep> rows(static_cast<size_t>(picture.height));
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        throw ToolError(kExitInputOutput, "cannot encode PNG");
+    }
+    png_set_write_fn(png, &out, writePngBytes, flushPng);
+    const int32_t samples = samplesOf(picture.format);
+    const int colour = samples == 1 ? PNG_COLOR_TYPE_GRAY : samples == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height),
+                 wide(picture.format) ? 16 : 8, colour, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (wide(picture.format) && kLittleEndian) png_set_swap(png);
+    const size_t rowBytes = picture.planeBytes(0) / static_cast<size_t>(picture.height);
+    for (size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(picture.bytes.data() + y * rowBytes);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+}  // namespace
+
+YuvFrame decodePicture(const std::vector<uint8_t>& bytes, bool png, const std::string& name) {
+    if (png) return decodePngPicture(bytes, name);
+    const RgbImage image = decodeJpeg(bytes, name);
+    YuvFrame picture(image.width, image.height, int32_t{WRPC_FORMAT_RGB24});
+    picture.bytes = image.pixels;
+    return picture;
+}
+
+std::vector<uint8_t> encodePicture(const YuvFrame& picture, bool png, int quality) {
+    if (png) return encodePngPicture(picture);
+    // JPEG: 8-bit RGB; grey as grey levels, the top byte of 16-bit samples, no alpha.
+    RgbImage image(picture.width, picture.height);
+    const int32_t samples = samplesOf(picture.format), bytes = wide(picture.format) ? 2 : 1;
+    const size_t pixels = static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height);
+    for (size_t i = 0; i < pixels; ++i)
+        for (int32_t c = 0; c < 3; ++c) {
+            const size_t at = (i * samples + (samples == 1 ? 0 : c)) * bytes + (bytes == 2 && kLittleEndian ? 1 : 0);
+            image.pixels[3 * i + c] = picture.bytes[at];
+        }
+    return encodeJpeg(image, quality);
 }
 
 }  // namespace wrp_cli

@@ -1,11 +1,13 @@
 #include "media.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "errors.h"
 #include "image_io.h"
 #include "signals.h"
 #include "y4m.h"
+#include "wrp_camera.h"
 #include "yuv.h"
 
 namespace wrp_cli {
@@ -20,16 +22,16 @@ constexpr size_t kMaxImageFileBytes = size_t{1} << 30;
 
 class ImageSource : public FrameSource {
 public:
-    ImageSource(InputStream& input, FileType type, Layout layout, std::optional<Range> range) {
+    ImageSource(InputStream& input, FileType type, std::optional<Range> range) {
         type_ = type;
         name_ = input.name();
         range_ = range.value_or(Range::Full);
         frameCount_ = 1;
         const std::vector<uint8_t> bytes = input.readAll(kMaxImageFileBytes);
         if (bytes.empty()) failInput(name_ + " is empty");
-        const RgbImage image = type == FileType::Png ? decodePng(bytes, name_) : decodeJpeg(bytes, name_);
-        frame_ = rgbToYuv(image, layout, range_);
+        frame_ = decodePicture(bytes, type == FileType::Png, name_);
         size_ = {frame_.width, frame_.height};
+        format_ = frame_.format;
     }
     bool next(YuvFrame& frame) override {
         if (delivered_) return false;
@@ -47,17 +49,15 @@ private:
 // frames ends the stream, anywhere else it is a damaged last frame.
 class StreamSource : public FrameSource {
 protected:
-    StreamSource(std::unique_ptr<InputStream> input, Layout fileLayout, Layout layout)
-        : input_(std::move(input)), fileLayout_(fileLayout), layout_(layout) {
-        name_ = input_->name();
-    }
+    explicit StreamSource(std::unique_ptr<InputStream> input) : input_(std::move(input)) { name_ = input_->name(); }
     // Frames in the rest of the file, each `frameHeader` bytes before its data.
     void countFrames(size_t frameHeader) {
         if (const auto left = input_->bytesLeft())
-            frameCount_ = *left / static_cast<int64_t>(frameHeader + frameBytes(size_.width, size_.height));
+            frameCount_ =
+                *left / static_cast<int64_t>(frameHeader + frameBytes(size_.width, size_.height, format_));
     }
     bool readFrame(YuvFrame& frame) {
-        YuvFrame raw(size_.width, size_.height, fileLayout_);
+        YuvFrame raw(size_.width, size_.height, format_);
         const size_t got = input_->read(raw.bytes.data(), raw.bytes.size());
         if (got < raw.bytes.size()) {
             if (stopRequested()) return false;
@@ -65,24 +65,25 @@ protected:
             endedInside("(" + std::to_string(got) + " of " + std::to_string(raw.bytes.size()) + " bytes)");
         }
         ++frames_;
-        frame = fileLayout_ == layout_ ? std::move(raw) : toLayout(raw, layout_);
+        frame = std::move(raw);
         return true;
     }
     [[noreturn]] void endedInside(const std::string& where) const {
         throw DamagedInput(name_ + " ended inside frame " + std::to_string(frames_ + 1) + " " + where);
     }
     std::unique_ptr<InputStream> input_;
-    Layout fileLayout_, layout_;
     int64_t frames_ = 0;
     bool atFrameBoundary_ = true;  // Y4M: false once a FRAME line was read
 };
 
 class RawSource : public StreamSource {
 public:
-    RawSource(std::unique_ptr<InputStream> input, FileType type, Size size, Layout layout, std::optional<Range> range)
-        : StreamSource(std::move(input), type == FileType::RawNv12 ? Layout::NV12 : Layout::I420, layout) {
+    RawSource(std::unique_ptr<InputStream> input, FileType type, Size size, int32_t format,
+              std::optional<Range> range)
+        : StreamSource(std::move(input)) {
         type_ = type;
         size_ = size;
+        format_ = format;
         range_ = range.value_or(Range::Limited);
         countFrames(0);
     }
@@ -91,8 +92,7 @@ public:
 
 class Y4mSource : public StreamSource {
 public:
-    Y4mSource(std::unique_ptr<InputStream> input, Layout layout, std::optional<Range> range)
-        : StreamSource(std::move(input), Layout::I420, layout) {
+    Y4mSource(std::unique_ptr<InputStream> input, std::optional<Range> range) : StreamSource(std::move(input)) {
         type_ = FileType::Y4m;
         std::string line;
         const size_t magic = std::strlen(kY4mMagic);
@@ -100,6 +100,7 @@ public:
             failInput(name_ + ": not a Y4M stream (no YUV4MPEG2 header line)");
         const Y4mHeader header = parseY4mHeader(line.substr(magic), name_);
         size_ = {header.width, header.height};
+        format_ = header.format;
         range_ = range.value_or(header.range.value_or(Range::Limited));
         y4mTags_ = header.tags;
         countFrames(std::strlen("FRAME\n"));
@@ -140,8 +141,8 @@ std::optional<FileType> sniffType(InputStream& input) {
 std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& options) {
     auto input = std::make_unique<InputStream>(path);
     std::optional<FileType> type = options.inType;
-    if (!type && path != "-") type = fileTypeFromName(path, options.layout);
-    if (!type && options.rawSize) type = options.layout == Layout::NV12 ? FileType::RawNv12 : FileType::RawI420;
+    if (!type && path != "-") type = fileTypeFromName(path, options.format);
+    if (!type && options.rawSize) type = fileTypeFromName("raw.yuv", options.format);
     if (!type) type = sniffType(*input);
     if (!type)
         failInput(input->name() + ": cannot tell the file type (name it .png, .jpg, .y4m, .yuv or .nv12, "
@@ -154,11 +155,13 @@ std::unique_ptr<FrameSource> openSource(const std::string& path, const Options& 
     case FileType::Png:
     case FileType::Jpeg:
         requirePictures(std::string(fileTypeName(*type)) + " input " + input->name());
-        return std::make_unique<ImageSource>(*input, *type, options.layout, options.range);
-    case FileType::Y4m: return std::make_unique<Y4mSource>(std::move(input), options.layout, options.range);
+        return std::make_unique<ImageSource>(*input, *type, options.range);
+    case FileType::Y4m: return std::make_unique<Y4mSource>(std::move(input), options.range);
     case FileType::RawI420:
     case FileType::RawNv12:
-        return std::make_unique<RawSource>(std::move(input), *type, *options.rawSize, options.layout, options.range);
+    case FileType::Raw:
+        return std::make_unique<RawSource>(std::move(input), *type, *options.rawSize,
+                                           rawFormat(*type, options.format), options.range);
     }
     return nullptr;
 }
@@ -173,30 +176,40 @@ public:
     const std::string& name() const override { return file_.name(); }
 
 protected:
-    void put(const YuvFrame& frame, Layout layout) {
-        if (frame.layout == layout) {
+    // The frame in `format`, converted when it comes in another.
+    void put(const YuvFrame& frame, int32_t format, Range range) {
+        if (frame.format == format) {
             file_.write(frame.bytes.data(), frame.bytes.size());
-        } else {
-            const YuvFrame converted = toLayout(frame, layout);
-            file_.write(converted.bytes.data(), converted.bytes.size());
+            return;
         }
+        YuvFrame converted;
+        convertFrame(frame, format, range, converted);
+        file_.write(converted.bytes.data(), converted.bytes.size());
     }
     OutputFile file_;
 };
 
+// Pictures of the picture formats are written as they are (16-bit PNG as
+// 16-bit); other frames as 8-bit RGB.
 class ImageSink : public FileSink {
 public:
     ImageSink(const std::string& path, FileType type, int quality, Range range)
         : FileSink(path), type_(type), quality_(quality), range_(range) {}
     void write(const YuvFrame& frame) override {
-        if (!written_) picture_ = yuvToRgb(frame, range_);
+        if (written_) return;
         written_ = true;
+        if (isPictureFormat(frame.format)) {
+            picture_ = frame;
+            return;
+        }
+        const RgbImage rgb = rgbOf(frame, range_);
+        picture_ = YuvFrame(rgb.width, rgb.height, int32_t{WRPC_FORMAT_RGB24});
+        picture_.bytes = rgb.pixels;
     }
     bool holdsOneFrame() const override { return true; }
     void commit() override {
         if (written_) {
-            const std::vector<uint8_t> bytes =
-                type_ == FileType::Png ? encodePng(picture_) : encodeJpeg(picture_, quality_);
+            const std::vector<uint8_t> bytes = encodePicture(picture_, type_ == FileType::Png, quality_);
             file_.write(bytes.data(), bytes.size());
         }
         file_.commit();
@@ -206,25 +219,31 @@ private:
     FileType type_;
     int quality_;
     Range range_;
-    RgbImage picture_;
+    YuvFrame picture_;
     bool written_ = false;
 };
 
 class RawSink : public FileSink {
 public:
-    RawSink(const std::string& path, FileType type)
-        : FileSink(path), layout_(type == FileType::RawNv12 ? Layout::NV12 : Layout::I420) {}
-    void write(const YuvFrame& frame) override { put(frame, layout_); }
+    RawSink(const std::string& path, int32_t format, Range range) : FileSink(path), format_(format), range_(range) {}
+    void write(const YuvFrame& frame) override { put(frame, format_, range_); }
     void commit() override { file_.commit(); }
 
 private:
-    Layout layout_;
+    int32_t format_;
+    Range range_;
 };
 
 class Y4mSink : public FileSink {
 public:
-    Y4mSink(const std::string& path, Size size, std::vector<std::string> tags, Range range) : FileSink(path) {
-        Y4mHeader header{size.width, size.height, std::move(tags), range};
+    Y4mSink(const std::string& path, Size size, std::vector<std::string> tags, Range range, int32_t format)
+        : FileSink(path), format_(format), range_(range) {
+        Y4mHeader header{size.width, size.height, std::move(tags), range, format};
+        // A 4:2:0 tag passes through to 4:2:0 frames only.
+        if (format != WRPC_FORMAT_I420)
+            header.tags.erase(std::remove_if(header.tags.begin(), header.tags.end(),
+                                             [](const std::string& t) { return t[0] == 'C'; }),
+                              header.tags.end());
         bool hasRate = false;
         for (const std::string& tag : header.tags) hasRate = hasRate || tag[0] == 'F';
         if (!hasRate) header.tags.insert(header.tags.begin(), "F25:1");
@@ -237,27 +256,63 @@ public:
     void write(const YuvFrame& frame) override {
         static const uint8_t kFrameLine[] = {'F', 'R', 'A', 'M', 'E', '\n'};
         file_.write(kFrameLine, sizeof kFrameLine);
-        put(frame, Layout::I420);
+        put(frame, format_, range_);
     }
     void commit() override { file_.commit(); }
+
+private:
+    int32_t format_;
+    Range range_;
 };
+
+bool rgbOrGrey(int32_t format) {
+    return (format >= WRPC_FORMAT_GRAY8 && format <= WRPC_FORMAT_ABGR) || format == WRPC_FORMAT_GRAY16 ||
+           format == WRPC_FORMAT_RGB48 || format == WRPC_FORMAT_RGBA64;
+}
+
+// What a file type holds of frames in `format`: the format itself, or the one
+// it is converted to; 0 when it cannot.
+int32_t writtenFormat(FileType type, int32_t format, std::optional<int32_t> yuvFormat) {
+    switch (type) {
+    case FileType::Png:
+    case FileType::Jpeg: return format;  // as a picture, or as RGB
+    case FileType::Y4m:
+        if (y4mColourSpace(format)) return format;
+        // NV12 as I420; pictures through the matrix.
+        return format == WRPC_FORMAT_NV12 || rgbOrGrey(format) ? WRPC_FORMAT_I420 : 0;
+    default: {
+        const int32_t raw = rawFormat(type, yuvFormat ? yuvFormat : std::optional<int32_t>(format));
+        if (raw == format) return raw;
+        // Raw 4:2:0 takes 4:2:0 and pictures.
+        const bool fourTwoZero = raw == WRPC_FORMAT_I420 || raw == WRPC_FORMAT_NV12;
+        const bool convertible = format == WRPC_FORMAT_I420 || format == WRPC_FORMAT_NV12 || rgbOrGrey(format);
+        return fourTwoZero && convertible ? raw : 0;
+    }
+    }
+}
 
 }  // namespace
 
 std::unique_ptr<FrameSink> openSink(const std::string& path, const Options& options, const FrameSource& source,
-                                    Size outputSize) {
+                                    Size outputSize, int32_t format) {
     std::optional<FileType> type = options.outType;
-    if (!type) type = path == "-" ? FileType::Y4m : fileTypeFromName(path, options.layout);
+    if (!type) type = path == "-" ? FileType::Y4m : fileTypeFromName(path, options.format ? options.format : format);
     if (!type)
         failUsage(path + ": cannot tell the output type (name it .png, .jpg, .y4m, .yuv or .nv12, or give --out-type)");
+    const int32_t written = writtenFormat(*type, format, options.format);
+    if (written == 0)
+        failUsage(std::string("cannot write ") + formatName(format) + " frames as " + fileTypeName(*type) + " (" +
+                  path + ")");
     switch (*type) {
     case FileType::Png:
     case FileType::Jpeg:
         requirePictures(std::string(fileTypeName(*type)) + " output " + path);
         return std::make_unique<ImageSink>(path, *type, options.jpegQuality, source.range());
-    case FileType::Y4m: return std::make_unique<Y4mSink>(path, outputSize, source.y4mTags(), source.range());
+    case FileType::Y4m:
+        return std::make_unique<Y4mSink>(path, outputSize, source.y4mTags(), source.range(), written);
     case FileType::RawI420:
-    case FileType::RawNv12: return std::make_unique<RawSink>(path, *type);
+    case FileType::RawNv12:
+    case FileType::Raw: return std::make_unique<RawSink>(path, written, source.range());
     }
     return nullptr;
 }

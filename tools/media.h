@@ -1,7 +1,9 @@
-// Frame sources (PNG, JPEG, Y4M, raw I420/NV12, from a file or standard
-// input) and frame sinks (the same types, to a file or standard output).
-// Sources deliver frames in the layout the library works in; sinks convert
-// as their file type needs.
+// Frame sources (PNG, JPEG, Y4M, raw frames, from a file or standard input)
+// and frame sinks (the same types, to a file or standard output). Sources
+// deliver frames in their own format (a picture's RGB or grey, a Y4M's
+// colour space, the raw format); sinks write frames of any format their
+// file type holds, converting where it needs (YUV to RGB for pictures, RGB
+// to I420 for Y4M).
 #pragma once
 
 #include <memory>
@@ -32,6 +34,8 @@ public:
     std::optional<int64_t> frameCount() const { return frameCount_; }
     // Y4M tags other than the size and range, passed on to a Y4M output.
     const std::vector<std::string>& y4mTags() const { return y4mTags_; }
+    // The format of the frames next() delivers (WRPC_FORMAT_*).
+    int32_t format() const { return format_; }
 
 protected:
     Size size_;
@@ -40,6 +44,7 @@ protected:
     std::optional<int64_t> frameCount_;
     std::string name_;
     std::vector<std::string> y4mTags_;
+    int32_t format_ = 1;  // WRPC_FORMAT_I420
 };
 
 // Opens `path` ("-": standard input) and reads as far as needed to know the
@@ -59,9 +64,10 @@ public:
 };
 
 // The type comes from --out-type, else the name; standard output ("-")
-// defaults to Y4M. The file is created (under its temporary name) at once,
+// defaults to Y4M. Frames come in `format`; one the file type cannot hold
+// is refused here. The file is created (under its temporary name) at once,
 // so an unwritable destination fails before any work.
 std::unique_ptr<FrameSink> openSink(const std::string& path, const Options& options, const FrameSource& source,
-                                    Size outputSize);
+                                    Size outputSize, int32_t format);
 
 }  // namespace wrp_cli

@@ -20,13 +20,22 @@ const char* fileTypeName(FileType type) {
     case FileType::Y4m: return "y4m";
     case FileType::RawI420: return "i420";
     case FileType::RawNv12: return "nv12";
+    case FileType::Raw: return "raw";
     }
     return "";
 }
 
-bool isRaw(FileType type) { return type == FileType::RawI420 || type == FileType::RawNv12; }
+bool isRaw(FileType type) {
+    return type == FileType::RawI420 || type == FileType::RawNv12 || type == FileType::Raw;
+}
 
-std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayout) {
+int32_t rawFormat(FileType type, std::optional<int32_t> yuvFormat) {
+    if (type == FileType::RawNv12) return WRPC_FORMAT_NV12;
+    if (type == FileType::Raw && yuvFormat) return *yuvFormat;
+    return WRPC_FORMAT_I420;
+}
+
+std::optional<FileType> fileTypeFromName(const std::string& path, std::optional<int32_t> yuvFormat) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return std::nullopt;
     std::string extension = path.substr(dot + 1);
@@ -36,7 +45,10 @@ std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayo
     if (extension == "y4m") return FileType::Y4m;
     if (extension == "i420") return FileType::RawI420;
     if (extension == "nv12") return FileType::RawNv12;
-    if (extension == "yuv") return yuvLayout == Layout::NV12 ? FileType::RawNv12 : FileType::RawI420;
+    if (extension == "yuv") {
+        if (!yuvFormat || *yuvFormat == WRPC_FORMAT_I420) return FileType::RawI420;
+        return *yuvFormat == WRPC_FORMAT_NV12 ? FileType::RawNv12 : FileType::Raw;
+    }
     return std::nullopt;
 }
 
@@ -188,17 +200,22 @@ Size parseSize(const std::string& option, const std::string& text, int32_t min, 
     return size;
 }
 
-Layout parseLayout(const std::string& option, const std::string& text) {
-    if (text == "i420") return Layout::I420;
-    if (text == "nv12") return Layout::NV12;
-    failUsage(option + ": '" + text + "' is not i420 or nv12");
+int32_t parseFormat(const std::string& option, const std::string& text) {
+    int32_t format = 0;
+    if (WRPF_ValueOf(WRPF_NAMES_FORMAT, text.c_str(), &format)) return format;
+    int32_t count = 0;
+    const WRPFName* names = WRPF_Names(WRPF_NAMES_FORMAT, &count);
+    std::string list;
+    for (int32_t i = 0; i < count; ++i) list += std::string(i ? ", " : "") + names[i].name;
+    failUsage(option + ": '" + text + "' is not a format (" + list + ")");
 }
 
 FileType parseFileType(const std::string& option, const std::string& text) {
-    for (FileType type : {FileType::Png, FileType::Jpeg, FileType::Y4m, FileType::RawI420, FileType::RawNv12})
+    for (FileType type : {FileType::Png, FileType::Jpeg, FileType::Y4m, FileType::RawI420, FileType::RawNv12,
+                          FileType::Raw})
         if (text == fileTypeName(type)) return type;
     if (text == "jpg") return FileType::Jpeg;
-    failUsage(option + ": '" + text + "' is not png, jpeg, y4m, i420 or nv12");
+    failUsage(option + ": '" + text + "' is not png, jpeg, y4m, i420, nv12 or raw");
 }
 
 Range parseRange(const std::string& option, const std::string& text) {
@@ -329,10 +346,15 @@ const std::vector<OptionRule>& optionRules() {
                                      "shorter side, other modes the source's size)",
           kForTargets},
          [](Options& o, const std::string& n, const std::string& v) { o.outSize = parseSize(n, v, 2, true); }},
-        {{"--format", "", "i420|nv12", "layout of the frames the library corrects (its formats 1 and 3) and of "
-                                       ".yuv files; default i420",
+        {{"--format", "", "NAME", "format of the frames the library corrects and of .yuv files (i420, nv12, "
+                                  "nv16, i422, i444, yuy2, uyvy, p010, i420-10, rgb, bgr, rgba, gray, gray16, ...); default "
+                                  "the input's own (a picture's RGB or grey, a Y4M's colour space, i420 for raw "
+                                  "frames); the modes correct i420 or nv12",
           kForCorrections},
-         [](Options& o, const std::string& n, const std::string& v) { o.layout = parseLayout(n, v); }},
+         [](Options& o, const std::string& n, const std::string& v) {
+             o.format = parseFormat(n, v);
+             o.layout = layoutOfFormat(*o.format);
+         }},
         {{"--range", "", "limited|full", "video levels of the YUV frames, for the conversion to and from PNG and "
                                          "JPEG; default: a Y4M input's XCOLORRANGE tag, else limited for Y4M and "
                                          "raw input (ffmpeg's yuv420p), full for pictures",

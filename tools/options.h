@@ -15,12 +15,16 @@
 namespace wrp_cli {
 
 // File types, from the name or from --in-type / --out-type.
-enum class FileType { Png, Jpeg, Y4m, RawI420, RawNv12 };
+// Raw: frames of --format (any of the library's formats, from .yuv files).
+enum class FileType { Png, Jpeg, Y4m, RawI420, RawNv12, Raw };
 
 const char* fileTypeName(FileType type);
 bool isRaw(FileType type);
-// By extension: .png, .jpg/.jpeg, .y4m, .yuv (raw in `yuvLayout`), .i420, .nv12.
-std::optional<FileType> fileTypeFromName(const std::string& path, Layout yuvLayout);
+// By extension: .png, .jpg/.jpeg, .y4m, .yuv (raw in `yuvFormat`, I420 when
+// not given), .i420, .nv12.
+std::optional<FileType> fileTypeFromName(const std::string& path, std::optional<int32_t> yuvFormat);
+// The format raw frames of a type hold (Raw: `yuvFormat`).
+int32_t rawFormat(FileType type, std::optional<int32_t> yuvFormat);
 
 // The command-line names of the camera library's enumerations ("?" for
 // none): view kinds (WRPC_VIEW_FLAT..CYLINDRICAL), lenses, mounts, interpolations.
@@ -44,7 +48,8 @@ struct Options {
     std::optional<Size> outSize;
     std::optional<Size> rawSize;         // --size, for raw input
     std::optional<FileType> inType, outType;
-    Layout layout = Layout::I420;        // --format: frames handed to the library, and .yuv files
+    Layout layout = Layout::I420;        // the 4:2:0 layout pictures are converted to for the modes
+    std::optional<int32_t> format;       // --format: frames handed to the library, and .yuv files
     std::optional<Range> range;          // --range; else each input kind's own (media.h)
     int jpegQuality = 90;
     std::optional<std::string> calibrationPath, camera;  // --calibration FILE, --camera camN

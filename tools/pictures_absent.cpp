@@ -27,4 +27,16 @@ std::vector<uint8_t> encodeJpeg(const RgbImage&, int) {
     return {};
 }
 
+YuvFrame decodePicture(const std::vector<uint8_t>&, bool png, const std::string& name) {
+    requirePictures(std::string(png ? "png" : "jpeg") + " input " + name);
+    return {};
+}
+
+std::vector<uint8_t> encodePicture(const YuvFrame&, bool png, int) {
+    requirePictures(png ? "png output" : "jpeg output");
+    return {};
+}
+
+bool isPictureFormat(int32_t) { return false; }
+
 }  // namespace wrp_cli
