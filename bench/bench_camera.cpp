@@ -178,6 +178,96 @@ void OpenCVRemapLinear(benchmark::State& state) {
 }
 BENCHMARK(OpenCVRemapLinear)->Unit(benchmark::kMillisecond);
 
+// ---- Formats beside cv::remap ---------------------------------------------------
+// A frame of any format, tightly packed, every byte from a smooth pattern
+// (16-bit samples masked to their format's bits by nothing: the kernels'
+// work does not depend on the values).
+struct AnyFrame {
+    WRPCImage image{};
+    std::vector<uint8_t> planes[3];
+    AnyFrame(int32_t format, int32_t width, int32_t height) {
+        WRPC_DefaultImage(&image, format, width, height);
+        uint8_t** pointers[] = {&image.planeY, &image.planeU, &image.planeV};
+        for (int32_t p = 0; p < 3; ++p) {
+            int32_t rowBytes = 0, rows = 0;
+            WRPC_PlaneSize(&image, p, &rowBytes, &rows);
+            planes[p].resize(static_cast<size_t>(rowBytes) * rows);
+            for (size_t i = 0; i < planes[p].size(); ++i) planes[p][i] = static_cast<uint8_t>(i * 7 + i / 997);
+            *pointers[p] = planes[p].empty() ? nullptr : planes[p].data();
+        }
+    }
+};
+
+// Side of the 16:9 frame of an argument: 1080 or 2160 rows.
+int32_t widthOf(int64_t rows) { return static_cast<int32_t>(rows * 16 / 9); }
+
+// One format at one size, the flat view of CameraBilinear (no fill), one
+// thread; bytes processed are the output frame's.
+void CameraFormat(benchmark::State& state) {
+    const int32_t format = static_cast<int32_t>(state.range(0));
+    const int32_t interpolation = static_cast<int32_t>(state.range(1));
+    const int32_t h = static_cast<int32_t>(state.range(2)), w = widthOf(h);
+    AnyFrame src(format, w, h), dst(format, w, h);
+    WRPCHandle* handle = nullptr;
+    WRPC_Create(w, h, &handle);
+    WRPCLens lens;
+    WRPCView view;
+    WRPCSampling sampling;
+    WRPC_DefaultLens(&lens, w, h);
+    WRPC_DefaultView(&view);
+    WRPC_DefaultFormatSampling(&sampling, format);
+    sampling.interpolation = interpolation;
+    if (WRPC_Configure(handle, &src.image, &dst.image, &lens, &view, &sampling) != WRPC_OK)
+        state.SkipWithError("refused");
+    for (auto _ : state) benchmark::DoNotOptimize(WRPC_Correct(handle, &src.image, &dst.image));
+    state.SetBytesProcessed(state.iterations() *
+                            static_cast<int64_t>(dst.planes[0].size() + dst.planes[1].size() + dst.planes[2].size()));
+    WRPC_Destroy(handle);
+}
+BENCHMARK(CameraFormat)
+    ->ArgNames({"format", "bilinear", "rows"})
+    ->ArgsProduct({{WRPC_FORMAT_I420, WRPC_FORMAT_NV12, WRPC_FORMAT_NV16, WRPC_FORMAT_YUY2, WRPC_FORMAT_BGR24,
+                    WRPC_FORMAT_RGBA, WRPC_FORMAT_P010},
+                   {0, 1},
+                   {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
+
+// cv::remap of a BGR frame over the same positions (CV_16SC2 maps and their
+// interpolation table, one thread), INTER_NEAREST and INTER_LINEAR.
+void OpenCVRemapBGR(benchmark::State& state) {
+    cv::setNumThreads(1);
+    const int32_t h = static_cast<int32_t>(state.range(1)), w = widthOf(h);
+    AnyFrame src(WRPC_FORMAT_BGR24, w, h), dst(WRPC_FORMAT_BGR24, w, h);
+    WRPCHandle* handle = nullptr;
+    WRPC_Create(w, h, &handle);
+    WRPCLens lens;
+    WRPCView view;
+    WRPCSampling sampling;
+    WRPC_DefaultLens(&lens, w, h);
+    WRPC_DefaultView(&view);
+    WRPC_DefaultFormatSampling(&sampling, WRPC_FORMAT_BGR24);
+    WRPC_Configure(handle, &src.image, &dst.image, &lens, &view, &sampling);
+    cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1), map16, table;
+    for (int row = 0; row < h; ++row)
+        WRPC_SourcePositions(handle, row, mx.ptr<float>(row), my.ptr<float>(row));
+    mx -= 0.5f;  // OpenCV's sample centres lie on integers
+    my -= 0.5f;
+    cv::convertMaps(mx, my, map16, table, CV_16SC2);
+    const cv::Mat in(h, w, CV_8UC3, src.planes[0].data());
+    cv::Mat out(h, w, CV_8UC3, dst.planes[0].data());
+    const int interpolation = state.range(0) ? cv::INTER_LINEAR : cv::INTER_NEAREST;
+    for (auto _ : state) {
+        cv::remap(in, out, map16, table, interpolation, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(dst.planes[0].size()));
+    WRPC_Destroy(handle);
+}
+BENCHMARK(OpenCVRemapBGR)
+    ->ArgNames({"bilinear", "rows"})
+    ->ArgsProduct({{0, 1}, {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
+
 // Threads that each correct one band of every frame: started once, each
 // pinned to its own CPU of the process's set (on Linux), woken per frame
 // through a frame counter they spin on, the caller's thread taking band 0. Each band's

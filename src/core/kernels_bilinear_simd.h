@@ -18,5 +18,10 @@ int32_t bilinearPlaneVectors_SSE2(const int32_t*, const uint32_t*, int32_t, cons
                                   uint8_t*);
 int32_t bilinearPairsVectors_SSE2(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
                                   uint8_t*);
+// Packed 8-bit pixels of 3 and 4 samples, every byte a sample (kernels_samples.cpp).
+int32_t bilinearPixel3Vectors_SSE2(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                                   uint8_t*);
+int32_t bilinearPixel4Vectors_SSE2(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                                   uint8_t*);
 
 }  // namespace wrp

@@ -107,4 +107,66 @@ int32_t WRP_SIMD_FORM(bilinearPairsVectors)(const int32_t* entry, const uint32_t
     return x;
 }
 
+namespace {
+
+// The neighbourhood row of one packed pixel, its `Bytes` samples and those
+// of the pixel on its right (loaded without a byte beyond them), as the
+// pairs (s0, s0'), (s1, s1'), ... in 16-bit lanes: one blend4 gives the
+// pixel's samples.
+template <int Bytes>
+inline __m128i pixelPairs(const uint8_t* p) {
+    __m128i row;
+    if (Bytes == 4) {
+        row = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    } else {
+        // Put together in registers (the 4 bytes at p and the 2 after): a
+        // narrow store and a wide load of the same bytes would stall store
+        // forwarding, and 8 bytes would read past the neighbourhood.
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 2);
+        row = _mm_cvtsi64_si128(static_cast<long long>(low | uint64_t{high} << 32));
+    }
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi8(row, _mm_srli_epi64(row, 8 * Bytes)), _mm_setzero_si128());
+}
+
+// Packed pixels of `Bytes` samples (RGB, RGBA and their orders), every byte
+// a sample: one pixel per blend4, two pixels a store.
+template <int Bytes>
+int32_t pixelVectors(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                     std::ptrdiff_t inStride, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 2 <= count; x += 2) {
+        const uint8_t* p = in + entry[x];
+        const uint8_t* q = in + entry[x + 1];
+        const __m128i first = blend4(pixelPairs<Bytes>(p), pixelPairs<Bytes>(p + inStride),
+                                     _mm_set1_epi32(static_cast<int32_t>(weights[x])));
+        const __m128i second = blend4(pixelPairs<Bytes>(q), pixelPairs<Bytes>(q + inStride),
+                                      _mm_set1_epi32(static_cast<int32_t>(weights[x + 1])));
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), _mm_setzero_si128());
+        if (Bytes == 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), bytes);
+        } else {
+            const uint64_t both = static_cast<uint64_t>(_mm_cvtsi128_si64(bytes));
+            const uint32_t one = static_cast<uint32_t>(both), two = static_cast<uint32_t>(both >> 32);
+            std::memcpy(out + Bytes * x, &one, Bytes);
+            std::memcpy(out + Bytes * (x + 1), &two, Bytes);
+        }
+    }
+    return x;
+}
+
+}  // namespace
+
+int32_t WRP_SIMD_FORM(bilinearPixel3Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                             const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return pixelVectors<3>(entry, weights, count, in, inStride, out);
+}
+
+int32_t WRP_SIMD_FORM(bilinearPixel4Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                             const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return pixelVectors<4>(entry, weights, count, in, inStride, out);
+}
+
 }  // namespace wrp

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kernels.h"
+#include "kernels_bilinear_simd.h"
 
 namespace wrp {
 
@@ -38,6 +39,7 @@ inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t 
 template <typename T, int Count>
 struct Pixels {
     const PixelSamples& layout;
+    BilinearRunVectors vectors = nullptr;  // the level's vectors of dense runs, where the layout has them
 
     void fill(uint8_t* out, int32_t from, int32_t to) const {
         for (int32_t x = from; x < to; ++x) {
@@ -103,22 +105,62 @@ struct Pixels {
         for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width, weights += map.width) {
             const RowSpan s = map.spans[y];
             fill(out, 0, s.begin);
-            bilinearRun(entry, weights, s.begin, s.end, !s.dense, in, inStride, out);
+            int32_t from = s.begin;
+            if (s.dense && vectors)
+                from += vectors(entry + s.begin, weights + s.begin, s.end - s.begin, in, inStride,
+                                pixelAt(out, s.begin));
+            bilinearRun(entry, weights, from, s.end, !s.dense, in, inStride, out);
             fill(out, s.end, map.width);
         }
     }
 };
 
-// Calls f with the Pixels of the layout's sample type and count.
+// Calls f with the Pixels of the layout's sample type and count (and the
+// vectors of its dense bilinear runs).
 template <typename F>
-void withPixels(const PixelSamples& layout, F&& f) {
+void withPixels(const PixelSamples& layout, BilinearRunVectors vectors, F&& f) {
     const bool wide = layout.sampleBytes == 2;
     switch (layout.count) {
         case 1: return wide ? f(Pixels<uint16_t, 1>{layout}) : f(Pixels<uint8_t, 1>{layout});
         case 2: return wide ? f(Pixels<uint16_t, 2>{layout}) : f(Pixels<uint8_t, 2>{layout});
-        case 3: return wide ? f(Pixels<uint16_t, 3>{layout}) : f(Pixels<uint8_t, 3>{layout});
-        default: return wide ? f(Pixels<uint16_t, 4>{layout}) : f(Pixels<uint8_t, 4>{layout});
+        case 3: return wide ? f(Pixels<uint16_t, 3>{layout}) : f(Pixels<uint8_t, 3>{layout, vectors});
+        default: return wide ? f(Pixels<uint16_t, 4>{layout}) : f(Pixels<uint8_t, 4>{layout, vectors});
     }
+}
+
+template <typename F>
+void withPixels(const PixelSamples& layout, F&& f) {
+    withPixels(layout, nullptr, f);
+}
+
+// The C form of the packed pixels' vectors: none, the C loop takes the run.
+int32_t bilinearPixelVectors_C(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                               uint8_t*) {
+    return 0;
+}
+
+// SSE2's forms serve the wider levels too.
+constexpr KernelForms<BilinearRunVectors> kPixel3Vectors = {
+    bilinearPixelVectors_C,
+    WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
+};
+constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = {
+    bilinearPixelVectors_C,
+    WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
+};
+
+// 8-bit packed pixels whose every byte is a sample (RGB24, RGBA and their
+// orders): the vectors blend whole pixels.
+BilinearRunVectors pixelVectorsOf(const PixelSamples& l, SimdLevel level) {
+    if (l.sampleBytes != 1 || l.pixelBytes != l.count || (l.count != 3 && l.count != 4)) return nullptr;
+    int32_t seen = 0;
+    for (int32_t c = 0; c < l.count; ++c) seen |= 1 << l.offsets[c];
+    if (seen != (1 << l.count) - 1) return nullptr;
+    return kernelForLevel(l.count == 3 ? kPixel3Vectors : kPixel4Vectors, level);
 }
 
 // The layouts the 8-bit plane and pair kernels already serve: one byte per
@@ -151,7 +193,7 @@ void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout,
     if (isBytePairs(layout))
         return copyPairsBilinear(map, in, inStride, out, outStride, fillByte(layout, 0),
                                  fillByte(layout, 1));
-    withPixels(layout,
+    withPixels(layout, pixelVectorsOf(layout, map.level),
                [&](const auto& pixels) { pixels.bilinearRows(map, in, inStride, out, outStride); });
 }
 
