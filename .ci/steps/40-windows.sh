@@ -78,4 +78,14 @@ if ! diff "$build/maps-native.txt" "$build/maps-windows.txt"; then
   exit 1
 fi
 echo "maps identical natively and under Wine: $(grep -c 'status 0 ' "$build/maps-native.txt") initialisations"
+# The camera DLL's frames of every pixel format, nearest and bilinear: the
+# same bytes natively and under Wine.
+cmake --build --preset release --target wrp_camera_frame_digest -j2
+build/tests/camera/wrp_camera_frame_digest > "$build/frames-native.txt"
+wine "$build/tests/camera/wrp_camera_frame_digest.exe" | tr -d '\r' > "$build/frames-windows.txt"
+if ! diff "$build/frames-native.txt" "$build/frames-windows.txt"; then
+  echo "the Windows camera DLL gives other frames than the native build (lines above)" >&2
+  exit 1
+fi
+echo "frames identical natively and under Wine: $(grep -c 'status 0 ' "$build/frames-native.txt") corrections"
 echo "40-windows: done in $(( $(date +%s) - start )) s"
