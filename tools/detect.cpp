@@ -14,6 +14,7 @@
 #include "corrector.h"
 #include "errors.h"
 #include "streams.h"
+#include "yuv.h"
 
 namespace wrp_cli {
 
@@ -32,6 +33,7 @@ public:
         frameCount_ = rest_->frameCount();
         name_ = rest_->name();
         y4mTags_ = rest_->y4mTags();
+        format_ = rest_->format();
     }
     bool next(YuvFrame& frame) override {
         if (index_ < held_.size()) {
@@ -72,8 +74,26 @@ struct Found {
     size_t frames;
 };
 
-Found findCircle(const std::vector<YuvFrame>& frames, const std::string& what) {
-    if (frames.empty()) failInput(what + " holds no frame");
+// Whether plane 0 of a format is 8-bit luma (or grey), one byte a pixel.
+bool lumaFirst(int32_t format) {
+    switch (format) {
+    case WRPC_FORMAT_I420: case WRPC_FORMAT_YV12: case WRPC_FORMAT_NV12: case WRPC_FORMAT_NV21:
+    case WRPC_FORMAT_NV16: case WRPC_FORMAT_I422: case WRPC_FORMAT_I444: case WRPC_FORMAT_GRAY8: return true;
+    default: return false;
+    }
+}
+
+Found findCircle(const std::vector<YuvFrame>& given, const std::string& what) {
+    if (given.empty()) failInput(what + " holds no frame");
+    // Pictures and packed or wide formats through the matrix, to 8-bit luma.
+    std::vector<YuvFrame> frames;
+    for (const YuvFrame& frame : given) {
+        frames.emplace_back();
+        if (lumaFirst(frame.format))
+            frames.back() = frame;
+        else
+            convertFrame(frame, WRPC_FORMAT_I420, Range::Full, frames.back());
+    }
     std::vector<WRPCImage> images;
     for (const YuvFrame& frame : frames) {
         WRPCImage image{};
