@@ -65,6 +65,7 @@ void detectHough(benchmark::State& state) {
     const circle_frames::Settings& s = c.settings;
     const cv::Mat luma(s.height, s.width, CV_8UC1, const_cast<uint8_t*>(c.luma.data()));
     std::vector<cv::Vec3f> circles;
+    cv::setNumThreads(1);  // one thread, as the library's detection runs
     for (auto _ : state) {
         cv::HoughCircles(luma, circles, cv::HOUGH_GRADIENT, 2.0, s.width, 100.0, 30.0,
                          static_cast<int>(0.8 * s.radius), static_cast<int>(1.2 * s.radius));
