@@ -76,6 +76,9 @@ GST_ELEMENT_REGISTER_DEFINE_WITH_CODE (wrpcorrect, "wrpcorrect",
         "fisheye correction"));
 
 static const char kRefusedSettings[] = "The camera library refused the settings";
+/* aim_handle's answer when the calibration file was refused (and said so):
+ * not a library status. */
+enum { kCalibrationRefused = 1 };
 
 static void
 post_refusal (GstWrpCorrect * self, const char *what, gint status)
@@ -226,8 +229,19 @@ aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
     .src = self->src_geometry,
     .dst = self->dst_geometry,
   };
-  wrp_settings_to_records (settings, aim->src.format, aim->src.width,
-      aim->src.height, &aim->lens, &aim->view, &aim->sampling);
+  gchar *note = NULL;
+  const gboolean calibrated = wrp_settings_to_records (settings,
+      aim->src.format, aim->src.width, aim->src.height, &aim->lens, &aim->view,
+      &aim->sampling, &note);
+  if (!calibrated) {
+    GST_ELEMENT_ERROR (self, RESOURCE, SETTINGS,
+        ("The calibration file was refused: %s", note), (NULL));
+    g_free (note);
+    return kCalibrationRefused;
+  }
+  if (note)
+    GST_INFO_OBJECT (self, "calibration: %s", note);
+  g_free (note);
   if (aim->view.kind == WRPC_VIEW_MODE) {
     wrp_band_job_init (job, prepare_whole, aim, aim->dst.height, 1);
     return WRPC_OK;
@@ -289,7 +303,8 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
   if (status != WRPC_OK) {
     /* Nothing may go through half-built maps. */
     release_handles (self);
-    post_refusal (self, kRefusedSettings, status);
+    if (status != kCalibrationRefused)
+      post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
   self->shown_generation = generation;
@@ -325,7 +340,8 @@ follow_settings (GstWrpCorrect * self)
   const gint status = aim_handle (self, self->handles[self->shown ^ 1],
       &settings, &self->building_aim, &self->build_job);
   if (status != WRPC_OK) {
-    post_refusal (self, kRefusedSettings, status);
+    if (status != kCalibrationRefused)
+      post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
   self->building_generation = generation;
@@ -510,7 +526,7 @@ gst_wrp_correct_fixate_caps (GstBaseTransform * trans,
     WRPCView view;
     WRPCSampling sampling;
     wrp_settings_to_records (&settings, 0, srcWidth, srcHeight, &lens, &view,
-        &sampling);
+        &sampling, NULL);
     int32_t width, height;
     if (WRPC_DefaultOutputSize (&view, srcWidth, srcHeight, &width,
             &height) == WRPC_OK) {

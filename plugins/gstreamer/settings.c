@@ -1,5 +1,7 @@
 #include "settings.h"
 
+#include "calibration.h"
+
 #include <math.h>
 #include <string.h>
 
@@ -10,11 +12,14 @@
 typedef struct {
   const char *name;
   const char *blurb;
-  const WRPFParameter *row;     /* NULL: threads */
+  const WRPFParameter *row;     /* NULL: the element's own (index: PROP_OWN_*) */
   gint index;                   /* of the value within the row */
 } Property;
 
-#define MAX_PROPERTIES (2 * WRPF_MAX_PARAMETERS * WRPF_MAX_VALUES + 1)
+/* The element's own properties, beside the table's. */
+enum { PROP_OWN_THREADS, PROP_OWN_CALIBRATION, PROP_OWN_CAMERA };
+
+#define MAX_PROPERTIES (2 * WRPF_MAX_PARAMETERS * WRPF_MAX_VALUES + 3)
 
 /* Filled once, at class initialisation, and read-only afterwards. */
 static Property properties[MAX_PROPERTIES];
@@ -129,7 +134,13 @@ list_properties (void)
     }
   }
   add_property ("threads", "Output bands per frame, one worker thread each",
-      NULL, 0);
+      NULL, PROP_OWN_THREADS);
+  add_property ("calibration", "A calibration file whose lens replaces the "
+      "lens properties, fitted to the source's size: a camera chain or camera "
+      "YAML, OpenCV FileStorage YAML/XML (fisheye K, D), a calibration JSON or a "
+      "ROS camera_info; empty: none", NULL, PROP_OWN_CALIBRATION);
+  add_property ("camera", "The camera of a calibration file with several "
+      "(cam0, cam1, ...); empty: the first", NULL, PROP_OWN_CAMERA);
 }
 
 static const Property *
@@ -158,7 +169,11 @@ wrp_settings_install_properties (GObjectClass * klass)
   for (guint i = 0; i < property_count; i++) {
     const Property *p = &properties[i];
     GParamSpec *param = NULL;
-    if (!p->row) {
+    if (!p->row && p->index != PROP_OWN_THREADS) {
+      param = g_param_spec_string (p->name, p->name, p->blurb, "",
+          G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
+          GST_PARAM_MUTABLE_PLAYING);
+    } else if (!p->row) {
       param = g_param_spec_int (p->name, p->name, p->blurb, 1, 256,
           defaults.threads, flags);
     } else if (is_geometry (p)) {
@@ -200,7 +215,14 @@ wrp_settings_set (WrpSettings * settings, guint prop_id, const GValue * value)
   const Property *p = property_of (prop_id);
   if (!p)
     return FALSE;
-  if (!p->row)
+  if (!p->row && p->index != PROP_OWN_THREADS) {
+    const gchar *text = g_value_get_string (value);
+    gchar *field = p->index == PROP_OWN_CALIBRATION ? settings->calibration
+        : settings->camera;
+    const gsize size = p->index == PROP_OWN_CALIBRATION
+        ? sizeof settings->calibration : sizeof settings->camera;
+    g_strlcpy (field, text ? text : "", size);
+  } else if (!p->row)
     settings->threads = g_value_get_int (value);
   else if (is_geometry (p))
     settings->geometry = g_value_get_enum (value);
@@ -217,7 +239,7 @@ gboolean
 wrp_settings_shape_maps (guint prop_id)
 {
   const Property *p = property_of (prop_id);
-  return p && p->row;
+  return p && (p->row || p->index != PROP_OWN_THREADS);
 }
 
 gboolean
@@ -227,7 +249,10 @@ wrp_settings_get (const WrpSettings * settings, guint prop_id, GValue * value)
   if (!p)
     return FALSE;
   WrpSettings *fields = (WrpSettings *) settings;
-  if (!p->row)
+  if (!p->row && p->index != PROP_OWN_THREADS)
+    g_value_set_string (value, p->index == PROP_OWN_CALIBRATION
+        ? settings->calibration : settings->camera);
+  else if (!p->row)
     g_value_set_int (value, settings->threads);
   else if (is_geometry (p))
     g_value_set_enum (value, settings->geometry);
@@ -271,9 +296,35 @@ wrp_settings_defaults (WrpSettings * settings)
   settings->threads = (gint) CLAMP (g_get_num_processors (), 1, 256);
 }
 
-void
+/* The lens of the calibration file fitted to the source; FALSE (and the
+ * reason in *note) if the file or the fit is refused. */
+static gboolean
+calibrated_lens (const WrpSettings * s, gint srcWidth, gint srcHeight,
+    WRPCLens * lens, gchar ** note)
+{
+  WRPFCalibration calibration;
+  char text[512] = "";
+  gboolean ok = WRPF_ReadCalibration (s->calibration,
+      s->camera[0] ? s->camera : NULL, &calibration, text,
+      sizeof text) == WRPF_CALIBRATION_OK;
+  if (ok) {
+    const int32_t fit = WRPF_FitCalibration (&calibration, srcWidth,
+        srcHeight, text, sizeof text);
+    ok = fit != WRPF_CALIBRATION_REFUSED;
+    if (fit == WRPF_CALIBRATION_OK)
+      text[0] = '\0';
+  }
+  if (ok)
+    *lens = calibration.lens;
+  if (note && text[0])
+    *note = g_strdup (text);
+  return ok;
+}
+
+gboolean
 wrp_settings_to_records (const WrpSettings * s, gint format, gint srcWidth,
-    gint srcHeight, WRPCLens * lens, WRPCView * view, WRPCSampling * sampling)
+    gint srcHeight, WRPCLens * lens, WRPCView * view, WRPCSampling * sampling,
+    gchar ** note)
 {
   WRPFValues values;
   WRPF_ClearValues (&values);
@@ -298,4 +349,7 @@ wrp_settings_to_records (const WrpSettings * s, gint format, gint srcWidth,
     WRPC_DefaultSampling (sampling);
   }
   WRPF_FormatFill (&values, format, sampling);
+  if (s->calibration[0] == '\0' || s->geometry != WRP_GEOMETRY_CAMERA)
+    return TRUE;
+  return calibrated_lens (s, srcWidth, srcHeight, lens, note);
 }

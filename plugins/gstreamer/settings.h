@@ -26,6 +26,10 @@ typedef struct {
   gdouble value[WRPF_MAX_PARAMETERS][WRPF_MAX_VALUES];
   /* Output bands, and as many worker threads. */
   gint threads;
+  /* A calibration file whose lens replaces the lens properties (fitted to
+   * the source's size), and the camera of it; empty: none. */
+  gchar calibration[1024];
+  gchar camera[64];
 } WrpSettings;
 
 /* Property ids start at 1. */
@@ -47,10 +51,12 @@ void wrp_settings_set_value (WrpSettings * settings, const char *name,
 
 /* The library's records for a source of srcWidth x srcHeight pixels of
  * `format` (WRPC_FORMAT_*; the fill not given is its black; 0: no format
- * known yet). */
-void wrp_settings_to_records (const WrpSettings * settings, gint format,
+ * known yet). With a calibration file, the lens is the file's fitted to the
+ * source: *note (when not NULL) says what was fitted, or why the file was
+ * refused (FALSE; the lens is then the properties'). The caller frees it. */
+gboolean wrp_settings_to_records (const WrpSettings * settings, gint format,
     gint srcWidth, gint srcHeight, WRPCLens * lens, WRPCView * view,
-    WRPCSampling * sampling);
+    WRPCSampling * sampling, gchar ** note);
 
 G_END_DECLS
 

@@ -34,7 +34,13 @@ class Image(ctypes.Structure):
 class Lens(ctypes.Structure):
     _fields_ = [("projection", ctypes.c_int32), ("reserved", ctypes.c_int32)] + \
                [(n, ctypes.c_double) for n in ("centerX", "centerY", "radius", "fovDegrees", "fx", "fy", "cx", "cy",
-                                               "skew")] + [("k", ctypes.c_double * 4)]
+                                               "skew")] + [("k", ctypes.c_double * 4)] + \
+               [(n, ctypes.c_double) for n in ("xi", "alpha", "beta", "omegaRadians")] + \
+               [("tangential", ctypes.c_double * 2), ("affine", ctypes.c_double * 3),
+                ("polynomial", ctypes.c_double * 8), ("inversePolynomial", ctypes.c_double * 20)]
+
+
+assert ctypes.sizeof(Lens) == 408, "Lens is wrp_camera.h's WRPCLens"
 
 
 class View(ctypes.Structure):

@@ -4,6 +4,7 @@
  */
 #include <gst/check/gstcheck.h>
 #include <gst/check/gstharness.h>
+#include <glib/gstdio.h>
 #include <gst/controller/gstdirectcontrolbinding.h>
 #include <gst/controller/gstinterpolationcontrolsource.h>
 #include <gst/video/video.h>
@@ -744,6 +745,66 @@ GST_START_TEST (test_refused_view_names_the_status)
 
 GST_END_TEST;
 
+#ifdef WRP_CALIBRATION_FILES
+/* A camera chain's double sphere made at twice the pattern's size. */
+static const char kCalibration[] =
+    "cam0:\n  camera_model: ds\n  distortion_model: none\n"
+    "  intrinsics: [-0.2, 0.6, 22.0, 22.5, 79.5, 59.5]\n  resolution: [160, 120]\n";
+
+static void
+calibrated_ds (WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  lens->projection = WRPC_LENS_DOUBLE_SPHERE;
+  lens->xi = -0.2;
+  lens->alpha = 0.6;
+  /* Halved, about the corner in pixel-centre terms: (c + 0.5) / 2 - 0.5. */
+  lens->fx = 11.0;
+  lens->fy = 11.25;
+  lens->cx = 39.5;
+  lens->cy = 29.5;
+  fail_unless_equals_int (WRPC_LensFieldLimit (lens, &lens->fovDegrees),
+      WRPC_OK);
+  view->hfovDegrees = 120;
+}
+
+/* calibration= gives the file's lens fitted to the source, as the library
+ * takes it; a refused file names itself, its line and its field. */
+GST_START_TEST (test_calibration_file_gives_the_lens)
+{
+  gchar *path = g_build_filename (g_get_tmp_dir (), "wrp-gst-calibration.yaml",
+      NULL);
+  fail_unless (g_file_set_contents (path, kCalibration, -1, NULL));
+  gchar *properties = g_strdup_printf ("fov=120 calibration=%s", path);
+  GstHarness *h = harness_new (properties, "I420", 64, 48);
+  GstBuffer *actual = push_pull (h, GST_VIDEO_FORMAT_I420);
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_I420, 64, 48,
+      calibrated_ds, -1);
+  assert_shows_frame (h, actual, expected, properties);
+  gst_buffer_unref (expected);
+  gst_buffer_unref (actual);
+  gst_harness_teardown (h);
+
+  fail_unless (g_file_set_contents (path,
+          "cam0:\n  camera_model: ds\n  intrinsics: [0.1, 0.5]\n", -1, NULL));
+  h = harness_new (properties, "I420", 64, 48);
+  GstBus *bus = gst_bus_new ();
+  gst_element_set_bus (h->element, bus);
+  /* Refused when the caps arrive: the stream does not start. */
+  fail_if (gst_harness_push (h, pattern_buffer (GST_VIDEO_FORMAT_I420,
+              SRC_WIDTH, SRC_HEIGHT)) == GST_FLOW_OK);
+  assert_error_names (bus, ":3: cam0.intrinsics: has 2 numbers");
+  gst_element_set_bus (h->element, NULL);
+  gst_object_unref (bus);
+  gst_harness_teardown (h);
+  g_unlink (path);
+  g_free (properties);
+  g_free (path);
+}
+
+GST_END_TEST;
+#endif
+
 /* An output beyond the library's capacity is refused with a message that
  * names the size asked for and the largest the library takes. */
 GST_START_TEST (test_capacity_refusal_names_the_size_and_the_limit)
@@ -1233,6 +1294,9 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_fixed_mode_re_aim);
   tcase_add_test (tc, test_controlled_property_follows_buffer_time);
   tcase_add_test (tc, test_refused_view_names_the_status);
+#ifdef WRP_CALIBRATION_FILES
+  tcase_add_test (tc, test_calibration_file_gives_the_lens);
+#endif
   tcase_add_test (tc, test_capacity_refusal_names_the_size_and_the_limit);
   tcase_add_test (tc, test_unsupported_caps_refused_at_negotiation);
   tcase_add_test (tc, test_every_format_equals_direct_library_calls);
