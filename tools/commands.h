@@ -6,6 +6,7 @@
 namespace wrp_cli {
 
 int runCorrect(const Options& options);
+int runBatch(const Options& options);
 int runGallery(const Options& options);
 int runModes(const Options& options);
 int runMaps(const Options& options);

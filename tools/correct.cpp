@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "progress.h"
 #include "signals.h"
+#include "video_file.h"
 #include "yuv.h"
 
 namespace wrp_cli {
@@ -72,7 +73,13 @@ void requireReadableSize(Size size, const std::string& what) {
                   " pixels a side this tool reads; give a smaller --out-size");
 }
 
+bool isVideoCorrection(const Options& options) {
+    if (options.arguments.size() != 2 || options.inType || options.outType || options.rawSize) return false;
+    return isVideoName(options.arguments[0]) || isVideoName(options.arguments[1]);
+}
+
 int runCorrect(const Options& given) {
+    if (isVideoCorrection(given)) return runCorrectVideo(given);
     expectArguments(given, 2, "IN OUT --mode N|NAME [options]");
     const Target target = targetOf(given);
     Options options = given;  // with the circle of --circle auto

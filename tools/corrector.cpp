@@ -106,7 +106,12 @@ WRPCLens calibratedLens(const CorrectionParams& params, Size source) {
 
 int32_t Corrector::configure(const Target& target, const CorrectionParams& params, Size source, Size output,
                              int32_t format) {
-    const WRPCImage src = cameraGeometry(source, format), dst = cameraGeometry(output, format);
+    return configure(target, params, cameraGeometry(source, format), cameraGeometry(output, format), nullptr);
+}
+
+// `fill`: the sampling's fill when the parameters give none (null: the format's black).
+int32_t Corrector::configure(const Target& target, const CorrectionParams& params, const WRPCImage& src,
+                             const WRPCImage& dst, const WRPCSampling* fill) {
     CorrectionParams targeted = params;
     if (target.mode)
         targeted.set("mode", {static_cast<double>(*target.mode)});
@@ -115,18 +120,22 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
     WRPCLens lens;
     WRPCView view;
     WRPCSampling sampling;
-    const int32_t defaults =
-        WRPF_MakeRecords(&targeted.values(), source.width, source.height, &lens, &view, &sampling);
+    const int32_t defaults = WRPF_MakeRecords(&targeted.values(), src.width, src.height, &lens, &view, &sampling);
     if (defaults != WRPC_OK) return defaults;
-    WRPF_FormatFill(&targeted.values(), format, &sampling);
+    WRPF_FormatFill(&targeted.values(), src.format, &sampling);
+    if (fill && !params.given("fill")) {
+        sampling.fillY = fill->fillY;
+        sampling.fillU = fill->fillU;
+        sampling.fillV = fill->fillV;
+    }
     if (target.mode) return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
-    if (params.calibration) lens = calibratedLens(params, source);
+    if (params.calibration) lens = calibratedLens(params, {src.width, src.height});
     // The maps are built in bands, one per thread.
     const int32_t status = WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
     if (status != WRPC_OK) return status;
     return bands_->run([&](int band) {
         int32_t first = 0, rows = 0;
-        WRPC_BandRows(output.height, bands_->count(), band, &first, &rows);
+        WRPC_BandRows(dst.height, bands_->count(), band, &first, &rows);
         return rows > 0 ? WRPC_BuildRows(handle_, first, rows) : WRPC_OK;
     });
 }
@@ -151,11 +160,26 @@ void Corrector::configureOrFail(const Target& target, const CorrectionParams& pa
     if (status != WRPC_OK) failLibrary(refusedWhat(target), statusText(status));
 }
 
+void Corrector::configureOrFail(const Target& target, const CorrectionParams& params, const WRPCImage& source,
+                                const WRPCImage& output, Range range) {
+    WRPCSampling fill;
+    WRPC_DefaultSampling(&fill);
+    WRPF_FormatFill(&params.values(), source.format, &fill);
+    // Full-range YUV: black is 0 (the format's black is video black).
+    const bool yuv = fill.fillU != 0;
+    if (range == Range::Full && yuv) fill.fillY = 0;
+    const int32_t status = configure(target, params, source, output, &fill);
+    if (status != WRPC_OK) failLibrary(refusedWhat(target), statusText(status));
+}
+
 void Corrector::correct(YuvFrame& source, YuvFrame& output) {
-    const WRPCImage src = cameraFrame(source), dst = cameraFrame(output);
+    correct(cameraFrame(source), cameraFrame(output));
+}
+
+void Corrector::correct(const WRPCImage& src, const WRPCImage& dst) {
     const int32_t status = bands_->run([&](int band) {
         int32_t first = 0, rows = 0;
-        WRPC_BandRows(output.height, bands_->count(), band, &first, &rows);
+        WRPC_BandRows(dst.height, bands_->count(), band, &first, &rows);
         return rows > 0 ? WRPC_CorrectRows(handle_, &src, &dst, first, rows) : WRPC_OK;
     });
     if (status != WRPC_OK) failLibrary("a frame", statusText(status));

@@ -100,7 +100,17 @@ public:
     void correct(YuvFrame& source, YuvFrame& output);
     const WRPCHandle* handle() const { return handle_; }
 
+    // The same for frames of any format of the camera library (a video
+    // decoder's own): geometries without planes to configure, whole images
+    // to correct. Without a given fill, the fill is the format's black in
+    // the frames' levels.
+    void configureOrFail(const Target& target, const CorrectionParams& params, const WRPCImage& source,
+                         const WRPCImage& output, Range range);
+    void correct(const WRPCImage& source, const WRPCImage& output);
+
 private:
+    int32_t configure(const Target& target, const CorrectionParams& params, const WRPCImage& source,
+                      const WRPCImage& output, const WRPCSampling* sampling);
     WRPCHandle* handle_ = nullptr;
     std::unique_ptr<wrp_frontend::BandThreads> bands_;
 };

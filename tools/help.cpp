@@ -23,7 +23,21 @@ constexpr const char* kFilesText =
     "JPEG, Y4M); standard output is Y4M unless --out-type says otherwise. Frames are corrected in\n"
     "their own format: pictures in RGB or grey (16-bit PNG as 16-bit), Y4M and raw YUV untouched.\n"
     "The modes correct 8-bit 4:2:0: pictures are converted with the BT.601 matrix in the --range\n"
-    "levels, as are YUV frames written to PNG or JPEG. Standard output carries data only.\n";
+    "levels, as are YUV frames written to PNG or JPEG. Standard output carries data only.\n"
+    "Any other name (.mp4, .mkv, .mov, .ts, ...) is a video file, read and written through FFmpeg's\n"
+    "libraries: the first video stream is corrected in its decoder's pixel format and encoded (--codec,\n"
+    "--crf, --bitrate, --preset), every other stream (audio, subtitles, data) is copied untouched, and\n"
+    "the timestamps, frame rate and colour description are the input's.\n";
+
+constexpr const char* kBatchText =
+    "Corrects each file (IN... files or folders: the files in a folder, hidden ones left out) into\n"
+    "--out-dir under its own name, as wrp correct IN OUT would, --jobs files at once (each with\n"
+    "--threads / --jobs band threads unless --threads is given). A file whose output is already in\n"
+    "--out-dir is skipped: every output is written under a temporary name and renamed when complete,\n"
+    "so a run that is stopped or killed loses only the files it was writing, and the next run with\n"
+    "the same arguments does the rest. Prints each file's outcome and a summary of done, skipped and\n"
+    "failed files with the reasons; exits 1 when any file failed.\n";
+
 
 constexpr const char* kGalleryText =
     "Writes into OUTDIR (created if needed), all at once when every file is complete:\n"
@@ -75,6 +89,8 @@ struct CommandHelp {
 const CommandHelp kCommands[] = {
     {"correct", kForCorrect, "correct IN OUT --mode N|NAME | --view KIND [options]",
      "correct one picture or every frame of a stream", kFilesText},
+    {"batch", kForBatch, "batch IN... --out-dir DIR --mode N|NAME | --view KIND [options]",
+     "correct many files (or folders of them) into a folder, resuming where a run stopped", kBatchText},
     {"gallery", kForGallery, "gallery IN OUTDIR [LENS=FILE...] [options]",
      "every mode and the camera views on the first frame of IN, as two contact sheets", kGalleryText},
     {"maps", kForMaps, "maps [IN] --xmap X.pgm --ymap Y.pgm --mode N|NAME | --view KIND [options]",
@@ -190,7 +206,7 @@ int runHelp(const std::string& commandName) {
     std::FILE* out = toolStdout();
     if (commandName.empty()) return printToolHelp(out);
     const CommandHelp* command = findCommand(commandName);
-    if (!command) failUsage("no help for '" + commandName + "' (commands: correct, gallery, maps, modes)");
+    if (!command) failUsage("no help for '" + commandName + "' (commands: correct, batch, gallery, maps, modes)");
     std::fprintf(out, "Usage: wrp %s\n  %s.\n\n%s", command->usage, command->summary, command->details);
     if (command->options) {
         std::fputs("\n", out);

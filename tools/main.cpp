@@ -21,15 +21,16 @@ int main(int argc, char** argv) {
         if (options.help) return runHelp(options.command);
         if (options.command == "help") return runHelp(options.arguments.empty() ? "" : options.arguments[0]);
         if (options.command == "correct") return runCorrect(options);
+        if (options.command == "batch") return runBatch(options);
         if (options.command == "gallery") return runGallery(options);
         if (options.command == "modes") return runModes(options);
         if (options.command == "maps") return runMaps(options);
         if (options.command == "detect") return runDetect(options);
         if (options.command == "point") return runPoint(options);
         if (options.command.empty())
-            failUsage("usage: wrp correct|gallery|maps|detect|point|modes ... (see wrp --help)");
+            failUsage("usage: wrp correct|batch|gallery|maps|detect|point|modes ... (see wrp --help)");
         failUsage("unknown command '" + options.command +
-                  "' (commands: correct, gallery, maps, detect, point, modes; see wrp --help)");
+                  "' (commands: correct, batch, gallery, maps, detect, point, modes; see wrp --help)");
     } catch (const ToolError& error) {
         // A signal that cut a read short makes the input look damaged: say why.
         if (stopRequested()) {

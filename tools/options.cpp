@@ -218,6 +218,17 @@ FileType parseFileType(const std::string& option, const std::string& text) {
     failUsage(option + ": '" + text + "' is not png, jpeg, y4m, i420, nv12 or raw");
 }
 
+// "4000000", "4000k", "4M": bits per second.
+int64_t parseBitrate(const std::string& option, const std::string& text) {
+    std::string digits = text;
+    int64_t scale = 1;
+    if (!digits.empty() && (digits.back() == 'k' || digits.back() == 'K')) scale = 1000;
+    if (!digits.empty() && (digits.back() == 'm' || digits.back() == 'M')) scale = 1000000;
+    if (scale != 1) digits.pop_back();
+    const double value = parseNumber(option, digits, 1, 1e12);
+    return static_cast<int64_t>(value * static_cast<double>(scale));
+}
+
 Range parseRange(const std::string& option, const std::string& text) {
     if (text == "limited") return Range::Limited;
     if (text == "full") return Range::Full;
@@ -233,8 +244,9 @@ struct OptionRule {
     Apply apply;
 };
 
-constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps | kForPoint;
-constexpr unsigned kForTargets = kForCorrect | kForMaps | kForPoint;  // a mode or a view
+constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps | kForPoint | kForBatch;
+constexpr unsigned kForTargets = kForCorrect | kForMaps | kForPoint | kForBatch;  // a mode or a view
+constexpr unsigned kForFiles = kForCorrect | kForBatch;                           // the commands that write files
 
 // The tool's short names and its own words for some rows of the table.
 struct ToolWords {
@@ -373,6 +385,27 @@ const std::vector<OptionRule>& optionRules() {
          [](Options& o, const std::string& n, const std::string& v) { o.outType = parseFileType(n, v); }},
         {{"--quality", "", "Q", "JPEG output quality, 1-100; default 90", kForCorrect},
          [](Options& o, const std::string& n, const std::string& v) { o.jpegQuality = parseInt(n, v, 1, 100); }},
+        {{"--codec", "", "NAME", "video files: the encoder (libx264, libx265, mpeg4, ffv1, ...); default H.264 "
+                                 "by libx264 where the container holds it, else the container's own",
+          kForFiles},
+         [](Options& o, const std::string&, const std::string& v) { o.videoCodec = v; }},
+        {{"--crf", "", "Q", "video files: the encoder's constant quality (libx264: 0-51, lower is better); "
+                            "default the encoder's",
+          kForFiles},
+         [](Options& o, const std::string& n, const std::string& v) { o.crf = parseNumber(n, v, 0, 63); }},
+        {{"--bitrate", "", "BITS", "video files: the encoder's bit rate per second (4000000, 4000k, 4M); "
+                                   "default the encoder's",
+          kForFiles},
+         [](Options& o, const std::string& n, const std::string& v) { o.bitrate = parseBitrate(n, v); }},
+        {{"--preset", "", "NAME", "video files: the encoder's speed preset (libx264: ultrafast ... veryslow); "
+                                  "default the encoder's",
+          kForFiles},
+         [](Options& o, const std::string&, const std::string& v) { o.preset = v; }},
+        {{"--out-dir", "", "DIR", "batch: the folder the corrected files go to, under their own names; required",
+          kForBatch},
+         [](Options& o, const std::string&, const std::string& v) { o.outDir = v; }},
+        {{"--jobs", "", "N", "batch: files corrected at once, 1-256; default 1", kForBatch},
+         [](Options& o, const std::string& n, const std::string& v) { o.jobs = parseInt(n, v, 1, 256); }},
         {{"--threads", "-j", "N", "threads, each correcting a band of output rows, 1-256; default one per core",
           kForCorrections},
          [](Options& o, const std::string& n, const std::string& v) { o.threads = parseInt(n, v, 1, 256); }},
@@ -474,6 +507,8 @@ Options parseOptions(int argc, char** argv) {
         else if (!isFlag)
             failUsage(name + " needs a value (" + rule->help.value + ")");
         rule->apply(options, rule->help.name, value);
+        options.given.emplace_back(rule->help.name, isFlag ? std::string(rule->help.name)
+                                                           : std::string(rule->help.name) + "=" + value);
     }
     if (options.camera && !options.calibrationPath) failUsage("--camera names a camera of --calibration FILE");
     if (options.calibrationPath) {

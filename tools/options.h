@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "corrector.h"
@@ -54,6 +55,17 @@ struct Options {
     int jpegQuality = 90;
     std::optional<std::string> calibrationPath, camera;  // --calibration FILE, --camera camN
     std::optional<std::string> pointFrom, pointTo;       // point: --from, --to
+    // Video files (video_file.h): the encoder and its settings.
+    std::optional<std::string> videoCodec;  // --codec
+    std::optional<double> crf;              // --crf
+    std::optional<int64_t> bitrate;         // --bitrate, bits per second
+    std::optional<std::string> preset;      // --preset
+    // batch: the output folder and the files corrected at once.
+    std::optional<std::string> outDir;      // --out-dir
+    int jobs = 1;                           // --jobs
+    // Every option as given: its long name and the word that gives it again
+    // ("--zoom", "--zoom=120"), for batch to pass on to the files' corrections.
+    std::vector<std::pair<std::string, std::string>> given;
     CorrectionParams params;
 };
 
@@ -80,6 +92,7 @@ enum CommandSet : unsigned {
     kForMaps = 4,
     kForDetect = 8,
     kForPoint = 16,
+    kForBatch = 32,
     kForEvery = 255
 };
 

@@ -95,6 +95,8 @@ long long writeSome(int fd, const void* bytes, size_t n) {
     return _write(fd, bytes, static_cast<unsigned>(std::min(n, kMaxTransfer)));
 }
 
+long long seekFile(int fd, long long offset, int whence) { return _lseeki64(fd, offset, whence); }
+
 long long regularFileSize(int fd) {
     struct _stat64 info {};
     return _fstat64(fd, &info) == 0 && (info.st_mode & _S_IFMT) == _S_IFREG ? info.st_size : -1;
@@ -252,6 +254,8 @@ int openForWriting(const std::string& path) { return open(path.c_str(), O_WRONLY
 long long readSome(int fd, void* out, size_t n) { return ::read(fd, out, std::min<size_t>(n, SSIZE_MAX)); }
 
 long long writeSome(int fd, const void* bytes, size_t n) { return ::write(fd, bytes, std::min<size_t>(n, SSIZE_MAX)); }
+
+long long seekFile(int fd, long long offset, int whence) { return lseek(fd, offset, whence); }
 
 long long regularFileSize(int fd) {
     struct stat info {};

@@ -42,6 +42,8 @@ long long readSome(int fd, void* out, size_t n);
 // The size of the regular file open on `fd`, or -1 (a pipe, a terminal, ...).
 long long regularFileSize(int fd);
 long long writeSome(int fd, const void* bytes, size_t n);
+// lseek: the new offset, or -1 (a pipe, a terminal).
+long long seekFile(int fd, long long offset, int whence);
 int closeFile(int fd);
 
 // Creates a new file named `prefix` plus six unique characters, open for

@@ -184,6 +184,8 @@ void OutputFile::write(const uint8_t* bytes, size_t n) {
     }
 }
 
+long long OutputFile::seek(long long offset, int whence) { return platform::seekFile(fd_, offset, whence); }
+
 void OutputFile::commit() {
     if (ownsFd_) {
         ownsFd_ = false;

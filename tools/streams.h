@@ -71,6 +71,10 @@ public:
 
     const std::string& name() const { return name_; }
     void write(const uint8_t* bytes, size_t n);
+    // Moves the write position (SEEK_SET, SEEK_CUR, SEEK_END) for containers
+    // that go back to fill in a header: the new offset, or -1 where the
+    // output cannot seek (standard output, a pipe).
+    long long seek(long long offset, int whence);
     void commit();
 
 private:
