@@ -6,11 +6,12 @@
 # The packages of each part of the build, shared by the scripts and the CI
 # legs (`need_packages "${WRP_PACKAGES_BUILD[@]}" ...`).
 WRP_PACKAGES_BUILD=(cmake g++ ninja-build pkg-config libgtest-dev)
-WRP_PACKAGES_TOOL=(libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core)
+WRP_PACKAGES_TOOL=(libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev)
 # gstreamer1.0-libav decodes the H.264 files of the docs' examples.
 WRP_PACKAGES_GSTREAMER=(libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev gstreamer1.0-plugins-base
   gstreamer1.0-plugins-good gstreamer1.0-tools gstreamer1.0-libav)
-WRP_PACKAGES_PYTHON=(pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv)
+WRP_PACKAGES_PYTHON=(pybind11-dev python3-dev python3-numpy python3-pytest python3-opencv python3-distributed)
 # The front ends' calibration-file parsers (src/frontend/calibration.cpp).
 WRP_PACKAGES_CALIBRATION=(libyaml-cpp-dev nlohmann-json3-dev libtinyxml2-dev)
 # What the suite compares against or runs under: every part's tests are built

@@ -187,6 +187,8 @@ private:
             else
                 job.reason = said.empty() ? "exit status " + std::to_string(WEXITSTATUS(status)) : said;
         }
+        // "IN: why" from a correction says IN once.
+        if (job.reason.rfind(job.input + ": ", 0) == 0) job.reason = job.reason.substr(job.input.size() + 2);
         std::FILE* out = toolStdout();
         std::fprintf(out, "%-7s %s%s%s\n", job.outcome.c_str(), job.input.c_str(),
                      job.reason.empty() ? "" : ": ", job.reason.c_str());

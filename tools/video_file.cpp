@@ -305,7 +305,8 @@ public:
         io_ = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, &VideoOutput::writeBytes, &VideoOutput::seekTo);
         if (!io_) throw std::bad_alloc();
         format->pb = io_;
-        format->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Bit-exact: no random identifiers or dates, so the same input gives the same file.
+        format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     }
     ~VideoOutput() {
         if (io_) av_freep(&io_->buffer);
