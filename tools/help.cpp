@@ -53,7 +53,8 @@ constexpr const char* kGalleryText =
 constexpr const char* kMapsText =
     "Output pixel (x, y) shows source pixel (xmap, ymap); 65535 marks a ray that misses the picture.\n"
     "The source size is IN's, or --size WxH. Then, for any input of that size:\n"
-    "  ffmpeg -i IN -i X.pgm -i Y.pgm -lavfi remap=fill=black OUT\n";
+    "  ffmpeg -i IN -i X.pgm -i Y.pgm -lavfi '[0:v][1][2]remap=fill=black,format=yuv420p[v]' \\\n"
+    "    -map '[v]' -map '0:a?' -c:a copy OUT\n";
 
 constexpr const char* kDetectText =
     "Finds the image circle of a circular fisheye in the first frames of each FILE (pictures or videos\n"
