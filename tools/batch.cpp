@@ -34,6 +34,8 @@ namespace wrp_cli {
 
 namespace {
 
+#ifndef _WIN32
+
 std::string baseName(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
@@ -49,8 +51,6 @@ struct Job {
     std::string outcome;  // "done", "skipped", "failed"
     std::string reason;
 };
-
-#ifndef _WIN32
 
 // The regular files of a folder, hidden ones left out, in name order.
 std::vector<std::string> filesIn(const std::string& folder) {
