@@ -27,7 +27,7 @@ ff=(ffmpeg -nostdin -loglevel error -y)
 "${ff[@]}" -f lavfi -i "testsrc2=size=1920x1080:rate=30" -f lavfi -i "sine=frequency=440:sample_rate=48000" \
   -frames:v $frames -t 10 -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest "$work/in.mp4"
 view=(--view flat --fov 90 --interp bilinear)
-v360="v360=input=fisheye:ih_fov=320:iv_fov=180:output=flat:h_fov=90:v_fov=58.7155:interp=line"
+v360="v360=input=fisheye:ih_fov=320:iv_fov=180:output=flat:h_fov=90:v_fov=58.7155:w=1920:h=1080:interp=line"
 
 best() {  # the shortest wall-clock seconds of $runs runs of "$@"
   local best=""
@@ -60,6 +60,10 @@ for f in wrp v360 pipe; do
   [ "$n" -eq $frames ] || { echo "bench-video: $f.mp4 holds $n frames, not $frames" >&2; exit 1; }
 done
 
+# The same geometry: the two outputs agree (luma PSNR; both lossy, ultrafast).
+psnr=$(ffmpeg -nostdin -hide_banner -i "$work/wrp.mp4" -i "$work/v360.mp4" -lavfi "[0:v][1:v]psnr" -f null - 2>&1 |
+  sed -n 's/.*PSNR y:\([0-9.]*\).*/\1/p')
+
 echo "1080p H.264 -> flat view 90 degrees, bilinear -> H.264 (libx264 -preset ultrafast), audio copied; $frames frames,"
 echo "best of $runs runs, one correction thread each; $(date -u +%Y-%m-%d)"
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores online"
@@ -70,3 +74,4 @@ awk -v n=$frames -v a="$t_ours" -v b="$t_theirs" -v c="$t_piped" 'BEGIN {
   printf "| %-58s | %7.1f | %7.2fx |\n", "ffmpeg -vf v360=...:interp=line -filter_threads 1", n / b, 1
   printf "| %-58s | %7.1f | %7.2fx |\n", "ffmpeg | wrp correct - - --threads 1 | ffmpeg", n / c, b / c
 }'
+echo "luma PSNR of wrp's output against v360's: $psnr dB"
