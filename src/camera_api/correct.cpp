@@ -80,6 +80,16 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
     const Setup& s = h.setup;
     const FormatLayout& f = *s.layout;
     const int32_t chromaWidth = gridSize(f, true, s.dstWidth, 1).width;
+    if (!s.bilinear && (s.format == WRPC_FORMAT_YUY2 || s.format == WRPC_FORMAT_UYVY)) {
+        // One plane, luma and chroma maps of the same rows: one sweep.
+        const int32_t stride = strideOf(dst, 0);
+        copyPackedPairsNearest(
+            fillRowsOf(h.maps.luma, s.dstWidth, b.lumaFirst, b.lumaRows, s.simd, sourceRowsOf(s, 0)),
+            fillRowsOf(h.maps.chroma, chromaWidth, b.chromaFirst, b.chromaRows, s.simd, sourceRowsOf(s, 0)),
+            pixelSamplesOf(f, f.passes[0], s.fill), pixelSamplesOf(f, f.passes[1], s.fill), src.planeY,
+            rowOf(dst.planeY, stride, b.lumaFirst), stride);
+        return;
+    }
     for (int32_t p = 0; p < f.passCount; ++p) {
         const PlanePass& pass = f.passes[p];
         const MapSet& maps = pass.chromaGrid ? h.maps.chroma : h.maps.luma;

@@ -9,6 +9,13 @@ namespace wrp {
 
 namespace {
 
+constexpr bool kLittleEndian =
+#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    false;
+#else
+    true;
+#endif
+
 template <typename T>
 inline uint32_t loadSample(const uint8_t* p) {
     T v;
@@ -195,6 +202,49 @@ void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout,
                                  fillByte(layout, 1));
     withPixels(layout, pixelVectorsOf(layout, map.level),
                [&](const auto& pixels) { pixels.bilinearRows(map, in, inStride, out, outStride); });
+}
+
+void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, const PixelSamples& lumaLayout,
+                            const PixelSamples& chromaLayout, const uint8_t* in, uint8_t* out,
+                            std::ptrdiff_t outStride) {
+    const int32_t lumaAt = lumaLayout.offsets[0];
+    const int32_t uAt = chromaLayout.offsets[0], vAt = chromaLayout.offsets[1];
+    const int32_t pairs = luma.width / 2;
+    for (int32_t y = 0; y < luma.rows; ++y, out += outStride) {
+        const RowSpan ls = luma.spans[y], cs = chroma.spans[y];
+        const int32_t* le = luma.entries + static_cast<std::ptrdiff_t>(y) * luma.width;
+        const int32_t* ce = chroma.entries + static_cast<std::ptrdiff_t>(y) * chroma.width;
+        const bool whole = ls.dense && ls.begin == 0 && ls.end == luma.width && cs.dense && cs.begin == 0 &&
+                           cs.end == chroma.width;
+        if (!whole) {
+            copySamplesNearest({le, luma.spans + y, luma.width, 1, luma.level, luma.source}, lumaLayout, in, out, 0);
+            copySamplesNearest({ce, chroma.spans + y, chroma.width, 1, chroma.level, chroma.source}, chromaLayout,
+                               in, out, 0);
+            continue;
+        }
+        // The word in a register (bytes stored one by one and loaded as one
+        // would stall store forwarding); little-endian order, else bytewise.
+        for (int32_t i = 0; i < pairs; ++i) {
+            const uint32_t y0 = in[le[2 * i] + lumaAt], y1 = in[le[2 * i + 1] + lumaAt];
+            const uint32_t u = in[ce[i] + uAt], v = in[ce[i] + vAt];
+            uint8_t* pair = out + 4 * i;
+            if (kLittleEndian) {
+                const uint32_t word = y0 << (8 * lumaAt) | y1 << (8 * (lumaAt + 2)) | u << (8 * uAt) | v << (8 * vAt);
+                std::memcpy(pair, &word, 4);
+            } else {
+                pair[lumaAt] = static_cast<uint8_t>(y0);
+                pair[lumaAt + 2] = static_cast<uint8_t>(y1);
+                pair[uAt] = static_cast<uint8_t>(u);
+                pair[vAt] = static_cast<uint8_t>(v);
+            }
+        }
+        if (luma.width % 2 != 0) {  // the last pixel alone: its pair's second luma byte is not the image's
+            uint8_t* pair = out + 4 * pairs;
+            pair[lumaAt] = in[le[2 * pairs] + lumaAt];
+            pair[uAt] = in[ce[pairs] + uAt];
+            pair[vAt] = in[ce[pairs] + vAt];
+        }
+    }
 }
 
 void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout,

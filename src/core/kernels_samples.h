@@ -36,6 +36,16 @@ void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, cons
 void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout, const uint8_t* in,
                          std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride);
 
+// Packed 4:2:2 pairs (YUY2, UYVY), nearest: the luma pass (one sample a
+// 2-byte pixel) and the chroma pass (two samples a 4-byte pair) of one
+// plane, with maps of the same rows. Rows whose two spans are dense from
+// edge to edge are swept once, each pair's four bytes in one store; the
+// others go through copySamplesNearest pass by pass. The same bytes as the
+// two passes.
+void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, const PixelSamples& lumaLayout,
+                            const PixelSamples& chromaLayout, const uint8_t* in, uint8_t* out,
+                            std::ptrdiff_t outStride);
+
 // The meaning of the two: a test per sample, no spans, no specialised layouts.
 void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout,
                                  const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);

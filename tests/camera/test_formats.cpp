@@ -472,7 +472,9 @@ TEST(CameraFormats, SourcePositionsAreThoseOfTheMaps) {
         Request r(WRPC_FORMAT_I420, 200, 150, 97, 61);
         r.view.hfovDegrees = 170;
         r.view.yawDegrees = 30;  // the right side looks beyond the lens
-        if (modeView) ASSERT_EQ(WRPC_DefaultModeView(&r.view, 13, 200, 150), WRPC_OK);
+        if (modeView) {
+            ASSERT_EQ(WRPC_DefaultModeView(&r.view, 13, 200, 150), WRPC_OK);
+        }
         camera_test::Handle h(128, 128);
         std::vector<float> X(97), Y(97);
         EXPECT_EQ(WRPC_SourcePositions(h.get(), 0, X.data(), Y.data()), WRPC_ERR_NOT_CONFIGURED);
@@ -494,6 +496,8 @@ TEST(CameraFormats, SourcePositionsAreThoseOfTheMaps) {
                     << x << "," << row;
             }
         }
-        if (!modeView) EXPECT_GT(fills, 0);
+        if (!modeView) {
+            EXPECT_GT(fills, 0);
+        }
     }
 }
