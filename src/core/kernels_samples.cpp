@@ -4,6 +4,7 @@
 
 #include "kernels.h"
 #include "kernels_bilinear_simd.h"
+#include "kernels_samples_simd.h"
 
 namespace wrp {
 
@@ -128,10 +129,10 @@ template <typename F>
 void withPixels(const PixelSamples& layout, BilinearRunVectors vectors, F&& f) {
     const bool wide = layout.sampleBytes == 2;
     switch (layout.count) {
-        case 1: return wide ? f(Pixels<uint16_t, 1>{layout}) : f(Pixels<uint8_t, 1>{layout});
-        case 2: return wide ? f(Pixels<uint16_t, 2>{layout}) : f(Pixels<uint8_t, 2>{layout});
-        case 3: return wide ? f(Pixels<uint16_t, 3>{layout}) : f(Pixels<uint8_t, 3>{layout, vectors});
-        default: return wide ? f(Pixels<uint16_t, 4>{layout}) : f(Pixels<uint8_t, 4>{layout, vectors});
+        case 1: return wide ? f(Pixels<uint16_t, 1>{layout, vectors}) : f(Pixels<uint8_t, 1>{layout, vectors});
+        case 2: return wide ? f(Pixels<uint16_t, 2>{layout, vectors}) : f(Pixels<uint8_t, 2>{layout, vectors});
+        case 3: return wide ? f(Pixels<uint16_t, 3>{layout, vectors}) : f(Pixels<uint8_t, 3>{layout, vectors});
+        default: return wide ? f(Pixels<uint16_t, 4>{layout, vectors}) : f(Pixels<uint8_t, 4>{layout, vectors});
     }
 }
 
@@ -140,13 +141,13 @@ void withPixels(const PixelSamples& layout, F&& f) {
     withPixels(layout, nullptr, f);
 }
 
-// The C form of the packed pixels' vectors: none, the C loop takes the run.
+// The C form of the vectors: none, the C loop takes the run.
 int32_t bilinearPixelVectors_C(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
                                uint8_t*) {
     return 0;
 }
 
-// SSE2's forms serve the wider levels too.
+// SSE2's forms serve the wider levels too; the 10-bit words' need SSE4.1.
 constexpr KernelForms<BilinearRunVectors> kPixel3Vectors = {
     bilinearPixelVectors_C,
     WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
@@ -159,10 +160,27 @@ constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = {
     WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
     WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
 };
+constexpr KernelForms<BilinearRunVectors> kTopWordsVectors = {
+    bilinearPixelVectors_C, bilinearPixelVectors_C,
+    WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C),
+    WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C),
+};
+constexpr KernelForms<BilinearRunVectors> kTopWordPairsVectors = {
+    bilinearPixelVectors_C, bilinearPixelVectors_C,
+    WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C),
+    WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C),
+};
 
-// 8-bit packed pixels whose every byte is a sample (RGB24, RGBA and their
-// orders): the vectors blend whole pixels.
+// The layouts with vectors of their own: 8-bit packed pixels whose every
+// byte is a sample (RGB24, RGBA and their orders), blended whole; 16-bit
+// words of 10 bits at the top (P010), one a pixel or two.
 BilinearRunVectors pixelVectorsOf(const PixelSamples& l, SimdLevel level) {
+    if (l.sampleBytes == 2 && l.valueShift == 6) {
+        if (l.count == 1 && l.pixelBytes == 2 && l.offsets[0] == 0) return kernelForLevel(kTopWordsVectors, level);
+        if (l.count == 2 && l.pixelBytes == 4 && l.offsets[0] == 0 && l.offsets[1] == 2)
+            return kernelForLevel(kTopWordPairsVectors, level);
+        return nullptr;
+    }
     if (l.sampleBytes != 1 || l.pixelBytes != l.count || (l.count != 3 && l.count != 4)) return nullptr;
     int32_t seen = 0;
     for (int32_t c = 0; c < l.count; ++c) seen |= 1 << l.offsets[c];

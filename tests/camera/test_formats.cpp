@@ -420,6 +420,7 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
         {"packed 3", {1, 3, 3, {2, 1, 0}, {1, 2, 3}, 0}},
         {"packed 4", {1, 4, 4, {0, 1, 2, 3}, {1, 2, 3, 255}, 0}},
         {"16-bit plane", {2, 2, 1, {0}, {4096}, 0}},
+        {"P010 luma", {2, 2, 1, {0}, {64 << 6}, 6}},
         {"P010 pairs", {2, 4, 2, {0, 2}, {512 << 6, 100 << 6}, 6}},
     };
     std::mt19937 rng(17);

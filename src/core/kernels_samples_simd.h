@@ -1,0 +1,20 @@
+// The vector forms of the sample kernels' dense bilinear runs for 16-bit
+// words holding 10 bits at their top (P010): each copies the whole vectors
+// of a run of entries none of which is fill and returns how many pixels it
+// copied; the C form copies the rest (kernels_samples.cpp).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/kernels_bilinear_simd.h"
+
+namespace wrp {
+
+// One word a 2-byte pixel (P010's luma), and two words a 4-byte pixel (its chroma pairs).
+int32_t bilinearTopWordsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                                      uint8_t*);
+int32_t bilinearTopWordPairsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                          std::ptrdiff_t, uint8_t*);
+
+}  // namespace wrp
