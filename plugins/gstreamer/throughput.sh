@@ -28,10 +28,10 @@ source_of() {
        "video/x-raw,framerate=1000/1"
 }
 
-seconds() {  # best execution time of a pipeline over $runs runs
+seconds() {  # best execution time of a pipeline over $runs runs (run under the command $2, if any)
   local best= t
   for _ in $(seq "$runs"); do
-    t=$(gst-launch-1.0 $1 2>&1 \
+    t=$(${2:-} gst-launch-1.0 $1 2>&1 \
         | sed -n 's/^Execution ended after \([0-9]*\):\([0-9]*\):\([0-9.]*\)$/\1 \2 \3/p' \
         | awk '{ print $1 * 3600 + $2 * 60 + $3 }')
     [ -n "$t" ] || { echo "pipeline failed: $1" >&2; exit 1; }
@@ -76,4 +76,33 @@ for variant in \
   label=$chain
   [ "$kind" = wrp ] && [[ "$chain" != *threads=* ]] && label="$chain (threads=$cores)"
   printf '| %-60s | %9s | %9s | %9s | %9s |\n' "\`$label\`" "${row[@]}"
+done
+
+# RGBA in and out, dewarp's own format: no videoconvert on either side, the
+# whole pipeline on one CPU (dewarp's remap would take every core), dewarp's
+# bilinear panorama beside wrpcorrect's bilinear flat view of the same size.
+cpu=${WRP_THROUGHPUT_CPU:-$(( cores - 1 ))}
+echo
+printf '| %-60s | %9s | %9s | %9s | %9s |\n' "pipeline (RGBA in and out, one CPU)" "1080p fps" "× dewarp" "4K fps" "× dewarp"
+printf '|%s|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..62})" "----------:" "----------:" "----------:" "----------:"
+rgba_base=()
+for variant in "dewarp|dewarp interpolation-method=bilinear" "wrp|wrpcorrect fov=120 interp=bilinear threads=1"; do
+  kind=${variant%%|*} chain=${variant#*|} row=()
+  for height in 1080 2160; do
+    frames=$(( height == 1080 ? 300 : 100 ))
+    width=$(( height * 16 / 9 )) radius=$(( height / 2 ))
+    pano_w=$(awk -v r=$radius 'BEGIN { printf "%d", int(3.14159265 * r / 2) * 2 }')
+    if [ "$kind" = dewarp ]; then
+      outer=$(awk -v r=$radius -v w=$width 'BEGIN { print r / w }')
+      element="${chain/dewarp /dewarp outer-radius=$outer inner-radius=0 }"
+    else
+      element="$chain ! video/x-raw,format=RGBA,width=$pano_w,height=$radius"
+    fi
+    source="$(source_of $height $frames | sed 's/format=I420 ! imagefreeze/format=RGBA ! imagefreeze/')"
+    t=$(seconds "$source ! $element ! fakesink sync=false" "taskset -c $cpu")
+    fps=$(awk -v n=$frames -v t="$t" 'BEGIN { printf "%.0f", n / t }')
+    [ ${#rgba_base[@]} -lt 2 ] && rgba_base+=("$fps")
+    row+=("$fps" "$(awk -v a="$fps" -v b="${rgba_base[${#row[@]} / 2]}" 'BEGIN { printf "%.1f", a / b }')")
+  done
+  printf '| %-60s | %9s | %9s | %9s | %9s |\n' "\`$chain\`" "${row[@]}"
 done
