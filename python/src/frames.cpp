@@ -69,11 +69,13 @@ uint8_t* bytesOf(const py::array& array) { return static_cast<uint8_t*>(const_ca
 
 bool pairPlane(const FrameLayout& layout, int32_t plane) {
     const int32_t f = layout.format;
-    return plane == 1 && (f == WRPC_FORMAT_NV12 || f == WRPC_FORMAT_NV21 || f == WRPC_FORMAT_NV16 ||
-                          f == WRPC_FORMAT_P010);
+    return plane == 1 &&
+           (f == WRPC_FORMAT_NV12 || f == WRPC_FORMAT_NV21 || f == WRPC_FORMAT_NV16 || f == WRPC_FORMAT_P010);
 }
 
-py::ssize_t samplesOf(const FrameLayout& layout, size_t bytes) { return py::ssize_t(bytes / layout.sampleBytes()); }
+py::ssize_t samplesOf(const FrameLayout& layout, size_t bytes) {
+    return py::ssize_t(bytes / layout.sampleBytes());
+}
 
 // The shapes a whole frame may take: a picture's, or the planes packed
 // one after the other; flat always.
@@ -82,14 +84,14 @@ std::vector<Shape> frameShapes(const FrameLayout& layout) {
     const py::ssize_t total = samplesOf(layout, layout.packedBytes());
     std::vector<Shape> shapes;
     switch (layout.channels()) {
-    case 0:
-        if (w % 2 == 0 && h % 2 == 0 && total % w == 0) shapes.push_back({total / w, w});
-        break;
-    case 1: shapes.push_back({h, w}); break;
-    case 2:
-        if (w % 2 == 0) shapes.push_back({h, w, 2});
-        break;
-    default: shapes.push_back({h, w, layout.channels()});
+        case 0:
+            if (w % 2 == 0 && h % 2 == 0 && total % w == 0) shapes.push_back({total / w, w});
+            break;
+        case 1: shapes.push_back({h, w}); break;
+        case 2:
+            if (w % 2 == 0) shapes.push_back({h, w, 2});
+            break;
+        default: shapes.push_back({h, w, layout.channels()});
     }
     shapes.push_back({total});
     return shapes;
@@ -112,8 +114,8 @@ WRPCImage packedImage(py::handle frame, const FrameLayout& layout, const char* n
     const auto shape = shapeOf(array);
     const std::vector<Shape> shapes = frameShapes(layout);
     if (std::find(shapes.begin(), shapes.end(), shape) == shapes.end())
-        fail(PyExc_ValueError, std::string(name) + " has shape " + shapeText(shape) + "; a " + layout.describe() +
-                                   " frame is shaped " + shapesText(shapes));
+        fail(PyExc_ValueError, std::string(name) + " has shape " + shapeText(shape) + "; a " +
+                                   layout.describe() + " frame is shaped " + shapesText(shapes));
     WRPCImage out = layout.geometry();
     uint8_t* planes[3] = {nullptr, nullptr, nullptr};
     uint8_t* next = bytesOf(array);
@@ -157,12 +159,13 @@ WRPCImage planesImage(py::handle frame, const FrameLayout& layout, const char* n
     uint8_t* pointers[3] = {nullptr, nullptr, nullptr};
     for (int32_t p = 0; p < int32_t(count); ++p) {
         const std::string planeName =
-            std::string(name) + "[" + (pairPlane(layout, p) ? std::string("1] (chroma pairs)") : planeNames[p]);
+            std::string(name) + "[" +
+            (pairPlane(layout, p) ? std::string("1] (chroma pairs)") : planeNames[p]);
         const py::array array = checkedArray(planes[size_t(p)], planeName, writable, layout.sampleBytes());
         const auto shapes = planeShapes(layout, p);
         if (std::find(shapes.begin(), shapes.end(), shapeOf(array)) == shapes.end())
-            fail(PyExc_ValueError, planeName + " has shape " + shapeText(shapeOf(array)) + ", expected " +
-                                       shapesText(shapes));
+            fail(PyExc_ValueError,
+                 planeName + " has shape " + shapeText(shapeOf(array)) + ", expected " + shapesText(shapes));
         pointers[p] = bytesOf(array);
     }
     pointPlanes(out, pointers);
@@ -178,32 +181,32 @@ py::array newArray(const FrameLayout& layout, const Shape& shape) {
 
 int32_t FrameLayout::sampleBytes() const {
     switch (format) {
-    case WRPC_FORMAT_P010:
-    case WRPC_FORMAT_I420_10:
-    case WRPC_FORMAT_I422_10:
-    case WRPC_FORMAT_I444_10:
-    case WRPC_FORMAT_GRAY16:
-    case WRPC_FORMAT_RGB48:
-    case WRPC_FORMAT_RGBA64: return 2;
-    default: return 1;
+        case WRPC_FORMAT_P010:
+        case WRPC_FORMAT_I420_10:
+        case WRPC_FORMAT_I422_10:
+        case WRPC_FORMAT_I444_10:
+        case WRPC_FORMAT_GRAY16:
+        case WRPC_FORMAT_RGB48:
+        case WRPC_FORMAT_RGBA64: return 2;
+        default: return 1;
     }
 }
 
 int32_t FrameLayout::channels() const {
     switch (format) {
-    case WRPC_FORMAT_GRAY8:
-    case WRPC_FORMAT_GRAY16: return 1;
-    case WRPC_FORMAT_YUY2:
-    case WRPC_FORMAT_UYVY: return 2;
-    case WRPC_FORMAT_RGB24:
-    case WRPC_FORMAT_BGR24:
-    case WRPC_FORMAT_RGB48: return 3;
-    case WRPC_FORMAT_RGBA:
-    case WRPC_FORMAT_BGRA:
-    case WRPC_FORMAT_ARGB:
-    case WRPC_FORMAT_ABGR:
-    case WRPC_FORMAT_RGBA64: return 4;
-    default: return 0;
+        case WRPC_FORMAT_GRAY8:
+        case WRPC_FORMAT_GRAY16: return 1;
+        case WRPC_FORMAT_YUY2:
+        case WRPC_FORMAT_UYVY: return 2;
+        case WRPC_FORMAT_RGB24:
+        case WRPC_FORMAT_BGR24:
+        case WRPC_FORMAT_RGB48: return 3;
+        case WRPC_FORMAT_RGBA:
+        case WRPC_FORMAT_BGRA:
+        case WRPC_FORMAT_ARGB:
+        case WRPC_FORMAT_ABGR:
+        case WRPC_FORMAT_RGBA64: return 4;
+        default: return 0;
     }
 }
 
@@ -243,7 +246,8 @@ WRPCImage frameImage(py::handle frame, const FrameLayout& layout, const char* na
 py::object newFrame(const FrameLayout& layout, py::handle like) {
     if (py::isinstance<py::tuple>(like) || py::isinstance<py::list>(like)) {
         py::list planes;
-        for (int32_t p = 0; p < layout.planeCount(); ++p) planes.append(newArray(layout, planeShapes(layout, p)[0]));
+        for (int32_t p = 0; p < layout.planeCount(); ++p)
+            planes.append(newArray(layout, planeShapes(layout, p)[0]));
         return py::tuple(planes);
     }
     const std::vector<Shape> shapes = frameShapes(layout);

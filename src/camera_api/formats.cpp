@@ -6,12 +6,11 @@ namespace {
 
 // WRPC_FORMAT_n names row kFormatRows[n - 1].
 constexpr PixelFormat kFormatRows[] = {
-    PixelFormat::I420,    PixelFormat::YV12,    PixelFormat::NV12,    PixelFormat::NV21,
-    PixelFormat::NV16,    PixelFormat::I422,    PixelFormat::I444,    PixelFormat::YUY2,
-    PixelFormat::UYVY,    PixelFormat::Gray8,   PixelFormat::Rgb24,   PixelFormat::Bgr24,
-    PixelFormat::Rgba,    PixelFormat::Bgra,    PixelFormat::Argb,    PixelFormat::Abgr,
-    PixelFormat::P010,    PixelFormat::I420P10, PixelFormat::I422P10, PixelFormat::I444P10,
-    PixelFormat::Gray16,  PixelFormat::Rgb48,   PixelFormat::Rgba64,
+    PixelFormat::I420,   PixelFormat::YV12,  PixelFormat::NV12,    PixelFormat::NV21,    PixelFormat::NV16,
+    PixelFormat::I422,   PixelFormat::I444,  PixelFormat::YUY2,    PixelFormat::UYVY,    PixelFormat::Gray8,
+    PixelFormat::Rgb24,  PixelFormat::Bgr24, PixelFormat::Rgba,    PixelFormat::Bgra,    PixelFormat::Argb,
+    PixelFormat::Abgr,   PixelFormat::P010,  PixelFormat::I420P10, PixelFormat::I422P10, PixelFormat::I444P10,
+    PixelFormat::Gray16, PixelFormat::Rgb48, PixelFormat::Rgba64,
 };
 constexpr int32_t kFormatCount = static_cast<int32_t>(sizeof kFormatRows / sizeof kFormatRows[0]);
 static_assert(kFormatCount == WRPC_FORMAT_COUNT - 1, "every WRPC_FORMAT_* names a row");

@@ -30,13 +30,13 @@ struct PlanePass {
 
 struct FormatLayout {
     const PixelFormatDescriptor* descriptor;
-    int32_t sampleBytes;    // 1 or 2
-    int32_t maxValue;       // the largest sample value (fill range): 255, 1023 or 65535
-    int32_t valueShift;     // bits below the value in a stored sample (P010: 6)
-    int32_t chromaShiftX;   // the chroma grid's subsampling, log2 (a format without one: 0)
+    int32_t sampleBytes;   // 1 or 2
+    int32_t maxValue;      // the largest sample value (fill range): 255, 1023 or 65535
+    int32_t valueShift;    // bits below the value in a stored sample (P010: 6)
+    int32_t chromaShiftX;  // the chroma grid's subsampling, log2 (a format without one: 0)
     int32_t chromaShiftY;
-    ColorFamily family;     // the fill is Y, U, V or R, G, B (and an opaque alpha)
-    bool modeViews;         // 8-bit 4:2:0: the correction modes' maps serve it
+    ColorFamily family;  // the fill is Y, U, V or R, G, B (and an opaque alpha)
+    bool modeViews;      // 8-bit 4:2:0: the correction modes' maps serve it
     int32_t passCount;
     PlanePass passes[kMaxPixelSamples];
 };

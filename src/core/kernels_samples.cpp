@@ -33,8 +33,7 @@ inline void storeSample(uint8_t* p, uint32_t v) {
 // kernels_bilinear.cpp's blend in unsigned arithmetic, which holds 16-bit
 // samples too: top and bottom stay below 2^22, the sum below 2^32. On 8-bit
 // samples it gives that blend's values.
-inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11,
-                             uint32_t weights) {
+inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t weights) {
     constexpr uint32_t one = kBilinearWeightOne;
     const uint32_t wx = weights & 0xFFFFu, wy = weights >> 16;
     const uint32_t top = (p00 * (one - wx) + p01 * wx + 8) >> 4;
@@ -59,16 +58,14 @@ struct Pixels {
         for (int c = 0; c < Count; ++c)
             storeSample<T>(pixel + layout.offsets[c], loadSample<T>(source + layout.offsets[c]));
     }
-    void bilinear(const uint8_t* source, std::ptrdiff_t inStride, uint32_t weights,
-                  uint8_t* pixel) const {
+    void bilinear(const uint8_t* source, std::ptrdiff_t inStride, uint32_t weights, uint8_t* pixel) const {
         const std::ptrdiff_t right = layout.pixelBytes;
         const int32_t shift = layout.valueShift;
         for (int c = 0; c < Count; ++c) {
             const uint8_t* p = source + layout.offsets[c];
-            const uint32_t value =
-                blendSamples(loadSample<T>(p) >> shift, loadSample<T>(p + right) >> shift,
-                             loadSample<T>(p + inStride) >> shift,
-                             loadSample<T>(p + inStride + right) >> shift, weights);
+            const uint32_t value = blendSamples(loadSample<T>(p) >> shift, loadSample<T>(p + right) >> shift,
+                                                loadSample<T>(p + inStride) >> shift,
+                                                loadSample<T>(p + inStride + right) >> shift, weights);
             storeSample<T>(pixel + layout.offsets[c], value << shift);
         }
     }
@@ -85,8 +82,8 @@ struct Pixels {
                 nearest(in + entry[x], pixelAt(out, x));
         }
     }
-    void bilinearRun(const int32_t* entry, const uint32_t* weights, int32_t from, int32_t to,
-                     bool tests, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) const {
+    void bilinearRun(const int32_t* entry, const uint32_t* weights, int32_t from, int32_t to, bool tests,
+                     const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) const {
         for (int32_t x = from; x < to; ++x) {
             if (tests && entry[x] == kFillEntry)
                 fill(out, x, x + 1);
@@ -106,8 +103,8 @@ struct Pixels {
             fill(out, s.end, map.width);
         }
     }
-    void bilinearRows(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                      uint8_t* out, std::ptrdiff_t outStride) const {
+    void bilinearRows(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                      std::ptrdiff_t outStride) const {
         const int32_t* entry = map.entries;
         const uint32_t* weights = map.weights;
         for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width, weights += map.width) {
@@ -129,10 +126,14 @@ template <typename F>
 void withPixels(const PixelSamples& layout, BilinearRunVectors vectors, F&& f) {
     const bool wide = layout.sampleBytes == 2;
     switch (layout.count) {
-        case 1: return wide ? f(Pixels<uint16_t, 1>{layout, vectors}) : f(Pixels<uint8_t, 1>{layout, vectors});
-        case 2: return wide ? f(Pixels<uint16_t, 2>{layout, vectors}) : f(Pixels<uint8_t, 2>{layout, vectors});
-        case 3: return wide ? f(Pixels<uint16_t, 3>{layout, vectors}) : f(Pixels<uint8_t, 3>{layout, vectors});
-        default: return wide ? f(Pixels<uint16_t, 4>{layout, vectors}) : f(Pixels<uint8_t, 4>{layout, vectors});
+        case 1:
+            return wide ? f(Pixels<uint16_t, 1>{layout, vectors}) : f(Pixels<uint8_t, 1>{layout, vectors});
+        case 2:
+            return wide ? f(Pixels<uint16_t, 2>{layout, vectors}) : f(Pixels<uint8_t, 2>{layout, vectors});
+        case 3:
+            return wide ? f(Pixels<uint16_t, 3>{layout, vectors}) : f(Pixels<uint8_t, 3>{layout, vectors});
+        default:
+            return wide ? f(Pixels<uint16_t, 4>{layout, vectors}) : f(Pixels<uint8_t, 4>{layout, vectors});
     }
 }
 
@@ -161,12 +162,14 @@ constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = {
     WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
 };
 constexpr KernelForms<BilinearRunVectors> kTopWordsVectors = {
-    bilinearPixelVectors_C, bilinearPixelVectors_C,
+    bilinearPixelVectors_C,
+    bilinearPixelVectors_C,
     WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C),
     WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C),
 };
 constexpr KernelForms<BilinearRunVectors> kTopWordPairsVectors = {
-    bilinearPixelVectors_C, bilinearPixelVectors_C,
+    bilinearPixelVectors_C,
+    bilinearPixelVectors_C,
     WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C),
     WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C),
 };
@@ -176,7 +179,8 @@ constexpr KernelForms<BilinearRunVectors> kTopWordPairsVectors = {
 // words of 10 bits at the top (P010), one a pixel or two.
 BilinearRunVectors pixelVectorsOf(const PixelSamples& l, SimdLevel level) {
     if (l.sampleBytes == 2 && l.valueShift == 6) {
-        if (l.count == 1 && l.pixelBytes == 2 && l.offsets[0] == 0) return kernelForLevel(kTopWordsVectors, level);
+        if (l.count == 1 && l.pixelBytes == 2 && l.offsets[0] == 0)
+            return kernelForLevel(kTopWordsVectors, level);
         if (l.count == 2 && l.pixelBytes == 4 && l.offsets[0] == 0 && l.offsets[1] == 2)
             return kernelForLevel(kTopWordPairsVectors, level);
         return nullptr;
@@ -194,18 +198,16 @@ bool isBytePlane(const PixelSamples& l) {
     return l.sampleBytes == 1 && l.count == 1 && l.pixelBytes == 1 && l.offsets[0] == 0;
 }
 bool isBytePairs(const PixelSamples& l) {
-    return l.sampleBytes == 1 && l.count == 2 && l.pixelBytes == 2 && l.offsets[0] == 0 &&
-           l.offsets[1] == 1;
+    return l.sampleBytes == 1 && l.count == 2 && l.pixelBytes == 2 && l.offsets[0] == 0 && l.offsets[1] == 1;
 }
 
 uint8_t fillByte(const PixelSamples& l, int c) { return static_cast<uint8_t>(l.fill[c]); }
 
 }  // namespace
 
-void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in,
-                        uint8_t* out, std::ptrdiff_t outStride) {
-    if (isBytePlane(layout))
-        return copyPlaneNearestFill(map, in, out, outStride, fillByte(layout, 0));
+void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in, uint8_t* out,
+                        std::ptrdiff_t outStride) {
+    if (isBytePlane(layout)) return copyPlaneNearestFill(map, in, out, outStride, fillByte(layout, 0));
     if (isBytePairs(layout))
         return copyPairsNearestFill(map, in, out, outStride, fillByte(layout, 0), fillByte(layout, 1));
     withPixels(layout, [&](const auto& pixels) { pixels.nearestRows(map, in, out, outStride); });
@@ -213,18 +215,16 @@ void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, cons
 
 void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout, const uint8_t* in,
                          std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride) {
-    if (isBytePlane(layout))
-        return copyPlaneBilinear(map, in, inStride, out, outStride, fillByte(layout, 0));
+    if (isBytePlane(layout)) return copyPlaneBilinear(map, in, inStride, out, outStride, fillByte(layout, 0));
     if (isBytePairs(layout))
-        return copyPairsBilinear(map, in, inStride, out, outStride, fillByte(layout, 0),
-                                 fillByte(layout, 1));
+        return copyPairsBilinear(map, in, inStride, out, outStride, fillByte(layout, 0), fillByte(layout, 1));
     withPixels(layout, pixelVectorsOf(layout, map.level),
                [&](const auto& pixels) { pixels.bilinearRows(map, in, inStride, out, outStride); });
 }
 
-void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, const PixelSamples& lumaLayout,
-                            const PixelSamples& chromaLayout, const uint8_t* in, uint8_t* out,
-                            std::ptrdiff_t outStride) {
+void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma,
+                            const PixelSamples& lumaLayout, const PixelSamples& chromaLayout,
+                            const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
     const int32_t lumaAt = lumaLayout.offsets[0];
     const int32_t uAt = chromaLayout.offsets[0], vAt = chromaLayout.offsets[1];
     const int32_t pairs = luma.width / 2;
@@ -235,9 +235,10 @@ void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, 
         const bool whole = ls.dense && ls.begin == 0 && ls.end == luma.width && cs.dense && cs.begin == 0 &&
                            cs.end == chroma.width;
         if (!whole) {
-            copySamplesNearest({le, luma.spans + y, luma.width, 1, luma.level, luma.source}, lumaLayout, in, out, 0);
-            copySamplesNearest({ce, chroma.spans + y, chroma.width, 1, chroma.level, chroma.source}, chromaLayout,
-                               in, out, 0);
+            copySamplesNearest({le, luma.spans + y, luma.width, 1, luma.level, luma.source}, lumaLayout, in,
+                               out, 0);
+            copySamplesNearest({ce, chroma.spans + y, chroma.width, 1, chroma.level, chroma.source},
+                               chromaLayout, in, out, 0);
             continue;
         }
         // The word in a register (bytes stored one by one and loaded as one
@@ -247,7 +248,8 @@ void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, 
             const uint32_t u = in[ce[i] + uAt], v = in[ce[i] + vAt];
             uint8_t* pair = out + 4 * i;
             if (kLittleEndian) {
-                const uint32_t word = y0 << (8 * lumaAt) | y1 << (8 * (lumaAt + 2)) | u << (8 * uAt) | v << (8 * vAt);
+                const uint32_t word =
+                    y0 << (8 * lumaAt) | y1 << (8 * (lumaAt + 2)) | u << (8 * uAt) | v << (8 * vAt);
                 std::memcpy(pair, &word, 4);
             } else {
                 pair[lumaAt] = static_cast<uint8_t>(y0);
@@ -265,23 +267,23 @@ void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, 
     }
 }
 
-void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout,
-                                 const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
+void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in,
+                                      uint8_t* out, std::ptrdiff_t outStride) {
     withPixels(layout, [&](const auto& pixels) {
         for (int32_t y = 0; y < map.rows; ++y)
-            pixels.nearestRun(map.entries + static_cast<std::ptrdiff_t>(y) * map.width, 0, map.width,
-                              true, in, out + y * outStride);
+            pixels.nearestRun(map.entries + static_cast<std::ptrdiff_t>(y) * map.width, 0, map.width, true,
+                              in, out + y * outStride);
     });
 }
 
 void copySamplesBilinearSampleBySample(const BilinearMapRows& map, const PixelSamples& layout,
-                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
-                                  std::ptrdiff_t outStride) {
+                                       const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                                       std::ptrdiff_t outStride) {
     withPixels(layout, [&](const auto& pixels) {
         for (int32_t y = 0; y < map.rows; ++y) {
             const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(y) * map.width;
-            pixels.bilinearRun(map.entries + first, map.weights + first, 0, map.width, true, in,
-                               inStride, out + y * outStride);
+            pixels.bilinearRun(map.entries + first, map.weights + first, 0, map.width, true, in, inStride,
+                               out + y * outStride);
         }
     });
 }

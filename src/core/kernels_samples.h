@@ -18,18 +18,18 @@ namespace wrp {
 constexpr int32_t kMaxPixelSamples = 4;
 
 struct PixelSamples {
-    int32_t sampleBytes;                 // 1 or 2 (native-endian 16-bit samples)
-    int32_t pixelBytes;                  // from one pixel of a row to the next
-    int32_t count;                       // samples each entry carries, 1..kMaxPixelSamples
-    int32_t offsets[kMaxPixelSamples];   // bytes from the pixel's first byte
-    uint16_t fill[kMaxPixelSamples];     // the value a fill entry writes, as stored
-    int32_t valueShift;                  // bilinear blends sample >> shift (10 bits in the top of 16)
+    int32_t sampleBytes;                // 1 or 2 (native-endian 16-bit samples)
+    int32_t pixelBytes;                 // from one pixel of a row to the next
+    int32_t count;                      // samples each entry carries, 1..kMaxPixelSamples
+    int32_t offsets[kMaxPixelSamples];  // bytes from the pixel's first byte
+    uint16_t fill[kMaxPixelSamples];    // the value a fill entry writes, as stored
+    int32_t valueShift;                 // bilinear blends sample >> shift (10 bits in the top of 16)
 };
 
 // out pixel x = in pixel at entry[x], or the fill values; nearest copies the
 // stored samples unchanged.
-void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in,
-                        uint8_t* out, std::ptrdiff_t outStride);
+void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in, uint8_t* out,
+                        std::ptrdiff_t outStride);
 
 // The 2x2 neighbourhood of each entry (right pixel pixelBytes on, bottom one
 // inStride on), blended as kernels_bilinear.h's rule gives for 8 bits.
@@ -42,15 +42,15 @@ void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout,
 // edge to edge are swept once, each pair's four bytes in one store; the
 // others go through copySamplesNearest pass by pass. The same bytes as the
 // two passes.
-void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma, const PixelSamples& lumaLayout,
-                            const PixelSamples& chromaLayout, const uint8_t* in, uint8_t* out,
-                            std::ptrdiff_t outStride);
+void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma,
+                            const PixelSamples& lumaLayout, const PixelSamples& chromaLayout,
+                            const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);
 
 // The meaning of the two: a test per sample, no spans, no specialised layouts.
-void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout,
-                                 const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride);
+void copySamplesNearestSampleBySample(const FillMapRows& map, const PixelSamples& layout, const uint8_t* in,
+                                      uint8_t* out, std::ptrdiff_t outStride);
 void copySamplesBilinearSampleBySample(const BilinearMapRows& map, const PixelSamples& layout,
-                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
-                                  std::ptrdiff_t outStride);
+                                       const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                                       std::ptrdiff_t outStride);
 
 }  // namespace wrp

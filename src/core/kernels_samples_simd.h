@@ -12,8 +12,8 @@
 namespace wrp {
 
 // One word a 2-byte pixel (P010's luma), and two words a 4-byte pixel (its chroma pairs).
-int32_t bilinearTopWordsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
-                                      uint8_t*);
+int32_t bilinearTopWordsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                      std::ptrdiff_t, uint8_t*);
 int32_t bilinearTopWordPairsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
                                           std::ptrdiff_t, uint8_t*);
 

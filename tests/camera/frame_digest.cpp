@@ -54,7 +54,8 @@ int main() {
         int32_t kind;
         double yaw, pitch, hfov, vfov;
     };
-    const View views[] = {{WRPC_VIEW_FLAT, 25.0, -15.0, 150.0, 0.0}, {WRPC_VIEW_EQUIRECT, 0.0, 10.0, 300.0, 150.0}};
+    const View views[] = {{WRPC_VIEW_FLAT, 25.0, -15.0, 150.0, 0.0},
+                          {WRPC_VIEW_EQUIRECT, 0.0, 10.0, 300.0, 150.0}};
     const int32_t srcW = 321, srcH = 241, dstW = 161, dstH = 97;
     for (int32_t format = 1; format < WRPC_FORMAT_COUNT; ++format)
         for (const int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR})
@@ -80,8 +81,8 @@ int main() {
                     status = WRPC_Configure(handle, &src.image, &dst.image, &lens, &view, &sampling);
                 if (status == WRPC_OK) status = WRPC_Correct(handle, &src.image, &dst.image);
                 WRPC_Destroy(handle);
-                std::printf("format %d interp %d view %d: status %d frame %016llx\n", format, interpolation, v.kind,
-                            status, static_cast<unsigned long long>(dst.digest()));
+                std::printf("format %d interp %d view %d: status %d frame %016llx\n", format, interpolation,
+                            v.kind, status, static_cast<unsigned long long>(dst.digest()));
             }
     return 0;
 }

@@ -53,24 +53,61 @@ const std::vector<FormatCase>& formatCases() {
         {WRPC_FORMAT_GRAY8, "GRAY8", 1, 0, 255, {{0, 0, 0, 1, 0, 0}}},
         {WRPC_FORMAT_RGB24, "RGB24", 1, 0, 255, {{0, 0, 0, 3, 0, 0}, {0, 0, 0, 3, 1, 1}, {0, 0, 0, 3, 2, 2}}},
         {WRPC_FORMAT_BGR24, "BGR24", 1, 0, 255, {{0, 0, 0, 3, 0, 2}, {0, 0, 0, 3, 1, 1}, {0, 0, 0, 3, 2, 0}}},
-        {WRPC_FORMAT_RGBA, "RGBA", 1, 0, 255,
+        {WRPC_FORMAT_RGBA,
+         "RGBA",
+         1,
+         0,
+         255,
          {{0, 0, 0, 4, 0, 0}, {0, 0, 0, 4, 1, 1}, {0, 0, 0, 4, 2, 2}, {0, 0, 0, 4, 3, 3}}},
-        {WRPC_FORMAT_BGRA, "BGRA", 1, 0, 255,
+        {WRPC_FORMAT_BGRA,
+         "BGRA",
+         1,
+         0,
+         255,
          {{0, 0, 0, 4, 0, 2}, {0, 0, 0, 4, 1, 1}, {0, 0, 0, 4, 2, 0}, {0, 0, 0, 4, 3, 3}}},
-        {WRPC_FORMAT_ARGB, "ARGB", 1, 0, 255,
+        {WRPC_FORMAT_ARGB,
+         "ARGB",
+         1,
+         0,
+         255,
          {{0, 0, 0, 4, 0, 3}, {0, 0, 0, 4, 1, 0}, {0, 0, 0, 4, 2, 1}, {0, 0, 0, 4, 3, 2}}},
-        {WRPC_FORMAT_ABGR, "ABGR", 1, 0, 255,
+        {WRPC_FORMAT_ABGR,
+         "ABGR",
+         1,
+         0,
+         255,
          {{0, 0, 0, 4, 0, 3}, {0, 0, 0, 4, 1, 2}, {0, 0, 0, 4, 2, 1}, {0, 0, 0, 4, 3, 0}}},
         {WRPC_FORMAT_P010, "P010", 2, 6, 1023, {{0, 0, 0, 2, 0, 0}, {1, 1, 1, 4, 0, 1}, {1, 1, 1, 4, 2, 2}}},
-        {WRPC_FORMAT_I420_10, "I420_10", 2, 0, 1023,
+        {WRPC_FORMAT_I420_10,
+         "I420_10",
+         2,
+         0,
+         1023,
          {{0, 0, 0, 2, 0, 0}, {1, 1, 1, 2, 0, 1}, {2, 1, 1, 2, 0, 2}}},
-        {WRPC_FORMAT_I422_10, "I422_10", 2, 0, 1023,
+        {WRPC_FORMAT_I422_10,
+         "I422_10",
+         2,
+         0,
+         1023,
          {{0, 0, 0, 2, 0, 0}, {1, 1, 0, 2, 0, 1}, {2, 1, 0, 2, 0, 2}}},
-        {WRPC_FORMAT_I444_10, "I444_10", 2, 0, 1023,
+        {WRPC_FORMAT_I444_10,
+         "I444_10",
+         2,
+         0,
+         1023,
          {{0, 0, 0, 2, 0, 0}, {1, 0, 0, 2, 0, 1}, {2, 0, 0, 2, 0, 2}}},
         {WRPC_FORMAT_GRAY16, "GRAY16", 2, 0, 65535, {{0, 0, 0, 2, 0, 0}}},
-        {WRPC_FORMAT_RGB48, "RGB48", 2, 0, 65535, {{0, 0, 0, 6, 0, 0}, {0, 0, 0, 6, 2, 1}, {0, 0, 0, 6, 4, 2}}},
-        {WRPC_FORMAT_RGBA64, "RGBA64", 2, 0, 65535,
+        {WRPC_FORMAT_RGB48,
+         "RGB48",
+         2,
+         0,
+         65535,
+         {{0, 0, 0, 6, 0, 0}, {0, 0, 0, 6, 2, 1}, {0, 0, 0, 6, 4, 2}}},
+        {WRPC_FORMAT_RGBA64,
+         "RGBA64",
+         2,
+         0,
+         65535,
          {{0, 0, 0, 8, 0, 0}, {0, 0, 0, 8, 2, 1}, {0, 0, 0, 8, 4, 2}, {0, 0, 0, 8, 6, 3}}},
     };
     return cases;
@@ -242,8 +279,9 @@ TEST(CameraFormats, PackedChannelsAreIndependentGreyPlanes) {
                 g.lens = r.lens;
                 g.view = r.view;
                 // The fill this byte shows: R, G, B are fillY, fillU, fillV; alpha is opaque.
-                const bool alpha = format != WRPC_FORMAT_BGR24 && offset == (format == WRPC_FORMAT_ARGB ? 0 : 3);
-                const int32_t rgbIndex = format == WRPC_FORMAT_BGR24 ? 2 - offset
+                const bool alpha =
+                    format != WRPC_FORMAT_BGR24 && offset == (format == WRPC_FORMAT_ARGB ? 0 : 3);
+                const int32_t rgbIndex = format == WRPC_FORMAT_BGR24  ? 2 - offset
                                          : format == WRPC_FORMAT_RGBA ? offset
                                                                       : offset - 1;
                 const int32_t fills[] = {10, 20, 30};
@@ -263,7 +301,8 @@ TEST(CameraFormats, SixteenBitNearestIsEightBitInTheTopByte) {
     struct Pair {
         int32_t wide, narrow;
     };
-    for (const Pair pair : {Pair{WRPC_FORMAT_GRAY16, WRPC_FORMAT_GRAY8}, Pair{WRPC_FORMAT_P010, WRPC_FORMAT_NV12}}) {
+    for (const Pair pair :
+         {Pair{WRPC_FORMAT_GRAY16, WRPC_FORMAT_GRAY8}, Pair{WRPC_FORMAT_P010, WRPC_FORMAT_NV12}}) {
         SCOPED_TRACE(testing::Message() << "format " << pair.wide);
         Request narrow(pair.narrow, 151, 101, 77, 53);
         Request wide(pair.wide, 151, 101, 77, 53);
@@ -353,11 +392,11 @@ TEST(CameraFormats, RangesDefaultsAndRefusals) {
     struct Fill {
         int32_t format, value, status;
     };
-    for (const Fill c : {Fill{WRPC_FORMAT_RGBA, 255, WRPC_OK}, Fill{WRPC_FORMAT_RGBA, 256, WRPC_ERR_SAMPLING},
-                         Fill{WRPC_FORMAT_P010, 1023, WRPC_OK}, Fill{WRPC_FORMAT_P010, 1024, WRPC_ERR_SAMPLING},
-                         Fill{WRPC_FORMAT_I420_10, 1024, WRPC_ERR_SAMPLING},
-                         Fill{WRPC_FORMAT_GRAY16, 65535, WRPC_OK},
-                         Fill{WRPC_FORMAT_GRAY16, 65536, WRPC_ERR_SAMPLING}}) {
+    for (const Fill c :
+         {Fill{WRPC_FORMAT_RGBA, 255, WRPC_OK}, Fill{WRPC_FORMAT_RGBA, 256, WRPC_ERR_SAMPLING},
+          Fill{WRPC_FORMAT_P010, 1023, WRPC_OK}, Fill{WRPC_FORMAT_P010, 1024, WRPC_ERR_SAMPLING},
+          Fill{WRPC_FORMAT_I420_10, 1024, WRPC_ERR_SAMPLING}, Fill{WRPC_FORMAT_GRAY16, 65535, WRPC_OK},
+          Fill{WRPC_FORMAT_GRAY16, 65536, WRPC_ERR_SAMPLING}}) {
         Request r(c.format, 64, 48, 32, 32);
         r.sampling.fillV = c.value;
         camera_test::Handle h(64, 64);
@@ -444,7 +483,8 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
                 const bool holes = rng() % 3 == 0;
                 for (int32_t x = 0; x < width; ++x) {
                     const bool fill = x < lead || x >= tail || (holes && rng() % 5 == 0);
-                    entries[y * width + x] = fill ? wrp::kFillEntry : sx(rng) * l.pixelBytes + sy(rng) * stride;
+                    entries[y * width + x] =
+                        fill ? wrp::kFillEntry : sx(rng) * l.pixelBytes + sy(rng) * stride;
                     weights[y * width + x] = wrp::packBilinearWeights(rng() % 1025, rng() % 1025);
                 }
                 spans[y] = wrp::spanOfRow(&entries[y * width], width);
@@ -453,9 +493,9 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
             std::vector<uint8_t> fast(size_t(outStride) * rows, 0xEE), plain(fast);
             const auto level = static_cast<wrp::SimdLevel>(round % (int(wrp::detectSimdLevel()) + 1));
             // The plane's rows are the whole stride (entries reach any byte of it).
-            const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level, {stride, stride, planeRows}};
-            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows,
-                                            level};
+            const wrp::FillMapRows map{entries.data(), spans.data(), width,
+                                       rows,           level,        {stride, stride, planeRows}};
+            const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows, level};
             wrp::copySamplesNearest(map, l, in.data(), fast.data(), outStride);
             wrp::copySamplesNearestSampleBySample(map, l, in.data(), plain.data(), outStride);
             EXPECT_EQ(fast, plain) << "nearest";
@@ -493,7 +533,8 @@ TEST(CameraFormats, SourcePositionsAreThoseOfTheMaps) {
                     ++fills;
                     continue;
                 }
-                ASSERT_EQ(entry, int32_t(std::floor(X[x])) + int32_t(std::floor(Y[x])) * r.src.image().strideY)
+                ASSERT_EQ(entry,
+                          int32_t(std::floor(X[x])) + int32_t(std::floor(Y[x])) * r.src.image().strideY)
                     << x << "," << row;
             }
         }
