@@ -538,6 +538,7 @@ private:
             }
             const int index = packet_->stream_index;
             if (index == input_.videoIndex()) {
+                ++videoPackets_;
                 if (packet_->flags & AV_PKT_FLAG_CORRUPT) {
                     av_packet_unref(packet_.get());
                     std::string damage = brokenAt("a damaged or cut packet");
@@ -590,11 +591,13 @@ private:
     // ended well before them was cut.
     std::string missingFrames() const {
         const AVStream* stream = input_.stream();
+        // (Packets, not pictures: an edit list may drop pictures the file holds.)
         const int64_t announced = stream->nb_frames;
         if (announced > 0)
-            return frames_ >= announced ? ""
-                                        : input_.name() + " ended after frame " + std::to_string(frames_) + " of the " +
-                                              std::to_string(announced) + " it announces (cut short?)";
+            return videoPackets_ >= announced ? ""
+                                              : input_.name() + " ended after frame " + std::to_string(frames_) +
+                                                    " (" + std::to_string(videoPackets_) + " of the " +
+                                                    std::to_string(announced) + " it announces; cut short?)";
         const std::optional<double> stated = statedSeconds(*stream);
         const AVRational rate = av_guess_frame_rate(input_.format(), const_cast<AVStream*>(stream), nullptr);
         if (!stated || rate.num <= 0 || lastTimestamp_ == AV_NOPTS_VALUE) return "";
@@ -688,6 +691,7 @@ private:
     Converter converter_;
     Progress* progress_ = nullptr;
     int64_t frames_ = 0;
+    int64_t videoPackets_ = 0;  // read from the container, those an edit list drops too
     int64_t lastTimestamp_ = AV_NOPTS_VALUE;
 };
 

@@ -198,6 +198,22 @@ TEST(Video, DamagedInputKeepsTheFramesBeforeIt) {
     }
 }
 
+// An MP4 cut with an edit list (ffmpeg -ss ... -c copy) holds pictures it
+// does not show: fewer pictures than its sample count is no damage, and the
+// output shows what the input shows.
+TEST(Video, EditListIsNoDamage) {
+    const std::string dir = testDirectory();
+    makeClip(dir, "whole.mp4", "96x64", 60);
+    ffmpeg(dir, {"-ss", "0.7", "-i", "whole.mp4", "-c", "copy", "trimmed.mp4"});
+    const ToolRun run = runTool(dir, with({"correct", "trimmed.mp4", "out.mp4"}, kView));
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Args count{"-count_frames", "-select_streams", "v", "-show_entries", "stream=nb_read_frames"};
+    const std::string shown = probe(dir, "trimmed.mp4", count);
+    EXPECT_NE(probe(dir, "trimmed.mp4", {"-select_streams", "v", "-show_entries", "stream=nb_frames"}), shown)
+        << "the fixture has no edit list to test";
+    EXPECT_EQ(probe(dir, "out.mp4", count), shown);
+}
+
 TEST(Video, Refusals) {
     const std::string dir = testDirectory();
     makeClip(dir, "in.mp4", "64x48", 3);
