@@ -32,11 +32,15 @@ inline double fieldOfCos(double cosEdge) {
 
 // r, r', r'' of r(theta) by central differences (backward ones at the edge
 // of a domain, where r gives NaN beyond): well within the 10 % the
-// derivative bounds allow, and r' > 0 decided to 1e-9.
+// derivative bounds allow, and r' > 0 decided to 1e-9. Beyond the domain
+// all three are infinite, so that the derivative bounds there are too (a
+// NaN would drop out of their running maxima) and rows reaching there are
+// evaluated on every sample.
 template <typename R>
 Radial radialByDifferences(R r, double theta) {
     constexpr double h = 1e-5;
     const double f0 = r(theta), fm = r(theta - h), fp = r(theta + h);
+    if (std::isnan(f0) || std::isnan(fm)) return {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     if (std::isnan(fp) || theta + h > kPiD) {
         const double fmm = r(theta - 2.0 * h);
         return {f0, (3.0 * f0 - 4.0 * fm + fmm) / (2.0 * h), (f0 - 2.0 * fm + fmm) / (h * h)};

@@ -58,7 +58,7 @@ struct DoubleSphere : IntrinsicLens<DoubleSphere> {
     }
 
     template <bool>
-    static float radiusPerH(const LensConstants& c, float h2, float n, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants& c, float h2, float n, float d) {
         const float xi = c.k[0], alpha = c.k[1];
         const float w = xi * n + (d - n);
         const float d2 = __builtin_sqrtf(h2 + w * w);

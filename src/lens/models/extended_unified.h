@@ -54,7 +54,7 @@ struct ExtendedUnified : IntrinsicLens<ExtendedUnified> {
     }
 
     template <bool>
-    static float radiusPerH(const LensConstants& c, float h2, float n, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants& c, float h2, float n, float d) {
         const float alpha = c.k[0], beta = c.k[1];
         const float z = d - n;
         const float e = __builtin_sqrtf(beta * h2 + z * z);

@@ -42,7 +42,7 @@ struct Fov : IntrinsicLens<Fov> {
 
     // theta' / h' of the ray (A x, A y, z) is r_d omega / (A h).
     template <bool Narrow>
-    static float radiusPerH(const LensConstants& c, float h2, float n, float d) {
+    WRP_LENS_INLINE static float radiusPerH(const LensConstants& c, float h2, float n, float d) {
         const float A = c.k[0], perOmega = c.k[1];  // 2 tan(omega / 2), A / omega
         const float z = d - n;
         const float h2s = A * A * h2;

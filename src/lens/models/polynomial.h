@@ -178,13 +178,15 @@ struct Polynomial {
     }
 
     template <bool>
-    static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
         const float h2 = x * x + y * y;
         const float n = __builtin_sqrtf(h2 + z * z);
         const float h = __builtin_sqrtf(h2);
         const float theta = thetaOverH(h2, n + z) * h;
         const float s = theta * c.k[kSeries] - 1.0f;
         float b1 = 0.0f, b2 = 0.0f;
+        // Unrolled whole, so that the loop over samples around it vectorises.
+#pragma GCC unroll 24
         for (int32_t k = kSeries - 1; k >= 1; --k) {
             const float b = c.k[k] + 2.0f * s * b1 - b2;
             b2 = b1;

@@ -85,7 +85,7 @@ struct Unified : IntrinsicLens<Unified> {
     }
 
     template <bool>
-    static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
         const float xi = c.k[0], k1 = c.k[1], k2 = c.k[2], p1 = c.k[3], p2 = c.k[4];
         const float n = __builtin_sqrtf(x * x + y * y + z * z);
         const float inverse = 1.0f / (z + xi * n);
