@@ -114,6 +114,9 @@ extern "C" {
 #define WRPC_ERR_ELEVATION              (-21)  /* the view's elevation out of its range (see WRPCView) */
 #define WRPC_ERR_NO_CIRCLE              (-22)  /* WRPC_DetectCircle found no image circle in the frames */
 #define WRPC_ERR_LENS_PARAMETERS        (-23)  /* a lens model's parameter outside its valid set (see WRPCLens) */
+#define WRPC_ERR_LAYOUT                 (-24)  /* a layout of no views or more than WRPC_MAX_VIEWS, a view
+                                                  index outside it, or a rectangle that is empty, leaves the
+                                                  output, overlaps another or is off the chroma grid */
 
 /* ---- Pixel formats ------------------------------------------------------
  * 16-bit samples are little-endian. Chroma is sampled at its own resolution
@@ -437,6 +440,75 @@ WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle *handle, const WRPC
                                            const WRPCImage *dst, int32_t firstRow,
                                            int32_t rowCount);
 
+/* ---- Layouts ----------------------------------------------------------- */
+/* One handle can show several lens views side by side: a layout gives each
+ * view its own settings, its interpolation and its rectangle in the output.
+ * The maps of every view are built into the one set of maps, so a frame is
+ * still one pass of the copy kernels over the whole output; the output's
+ * parts no rectangle covers show the fill colour. Every rectangle shows
+ * exactly what a single view of the same settings, configured at the
+ * rectangle's size, shows (byte for byte). WRPC_VIEW_MODE views are refused
+ * in layouts (WRPC_ERR_VIEW), and so are the point calls on a layout
+ * handle; WRPC_SourcePositions gives each rectangle's positions.
+ *
+ * Rectangles may not overlap. Where a format's chroma is subsampled, a
+ * rectangle lies on whole chroma samples: x and width even for 4:2:0 and
+ * 4:2:2, y and height too for 4:2:0, but for a width or height that ends at
+ * the output's odd right or bottom edge. Others are refused, not rounded.
+ *
+ * Re-aiming one view rebuilds only its rectangle: WRPC_AimView, or
+ * WRPC_PrepareView and then WRPC_BuildViewRows in bands on the caller's
+ * threads (the rectangle shows fill until built). Bands of one view may be
+ * built at once; two views may not be built at once (rows they share carry
+ * one span). Nothing may correct through the handle meanwhile: re-aim
+ * between frames, or keep two handles as above. */
+#define WRPC_MAX_VIEWS 16
+
+typedef struct WRPCLayoutView {
+    WRPCView view;         /* a flat, equirect or cylindrical view; default WRPC_DefaultView's */
+    int32_t interpolation; /* WRPC_INTERP_*; default nearest */
+    int32_t x;             /* the rectangle's left column in the output, pixels; default 0 */
+    int32_t y;             /* its top row; default 0 */
+    int32_t width;         /* pixels, positive */
+    int32_t height;        /* pixels, positive */
+    int32_t reserved;      /* set to 0 */
+} WRPCLayoutView;
+
+/* WRPC_Configure for a layout of viewCount views: every check of
+ * WRPC_Configure, each view's against its rectangle's size, then the
+ * rectangles', then every view's maps built. The sampling gives the fill;
+ * its interpolation is not read (each view has its own). A nearest view in
+ * a layout with a bilinear one is copied through the bilinear kernels with
+ * weights that take one sample whole, which gives the nearest bytes (of
+ * P010 the ten bits the format holds; the six low bits, zero in the format,
+ * read as zero).
+ * Codes: those of WRPC_Configure and WRPC_ERR_LAYOUT. */
+WRPC_API int32_t WRPC_CALL WRPC_ConfigureLayout(WRPCHandle *handle, const WRPCImage *src,
+                                               const WRPCImage *dst, const WRPCLens *lens,
+                                               const WRPCLayoutView *views, int32_t viewCount,
+                                               const WRPCSampling *sampling);
+/* WRPC_ConfigureLayout without building the maps; WRPC_BuildRows then
+ * builds every view's part of a band of output rows. Same codes. */
+WRPC_API int32_t WRPC_CALL WRPC_PrepareLayout(WRPCHandle *handle, const WRPCImage *src,
+                                             const WRPCImage *dst, const WRPCLens *lens,
+                                             const WRPCLayoutView *views, int32_t viewCount,
+                                             const WRPCSampling *sampling);
+/* Gives view `viewIndex` of a layout new settings (its rectangle and
+ * interpolation stay) and builds its rectangle's maps; the other views'
+ * maps are not touched. A refusal leaves the handle as it was. Codes:
+ * WRPC_ERR_NULL, _NOT_CONFIGURED, _LAYOUT (not a layout, or an index outside
+ * it), and the view's codes of WRPC_Configure. */
+WRPC_API int32_t WRPC_CALL WRPC_AimView(WRPCHandle *handle, int32_t viewIndex, const WRPCView *view);
+/* WRPC_AimView without the build: the rectangle shows fill until
+ * WRPC_BuildViewRows builds it. Same codes. */
+WRPC_API int32_t WRPC_CALL WRPC_PrepareView(WRPCHandle *handle, int32_t viewIndex, const WRPCView *view);
+/* Builds rows firstRow .. firstRow + rowCount - 1 of view viewIndex's
+ * rectangle, counted from its top row (bands as WRPC_BandRows gives them for
+ * the rectangle's height). Codes: WRPC_ERR_NULL, _NOT_CONFIGURED, _LAYOUT,
+ * _ROWS. */
+WRPC_API int32_t WRPC_CALL WRPC_BuildViewRows(WRPCHandle *handle, int32_t viewIndex, int32_t firstRow,
+                                             int32_t rowCount);
+
 /* ---- Image circle ------------------------------------------------------ */
 
 /* Where a circular fisheye's picture lies in its frame. */
@@ -539,6 +611,7 @@ WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 56, "WRPCView.mode at 56");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, viewXPercent) == 84, "WRPCView.viewXPercent at 84");
 WRPC_STATIC_ASSERT(sizeof(WRPCSampling) == 16, "WRPCSampling is 16 bytes");
 WRPC_STATIC_ASSERT(sizeof(WRPCCircle) == 32, "WRPCCircle is 32 bytes");
+WRPC_STATIC_ASSERT(sizeof(WRPCLayoutView) == 128, "WRPCLayoutView is 128 bytes");
 
 #ifdef __cplusplus
 }

@@ -2,6 +2,9 @@
 // position, the entry rule (core/sample_entry.h) turns it into an entry and
 // tallies the row's span on the way. Positions come a chunk of a row at a time into
 // buffers on the stack, so that bands can be built on several threads.
+#include <algorithm>
+#include <limits>
+
 #include "core/sample_entry.h"
 #include "handle.h"
 
@@ -21,6 +24,9 @@ struct Grid {
     int32_t width;  // entries per row
     double firstX, stepX, firstY, stepY;
     float scaleX, offsetX, scaleY, offsetY;
+    // Where the grid lies in the maps: a layout's view writes its rows at
+    // its rectangle's column, rows of the whole output apart.
+    int32_t rowStride, column, firstMapRow;
 };
 
 // The luma grid, or the chroma grid of a subsampling: horizontally
@@ -29,16 +35,38 @@ struct Grid {
 // subsampled chroma midway between its two rows (centre 2j + 1, Y / 2).
 Grid gridOf(const MapSet& maps, const PlaneLayout& source, int32_t width, int32_t shiftX,
             int32_t shiftY) {
-    Grid g{&maps, source, width, 0.5, 1.0, 0.5, 1.0, 1.0f, 0.0f, 1.0f, 0.0f};
+    Grid g{&maps, source, width, 0.5, 1.0, 0.5, 1.0, 1.0f, 0.0f, 1.0f, 0.0f, width, 0, 0};
     if (shiftX != 0) g.stepX = 2.0, g.scaleX = 0.5f, g.offsetX = 0.25f;
     if (shiftY != 0) g.firstY = 1.0, g.stepY = 2.0, g.scaleY = 0.5f;
     return g;
 }
 
-void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, SimdLevel level,
-              int32_t row) {
+// Nearest entries as bilinear neighbourhoods whose weights take one sample
+// whole (0, or all on the second sample at the last column or row), for a
+// nearest view in a layout copied bilinearly: the blend of such weights is
+// the sample itself. X and Y are the positions the entries came from.
+void nearestAsBilinear(const PlaneLayout& plane, const float* X, const float* Y, int32_t count,
+                       int32_t* entries, uint32_t* weights) {
+    constexpr uint32_t one = kBilinearWeightOne;
+    for (int32_t n = 0; n < count; ++n) {
+        if (entries[n] == kFillEntry) {
+            weights[n] = 0;
+            continue;
+        }
+        const int32_t sx = static_cast<int32_t>(X[n]), sy = static_cast<int32_t>(Y[n]);
+        const bool lastX = sx > plane.width - 2, lastY = sy > plane.height - 2;
+        const int32_t cx = lastX ? plane.width - 2 : sx, cy = lastY ? plane.height - 2 : sy;
+        entries[n] = cx * plane.bytesPerSample + cy * plane.stride;
+        weights[n] = packBilinearWeights(lastX ? one : 0, lastY ? one : 0);
+    }
+}
+
+// Row `row` of the grid; `asBilinear`: nearest entries in bilinear form.
+void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, bool asBilinear,
+              SimdLevel level, int32_t row) {
     float X[kChunk], Y[kChunk];
-    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(row) * grid.width;
+    const int32_t mapRow = grid.firstMapRow + row;
+    const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(mapRow) * grid.rowStride + grid.column;
     int32_t* entries = grid.maps->entries + first;
     uint32_t* weights = grid.maps->weights + first;
     const double centreY = grid.firstY + row * grid.stepY;
@@ -55,13 +83,16 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, S
                 X[n] = X[n] * grid.scaleX + grid.offsetX;
                 Y[n] = Y[n] * grid.scaleY + grid.offsetY;
             }
-        if (bilinear)
+        if (bilinear) {
             bilinearEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, weights + x0, tally,
                                  level);
-        else
+        } else {
             nearestEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, tally, level);
+            if (asBilinear) nearestAsBilinear(grid.source, X, Y, count, entries + x0, weights + x0);
+        }
     }
-    grid.maps->spans[row] = tally.span(grid.width);
+    // A layout's rows are shared by its views: their spans are made from the whole row.
+    if (grid.width == grid.rowStride) grid.maps->spans[mapRow] = tally.span(grid.width);
 }
 
 // The first pass of the layout on a grid, whose plane and pixel size give
@@ -74,8 +105,86 @@ const PlanePass& passOnGrid(const FormatLayout& f, bool chromaGrid) {
 
 }  // namespace
 
+namespace {
+
+// The luma and chroma grids of a lens view `width` entries wide (a layout's
+// view: its rectangle's), placed at `column` of output rows `rowStride` apart.
+struct Grids {
+    Grid luma, chroma;
+};
+
+Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
+    const Setup& s = handle.setup;
+    const FormatLayout& f = *s.layout;
+    const PlanePass& lumaPass = passOnGrid(f, false);
+    Grids g{};
+    g.luma = gridOf(handle.maps.luma,
+                    {s.src.width, s.src.height, strideOf(s.src, lumaPass.plane), lumaPass.pixelBytes}, width, 0,
+                    0);
+    g.luma.rowStride = s.dstWidth;
+    g.luma.column = x;
+    g.luma.firstMapRow = y;
+    if (!hasChromaGrid(f)) return g;
+    const PlanePass& chromaPass = passOnGrid(f, true);
+    const GridSize source = gridSize(f, true, s.src.width, s.src.height);
+    g.chroma = gridOf(handle.maps.chroma,
+                      {source.width, source.height, strideOf(s.src, chromaPass.plane), chromaPass.pixelBytes},
+                      gridSize(f, true, width, 1).width, f.chromaShiftX, f.chromaShiftY);
+    g.chroma.rowStride = gridSize(f, true, s.dstWidth, 1).width;
+    // Rectangles start on whole chroma samples.
+    g.chroma.column = x >> f.chromaShiftX;
+    g.chroma.firstMapRow = y >> f.chromaShiftY;
+    return g;
+}
+
+// Rows firstRow .. firstRow + rowCount - 1 of a view of `width` x (its
+// height) at (x, y), luma and the chroma rows whose luma rows start there.
+void buildViewBand(const WRPCHandle& handle, const lens::Geometry& geometry, bool bilinear, int32_t width,
+                   int32_t x, int32_t y, int32_t firstRow, int32_t rowCount) {
+    const Setup& s = handle.setup;
+    const FormatLayout& f = *s.layout;
+    const bool asBilinear = s.bilinear && !bilinear;
+    const Grids g = gridsOf(handle, width, x, y);
+    for (int32_t row = firstRow; row < firstRow + rowCount; ++row)
+        buildRow(geometry, g.luma, bilinear, asBilinear, s.simd, row);
+    if (!hasChromaGrid(f)) return;
+    const int32_t shift = f.chromaShiftY;
+    for (int32_t j = firstRow >> shift; j < chromaSamples(firstRow + rowCount, shift); ++j)
+        buildRow(geometry, g.chroma, bilinear, asBilinear, s.simd, j);
+}
+
+// The spans of output rows firstRow .. firstRow + rowCount - 1 and of
+// their chroma rows, from their entries.
+void spansOfRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
+    const Setup& s = handle.setup;
+    const FormatLayout& f = *s.layout;
+    const Maps& m = handle.maps;
+    for (int32_t y = firstRow; y < firstRow + rowCount; ++y)
+        m.luma.spans[y] = spanOfRow(m.luma.entries + static_cast<std::ptrdiff_t>(y) * s.dstWidth, s.dstWidth);
+    if (!hasChromaGrid(f)) return;
+    const int32_t width = gridSize(f, true, s.dstWidth, 1).width, shift = f.chromaShiftY;
+    for (int32_t j = firstRow >> shift; j < chromaSamples(firstRow + rowCount, shift); ++j)
+        m.chroma.spans[j] = spanOfRow(m.chroma.entries + static_cast<std::ptrdiff_t>(j) * width, width);
+}
+
+}  // namespace
+
 void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y) {
     const Setup& s = handle.setup;
+    if (s.viewCount > 0) {
+        // Each rectangle's positions as its own view gives them; NaN elsewhere.
+        for (int32_t x = 0; x < s.dstWidth; ++x) X[x] = Y[x] = std::numeric_limits<float>::quiet_NaN();
+        for (int32_t v = 0; v < s.viewCount; ++v) {
+            const LayoutView& view = s.views[v];
+            if (row < view.y || row >= view.y + view.height) continue;
+            for (int32_t x0 = 0; x0 < view.width; x0 += kChunk) {
+                const int32_t count = view.width - x0 < kChunk ? view.width - x0 : kChunk;
+                sourcePositionsOfRow(view.geometry, row - view.y + 0.5, x0 + 0.5, 1.0, count, X + view.x + x0,
+                                     Y + view.x + x0, s.simd);
+            }
+        }
+        return;
+    }
     if (!s.modeView) {
         // In the chunks the maps were built in, so that the positions are theirs.
         for (int32_t x0 = 0; x0 < s.dstWidth; x0 += kChunk) {
@@ -97,25 +206,45 @@ void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y) 
 
 void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
     const Setup& s = handle.setup;
-    const FormatLayout& f = *s.layout;
-    const PlanePass& lumaPass = passOnGrid(f, false);
-    const Grid luma = gridOf(handle.maps.luma,
-                             {s.src.width, s.src.height, strideOf(s.src, lumaPass.plane), lumaPass.pixelBytes},
-                             s.dstWidth, 0, 0);
-    for (int32_t y = firstRow; y < firstRow + rowCount; ++y)
-        buildRow(s.geometry, luma, s.bilinear, s.simd, y);
-    if (!hasChromaGrid(f)) return;
+    if (s.viewCount == 0) {
+        buildViewBand(handle, s.geometry, s.bilinear, s.dstWidth, 0, 0, firstRow, rowCount);
+        return;
+    }
+    // Each view's rows within the band: both start on even rows, so the
+    // part does too, and it is odd only where a rectangle ends at the
+    // output's odd last row.
+    for (int32_t v = 0; v < s.viewCount; ++v) {
+        const LayoutView& view = s.views[v];
+        const int32_t from = firstRow > view.y ? firstRow : view.y;
+        const int32_t bandEnd = firstRow + rowCount, viewEnd = view.y + view.height;
+        const int32_t to = bandEnd < viewEnd ? bandEnd : viewEnd;
+        if (from < to)
+            buildViewBand(handle, view.geometry, view.bilinear, view.width, view.x, view.y, from - view.y,
+                          to - from);
+    }
+    spansOfRows(handle, firstRow, rowCount);
+}
 
-    const PlanePass& chromaPass = passOnGrid(f, true);
-    const GridSize source = gridSize(f, true, s.src.width, s.src.height);
-    const Grid chroma = gridOf(handle.maps.chroma,
-                               {source.width, source.height, strideOf(s.src, chromaPass.plane),
-                                chromaPass.pixelBytes},
-                               gridSize(f, true, s.dstWidth, 1).width, f.chromaShiftX, f.chromaShiftY);
-    // The chroma rows whose luma rows start in the band.
-    const int32_t shift = f.chromaShiftY;
-    for (int32_t j = firstRow >> shift; j < chromaSamples(firstRow + rowCount, shift); ++j)
-        buildRow(s.geometry, chroma, s.bilinear, s.simd, j);
+void buildViewRows(WRPCHandle& handle, int32_t viewIndex, int32_t firstRow, int32_t rowCount) {
+    const LayoutView& view = handle.setup.views[viewIndex];
+    buildViewBand(handle, view.geometry, view.bilinear, view.width, view.x, view.y, firstRow, rowCount);
+    spansOfRows(handle, view.y + firstRow, rowCount);
+}
+
+void fillRectangle(WRPCHandle& handle, int32_t x, int32_t firstRow, int32_t width, int32_t rowCount) {
+    const Setup& s = handle.setup;
+    const FormatLayout& f = *s.layout;
+    const Maps& m = handle.maps;
+    for (int32_t y = firstRow; y < firstRow + rowCount; ++y)
+        std::fill_n(m.luma.entries + static_cast<std::ptrdiff_t>(y) * s.dstWidth + x, width, kFillEntry);
+    if (hasChromaGrid(f)) {
+        const int32_t rowStride = gridSize(f, true, s.dstWidth, 1).width, shift = f.chromaShiftY;
+        const int32_t column = x >> f.chromaShiftX, columns = gridSize(f, true, width, 1).width;
+        for (int32_t j = firstRow >> shift; j < chromaSamples(firstRow + rowCount, shift); ++j)
+            std::fill_n(m.chroma.entries + static_cast<std::ptrdiff_t>(j) * rowStride + column, columns,
+                        kFillEntry);
+    }
+    spansOfRows(handle, firstRow, rowCount);
 }
 
 }  // namespace wrp::camera

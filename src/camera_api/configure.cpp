@@ -137,23 +137,38 @@ lens::ViewModel viewModelOf(const WRPCView& view, lens::ViewProjection projectio
     return model;
 }
 
-int32_t prepareLensView(const Request& r, Setup& setup) {
-    if (r.lens == nullptr) return WRPC_ERR_NULL;
-    lens::LensProjection projection;
-    if (!valueOfNumber(kLensNumbers, r.lens->projection, projection)) return WRPC_ERR_LENS;
+}  // namespace
+
+int32_t prepareLensGeometry(const WRPCView& view, const lens::LensModel& lens, const WRPCImage& src,
+                            int32_t dstWidth, int32_t dstHeight, bool bilinear, lens::Mount& mountOut,
+                            lens::Geometry& geometry) {
     lens::ViewProjection kind;
     lens::Mount mount;
-    if (!valueOfNumber(kViewNumbers, r.view->kind, kind) ||
-        !valueOfNumber(kMountNumbers, r.view->mount, mount))
+    if (!valueOfNumber(kViewNumbers, view.kind, kind) || !valueOfNumber(kMountNumbers, view.mount, mount))
         return WRPC_ERR_VIEW;
     // Bilinear neighbourhoods need two samples each way in every plane.
-    if (setup.bilinear && (r.src->width < 3 || r.src->height < 3)) return WRPC_ERR_SIZE;
-    setup.lens = lensModelOf(*r.lens, projection);
-    setup.mount = mount;
-    const lens::GeometryError error =
-        lens::prepareGeometry(setup.lens, viewModelOf(*r.view, kind, mount), r.src->width, r.src->height,
-                              r.dst->width, r.dst->height, setup.geometry);
+    if (bilinear && (src.width < 3 || src.height < 3)) return WRPC_ERR_SIZE;
+    const lens::GeometryError error = lens::prepareGeometry(lens, viewModelOf(view, kind, mount), src.width,
+                                                            src.height, dstWidth, dstHeight, geometry);
+    if (error == lens::GeometryError::None) mountOut = mount;
     return statusOfGeometryError(error);
+}
+
+int32_t prepareLens(const WRPCLens* lens, Setup& setup) {
+    if (lens == nullptr) return WRPC_ERR_NULL;
+    lens::LensProjection projection;
+    if (!valueOfNumber(kLensNumbers, lens->projection, projection)) return WRPC_ERR_LENS;
+    setup.lens = lensModelOf(*lens, projection);
+    return WRPC_OK;
+}
+
+namespace {
+
+int32_t prepareLensView(const Request& r, Setup& setup) {
+    const int32_t status = prepareLens(r.lens, setup);
+    if (status != WRPC_OK) return status;
+    return prepareLensGeometry(*r.view, setup.lens, *r.src, r.dst->width, r.dst->height, setup.bilinear,
+                               setup.mount, setup.geometry);
 }
 
 ModeParameters modeParametersOf(const WRPCView& view) {
@@ -209,19 +224,18 @@ void showFillEverywhere(const WRPCHandle& handle, const Setup& setup) {
 
 }  // namespace
 
-int32_t prepare(WRPCHandle& handle, const Request& r) {
-    if (r.src == nullptr || r.dst == nullptr || r.view == nullptr || r.sampling == nullptr)
-        return WRPC_ERR_NULL;
+int32_t prepareFrames(const WRPCHandle& handle, const Request& r, bool readInterpolation, Setup& setup) {
+    if (r.src == nullptr || r.dst == nullptr || r.sampling == nullptr) return WRPC_ERR_NULL;
     int32_t status = checkImages(handle, *r.src, *r.dst);
     if (status != WRPC_OK) return status;
     const FormatLayout& layout = *formatLayout(r.src->format);
-    status = checkSampling(*r.sampling, layout);
+    WRPCSampling sampling = *r.sampling;
+    if (!readInterpolation) sampling.interpolation = WRPC_INTERP_NEAREST;
+    status = checkSampling(sampling, layout);
     if (status != WRPC_OK) return status;
 
-    Setup setup;
     setup.configured = true;
-    setup.modeView = r.view->kind == WRPC_VIEW_MODE;
-    setup.bilinear = r.sampling->interpolation == WRPC_INTERP_BILINEAR;
+    setup.bilinear = sampling.interpolation == WRPC_INTERP_BILINEAR;
     setup.format = r.src->format;
     setup.layout = &layout;
     setup.simd = detectSimdLevel();
@@ -229,10 +243,19 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     setup.src.planeY = setup.src.planeU = setup.src.planeV = nullptr;
     setup.dstWidth = r.dst->width;
     setup.dstHeight = r.dst->height;
-    setup.fill[kLumaOrRed] = static_cast<uint16_t>(r.sampling->fillY);
-    setup.fill[kBlueDiffOrGreen] = static_cast<uint16_t>(r.sampling->fillU);
-    setup.fill[kRedDiffOrBlue] = static_cast<uint16_t>(r.sampling->fillV);
+    setup.fill[kLumaOrRed] = static_cast<uint16_t>(sampling.fillY);
+    setup.fill[kBlueDiffOrGreen] = static_cast<uint16_t>(sampling.fillU);
+    setup.fill[kRedDiffOrBlue] = static_cast<uint16_t>(sampling.fillV);
     setup.fill[kAlpha] = static_cast<uint16_t>(layout.maxValue);
+    return WRPC_OK;
+}
+
+int32_t prepare(WRPCHandle& handle, const Request& r) {
+    if (r.view == nullptr) return WRPC_ERR_NULL;
+    Setup setup;
+    int32_t status = prepareFrames(handle, r, true, setup);
+    if (status != WRPC_OK) return status;
+    setup.modeView = r.view->kind == WRPC_VIEW_MODE;
 
     if (!isViewKind(r.view->kind)) return WRPC_ERR_VIEW;
     // A mode view's maps are written only once all of its checks have passed.

@@ -162,6 +162,43 @@ WRPC_API int32_t WRPC_CALL WRPC_BuildRows(WRPCHandle* handle, int32_t firstRow, 
     return status;
 }
 
+WRPC_API int32_t WRPC_CALL WRPC_PrepareLayout(WRPCHandle* handle, const WRPCImage* src,
+                                             const WRPCImage* dst, const WRPCLens* lens,
+                                             const WRPCLayoutView* views, int32_t viewCount,
+                                             const WRPCSampling* sampling) {
+    if (handle == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::prepareLayout(*handle, requestOf(src, dst, lens, nullptr, sampling), views, viewCount);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_ConfigureLayout(WRPCHandle* handle, const WRPCImage* src,
+                                               const WRPCImage* dst, const WRPCLens* lens,
+                                               const WRPCLayoutView* views, int32_t viewCount,
+                                               const WRPCSampling* sampling) {
+    const int32_t status = WRPC_PrepareLayout(handle, src, dst, lens, views, viewCount, sampling);
+    if (status == WRPC_OK) wrp::camera::buildRows(*handle, 0, handle->setup.dstHeight);
+    return status;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_PrepareView(WRPCHandle* handle, int32_t viewIndex, const WRPCView* view) {
+    if (handle == nullptr || view == nullptr) return WRPC_ERR_NULL;
+    return wrp::camera::prepareView(*handle, viewIndex, view);
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_AimView(WRPCHandle* handle, int32_t viewIndex, const WRPCView* view) {
+    const int32_t status = WRPC_PrepareView(handle, viewIndex, view);
+    if (status == WRPC_OK)
+        wrp::camera::buildViewRows(*handle, viewIndex, 0, handle->setup.views[viewIndex].height);
+    return status;
+}
+
+WRPC_API int32_t WRPC_CALL WRPC_BuildViewRows(WRPCHandle* handle, int32_t viewIndex, int32_t firstRow,
+                                             int32_t rowCount) {
+    if (handle == nullptr) return WRPC_ERR_NULL;
+    const int32_t status = wrp::camera::checkViewRows(*handle, viewIndex, firstRow, rowCount);
+    if (status == WRPC_OK) wrp::camera::buildViewRows(*handle, viewIndex, firstRow, rowCount);
+    return status;
+}
+
 WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle* handle, const WRPCImage* src,
                                        const WRPCImage* dst) {
     if (handle == nullptr || src == nullptr || dst == nullptr) return WRPC_ERR_NULL;

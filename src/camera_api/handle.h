@@ -27,11 +27,21 @@ struct Maps {
     MapSet chroma;
 };
 
+// One view of a layout: its geometry (prepared for its rectangle's size),
+// its interpolation and its rectangle in the output, in luma pixels.
+struct LayoutView {
+    lens::Geometry geometry{};
+    bool bilinear = false;
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+constexpr int32_t kMaxViews = WRPC_MAX_VIEWS;
+
 // What WRPC_Configure or WRPC_Prepare accepted.
 struct Setup {
     bool configured = false;
     bool modeView = false;  // WRPC_VIEW_MODE: maps built by the mode generators
-    bool bilinear = false;
+    bool bilinear = false;  // of a layout: any of its views (nearest ones then take bilinear entries)
     int32_t format = 0;
     const FormatLayout* layout = nullptr;
     WRPCImage src{};  // geometry only; the planes are null
@@ -41,6 +51,8 @@ struct Setup {
     lens::Geometry geometry{};     // lens views
     lens::LensModel lens{};        // lens views: the lens and mount, for the point calls
     lens::Mount mount = lens::Mount::Forward;
+    int32_t viewCount = 0;  // a layout's views (0: one lens view, `geometry`)
+    LayoutView views[kMaxViews];
 };
 
 }  // namespace wrp::camera
@@ -78,12 +90,36 @@ struct Request {
 // Lens views then show fill until built; mode views are built whole.
 int32_t prepare(WRPCHandle& handle, const Request& request);
 
+// The parts of `prepare` a layout shares (configure.cpp): the frames and
+// the sampling checked into `setup` (its interpolation read or not); the
+// lens; a lens view's geometry for an output of dstWidth x dstHeight.
+int32_t prepareFrames(const WRPCHandle& handle, const Request& request, bool readInterpolation, Setup& setup);
+int32_t prepareLens(const WRPCLens* lens, Setup& setup);
+int32_t prepareLensGeometry(const WRPCView& view, const lens::LensModel& lens, const WRPCImage& src,
+                            int32_t dstWidth, int32_t dstHeight, bool bilinear, lens::Mount& mount,
+                            lens::Geometry& geometry);
+
 // Checks a band of output rows (an even first row; an odd count only when
 // the band ends at the last row).
 int32_t checkRows(int32_t firstRow, int32_t rowCount, int32_t height);
 
-// Builds the maps of a checked band of a lens view.
+// Builds the maps of a checked band of a lens view, or of every view of a
+// layout that the band crosses.
 void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount);
+
+// Layouts (layout.cpp). A layout request: the views and their rectangles.
+int32_t prepareLayout(WRPCHandle& handle, const Request& request, const WRPCLayoutView* views,
+                      int32_t viewCount);
+int32_t prepareView(WRPCHandle& handle, int32_t viewIndex, const WRPCView* view);
+// Checks a band of a view's rows: a layout, a view of it, rows of its rectangle.
+int32_t checkViewRows(const WRPCHandle& handle, int32_t viewIndex, int32_t firstRow, int32_t rowCount);
+// Builds a checked band of rows of one view's rectangle, counted from its top,
+// and the spans of the output rows it crosses.
+void buildViewRows(WRPCHandle& handle, int32_t viewIndex, int32_t firstRow, int32_t rowCount);
+// Every entry of output rows firstRow .. firstRow + rowCount - 1 (and of
+// their chroma rows) within columns x .. x + width - 1 set to the fill entry,
+// and their rows' spans made anew.
+void fillRectangle(WRPCHandle& handle, int32_t x, int32_t firstRow, int32_t width, int32_t rowCount);
 
 // The source luma positions of output row `row` of a configured handle.
 void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y);

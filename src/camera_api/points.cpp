@@ -55,7 +55,7 @@ bool mapPoint(const Setup& s, PointCall call, const double* in, double* out) {
 
 int32_t checkPointHandle(const WRPCHandle& handle) {
     if (!handle.setup.configured) return WRPC_ERR_NOT_CONFIGURED;
-    if (handle.setup.modeView) return WRPC_ERR_VIEW;
+    if (handle.setup.modeView || handle.setup.viewCount > 0) return WRPC_ERR_VIEW;
     return WRPC_OK;
 }
 

@@ -70,6 +70,9 @@ constexpr StatusText kStatusTexts[] = {
      "inside the frame."},
     {WRPC_ERR_LENS_PARAMETERS, "WRPC_ERR_LENS_PARAMETERS",
      "A lens model's own parameter lies outside the set the model is valid for."},
+    {WRPC_ERR_LAYOUT, "WRPC_ERR_LAYOUT",
+     "The layout has no views or too many, the view index lies outside it, or a rectangle is empty, "
+     "leaves the output, overlaps another or does not lie on whole chroma samples."},
 };
 
 const StatusText* textOf(int32_t status) {
