@@ -181,11 +181,13 @@ WRPC_API int32_t WRPC_CALL WRPC_ConfigureLayout(WRPCHandle* handle, const WRPCIm
 
 WRPC_API int32_t WRPC_CALL WRPC_PrepareView(WRPCHandle* handle, int32_t viewIndex, const WRPCView* view) {
     if (handle == nullptr || view == nullptr) return WRPC_ERR_NULL;
-    return wrp::camera::prepareView(*handle, viewIndex, view);
+    return wrp::camera::prepareView(*handle, viewIndex, view, true);
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_AimView(WRPCHandle* handle, int32_t viewIndex, const WRPCView* view) {
-    const int32_t status = WRPC_PrepareView(handle, viewIndex, view);
+    if (handle == nullptr || view == nullptr) return WRPC_ERR_NULL;
+    // The build writes every entry of the rectangle: no fill first.
+    const int32_t status = wrp::camera::prepareView(*handle, viewIndex, view, false);
     if (status == WRPC_OK)
         wrp::camera::buildViewRows(*handle, viewIndex, 0, handle->setup.views[viewIndex].height);
     return status;

@@ -110,7 +110,9 @@ void buildRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount);
 // Layouts (layout.cpp). A layout request: the views and their rectangles.
 int32_t prepareLayout(WRPCHandle& handle, const Request& request, const WRPCLayoutView* views,
                       int32_t viewCount);
-int32_t prepareView(WRPCHandle& handle, int32_t viewIndex, const WRPCView* view);
+// `showFill`: the rectangle shows fill until built (else it keeps its maps
+// until the build, which follows at once).
+int32_t prepareView(WRPCHandle& handle, int32_t viewIndex, const WRPCView* view, bool showFill);
 // Checks a band of a view's rows: a layout, a view of it, rows of its rectangle.
 int32_t checkViewRows(const WRPCHandle& handle, int32_t viewIndex, int32_t firstRow, int32_t rowCount);
 // Builds a checked band of rows of one view's rectangle, counted from its top,

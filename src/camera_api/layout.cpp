@@ -76,7 +76,7 @@ int32_t prepareLayout(WRPCHandle& handle, const Request& r, const WRPCLayoutView
     return WRPC_OK;
 }
 
-int32_t prepareView(WRPCHandle& handle, int32_t viewIndex, const WRPCView* view) {
+int32_t prepareView(WRPCHandle& handle, int32_t viewIndex, const WRPCView* view, bool showFill) {
     Setup& s = handle.setup;
     if (!s.configured) return WRPC_ERR_NOT_CONFIGURED;
     if (s.viewCount == 0 || viewIndex < 0 || viewIndex >= s.viewCount) return WRPC_ERR_LAYOUT;
@@ -90,7 +90,7 @@ int32_t prepareView(WRPCHandle& handle, int32_t viewIndex, const WRPCView* view)
     if (status != WRPC_OK) return status;
     slot.geometry = geometry;
     s.mount = mount;
-    fillRectangle(handle, slot.x, slot.y, slot.width, slot.height);
+    if (showFill) fillRectangle(handle, slot.x, slot.y, slot.width, slot.height);
     return WRPC_OK;
 }
 
