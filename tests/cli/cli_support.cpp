@@ -74,6 +74,28 @@ std::string unixLines(std::string text) {
     return text;
 }
 
+std::vector<std::string> toolCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> command;
+#ifdef WRP_TOOL_EMULATOR
+    // The emulator's words, '|' between them.
+    std::istringstream words(WRP_TOOL_EMULATOR);
+    for (std::string word; std::getline(words, word, '|');) command.push_back(word);
+#endif
+    command.push_back(WRP_TOOL);
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+namespace {
+
+int runToolProcess(const std::vector<std::string>& args, const std::string& directory,
+                   const Redirection& streams) {
+    const std::vector<std::string> command = toolCommand(args);
+    return runProcess(command[0], {command.begin() + 1, command.end()}, directory, streams);
+}
+
+}  // namespace
+
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args, const std::string& stdinPath,
                 StartState start) {
     Redirection streams;
@@ -81,7 +103,7 @@ ToolRun runTool(const std::string& directory, const std::vector<std::string>& ar
     streams.stdinPath = stdinPath;
     streams.stdoutPath = directory + "/.stdout";
     streams.stderrPath = directory + "/.stderr";
-    const int status = runProcess(WRP_TOOL, args, directory, streams);
+    const int status = runToolProcess(args, directory, streams);
     ToolRun run{status, readFile(streams.stdoutPath), unixLines(readFile(streams.stderrPath))};
     fs::remove(streams.stdoutPath);
     fs::remove(streams.stderrPath);
@@ -96,7 +118,7 @@ ToolRun runToolPiped(const std::string& directory, const std::vector<std::string
     ToolRun run{0, {}, {}};
     streams.output = &run.out;
     streams.stderrPath = directory + "/.stderr";
-    run.status = runProcess(WRP_TOOL, args, directory, streams);
+    run.status = runToolProcess(args, directory, streams);
     run.err = unixLines(readFile(streams.stderrPath));
     fs::remove(streams.stderrPath);
     return run;

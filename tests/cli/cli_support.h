@@ -28,6 +28,9 @@ std::string unixLines(std::string text);
 // A fresh, empty directory for the running test, removed when the test
 // passes (a failed test's stays for a look).
 std::string testDirectory();
+// The command that runs the tool with `args`: the tool itself, or in a cross
+// build the emulator that runs it (WRP_TOOL_EMULATOR) followed by the tool.
+std::vector<std::string> toolCommand(const std::vector<std::string>& args);
 // Runs the tool in `directory` with `args`, standard input from `stdinPath`
 // (absolute), standard output and error through files.
 ToolRun runTool(const std::string& directory, const std::vector<std::string>& args,

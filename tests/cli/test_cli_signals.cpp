@@ -37,6 +37,12 @@ MidStream startMidStream(const std::string& dir) {
     const std::string stream = y4mStream(coordinateFrames(64, 48, Layout::I420));
     int feed[2];
     EXPECT_EQ(pipe(feed), 0);
+    // Made before the fork: the child only redirects and starts the tool.
+    const std::vector<std::string> command =
+        toolCommand({"correct", "-", "out.y4m", "--mode", "0", "--out-size", "32x8"});
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
         close(feed[1]);
@@ -44,7 +50,7 @@ MidStream startMidStream(const std::string& dir) {
         const int err = open((dir + "/.stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
         if (chdir(dir.c_str()) != 0) _exit(127);
-        execl(WRP_TOOL, WRP_TOOL, "correct", "-", "out.y4m", "--mode", "0", "--out-size", "32x8", nullptr);
+        execv(argv[0], argv.data());
         _exit(127);
     }
     close(feed[0]);
