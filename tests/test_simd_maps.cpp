@@ -29,7 +29,15 @@ TEST(SimdLevels, DetectionIsStableAndAtLeastTheBaseline) {
     EXPECT_EQ(wrp::detectSimdLevel(), level);
 #if defined(__x86_64__) || defined(_M_X64)
     EXPECT_GE(static_cast<int32_t>(level), static_cast<int32_t>(SimdLevel::Sse2));
+    EXPECT_LT(static_cast<int32_t>(level), static_cast<int32_t>(SimdLevel::Neon));
+    EXPECT_FALSE(wrp::simdLevelRuns(SimdLevel::Neon));
+#elif defined(__aarch64__)
+    EXPECT_EQ(level, SimdLevel::Neon);
+    for (const SimdLevel x86 : {SimdLevel::Sse2, SimdLevel::Sse41, SimdLevel::Avx2})
+        EXPECT_FALSE(wrp::simdLevelRuns(x86)) << nameOf(x86);
 #endif
+    EXPECT_TRUE(wrp::simdLevelRuns(SimdLevel::C));
+    EXPECT_TRUE(wrp::simdLevelRuns(level));
 }
 
 // Positions where a floor, a truncation or a range test could go wrong:

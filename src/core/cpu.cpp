@@ -59,10 +59,24 @@ SimdLevel detectSimdLevel() {
     return SimdLevel::Sse41;
 }
 
+#elif defined(__aarch64__) || defined(_M_ARM64)
+
+// NEON (Advanced SIMD) is part of ARMv8-A: no query. A level beyond it (SVE,
+// the dot products) would be read from getauxval(AT_HWCAP) here.
+SimdLevel detectSimdLevel() { return SimdLevel::Neon; }
+
 #else
 
 SimdLevel detectSimdLevel() { return SimdLevel::C; }
 
 #endif
+
+bool simdLevelRuns(SimdLevel level) {
+    const SimdLevel here = detectSimdLevel();
+    if (level == SimdLevel::C || level == here) return true;
+    // Below the detected x86-64 level, every narrower x86-64 one.
+    const bool x86 = level != SimdLevel::Neon && here != SimdLevel::Neon;
+    return x86 && static_cast<int32_t>(level) < static_cast<int32_t>(here);
+}
 
 }  // namespace wrp

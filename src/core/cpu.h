@@ -10,9 +10,10 @@
 //   core/simd_lanes.h, everything in it with internal linkage (no out-of-line
 //   copy built for a wider set can stand in for a narrower one at link time);
 // - one stub per level, `name_sse2.cpp`, `name_sse41.cpp`, `name_avx2.cpp`,
-//   that defines WRP_SIMD_LEVEL, includes the body and names its entry points
-//   `name_SSE2`, `name_SSE41`, `name_AVX2`. CMake (wrp_simd_sources) builds a
-//   stub with its level's instruction set, and only on x86-64. Where the
+//   `name_neon.cpp`, that defines WRP_SIMD_LEVEL, includes the body and names
+//   its entry points `name_SSE2`, `name_SSE41`, `name_AVX2`, `name_NEON`.
+//   CMake (wrp_simd_sources) builds an x86 stub with its level's instruction
+//   set, and only on x86-64; a NEON stub only on aarch64. Where the
 //   compiler vectorises the C form itself, the body is the C form's loop and
 //   the C form is its stub at level 0;
 // - one table per kernel, indexed by SimdLevel (KernelForms, kernelForLevel),
@@ -41,37 +42,53 @@
 #else
 #define WRP_AVX2_FORM(form, standIn) standIn
 #endif
+// The same for an aarch64 form (NEON is part of every ARMv8-A processor).
+#if defined(__aarch64__) || defined(_M_ARM64)
+#define WRP_SIMD_ARM64 1
+#define WRP_NEON_FORM(form, standIn) form
+#else
+#define WRP_SIMD_ARM64 0
+#define WRP_NEON_FORM(form, standIn) standIn
+#endif
 
 // The table of a kernel with a form at every level: name_C, name_SSE2,
-// name_SSE41, name_AVX2 (SSE4.1's where no AVX2 stub is built).
+// name_SSE41, name_AVX2 (SSE4.1's where no AVX2 stub is built), name_NEON.
 #define WRP_KERNEL_FORMS(name)                                                                     \
     {name##_C, WRP_X86_FORM(name##_SSE2, name##_C), WRP_X86_FORM(name##_SSE41, name##_C),          \
-     WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, name##_C))}
+     WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, name##_C)), WRP_NEON_FORM(name##_NEON, name##_C)}
 
 namespace wrp {
 
-// In order of width: a level runs on every processor that runs the next.
-// (An aarch64 level would be a value of its own, detected on aarch64 only.)
+// The x86-64 levels in order of width: a level runs on every processor that
+// runs the next. NEON is aarch64's and runs there only; C runs everywhere.
 enum class SimdLevel : int32_t {
     C = 0,      // the C forms, one sample at a time as the compiler sees fit
     Sse2 = 1,   // 4 lanes; every x86-64 processor
     Sse41 = 2,  // 4 lanes with floor, blends, byte shuffles and 32-bit multiplies in one instruction
     Avx2 = 3,   // 8 lanes
+    Neon = 4,   // 4 lanes; every aarch64 processor
     Count
 };
 
 constexpr int32_t kSimdLevelCount = static_cast<int32_t>(SimdLevel::Count);
 
-// The highest level this machine runs (C off x86-64).
+// The highest level this machine runs: an x86-64 level, NEON on aarch64, C
+// elsewhere.
 SimdLevel detectSimdLevel();
+
+// Whether this build and this machine run `level` (the C forms always).
+bool simdLevelRuns(SimdLevel level);
 
 // The forms of one kernel, one per level in SimdLevel's order.
 template <typename Function>
 using KernelForms = Function[kSimdLevelCount];
 
+// A table written out by hand that stops before a level (one made before
+// the level was added) leaves its entry null: that level runs the C form.
 template <typename Function>
 constexpr Function kernelForLevel(const KernelForms<Function>& forms, SimdLevel level) {
-    return forms[static_cast<std::size_t>(level)];
+    const Function form = forms[static_cast<std::size_t>(level)];
+    return form != nullptr ? form : forms[0];
 }
 
 }  // namespace wrp

@@ -1,5 +1,5 @@
 // The vector forms of the bilinear kernels' dense runs
-// (kernels_bilinear_simd.inl). Each copies the whole vectors of a run of
+// (kernels_bilinear_simd.inl, and kernels_bilinear_neon.cpp). Each copies the whole vectors of a run of
 // entries none of which is fill and returns how many samples it copied; the
 // C form copies the rest.
 #pragma once
@@ -23,5 +23,9 @@ int32_t bilinearPixel3Vectors_SSE2(const int32_t*, const uint32_t*, int32_t, con
                                    uint8_t*);
 int32_t bilinearPixel4Vectors_SSE2(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
                                    uint8_t*);
+int32_t bilinearPlaneVectors_NEON(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                                  uint8_t*);
+int32_t bilinearPairsVectors_NEON(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                                  uint8_t*);
 
 }  // namespace wrp

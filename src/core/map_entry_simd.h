@@ -19,5 +19,7 @@ int32_t storePositionVectors_SSE41(const MapWriter&, ChromaLayout, int32_t, int3
                                    const float*);
 int32_t storePositionVectors_AVX2(const MapWriter&, ChromaLayout, int32_t, int32_t, int32_t, const float*,
                                   const float*);
+int32_t storePositionVectors_NEON(const MapWriter&, ChromaLayout, int32_t, int32_t, int32_t, const float*,
+                                  const float*);
 
 }  // namespace wrp

@@ -1,6 +1,7 @@
 // The map-entry rule over whole vectors of positions, written once over the
 // lane-width types of simd_lanes.h and built at each level by its stub
-// (map_entry_sse2.cpp, map_entry_sse41.cpp, map_entry_avx2.cpp). The scalar
+// (map_entry_sse2.cpp, map_entry_sse41.cpp, map_entry_avx2.cpp,
+// map_entry_neon.cpp). The scalar
 // tail of a run is left to map_entry.cpp, so that nothing here is an inline
 // function another file could share.
 //

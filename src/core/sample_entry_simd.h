@@ -23,6 +23,7 @@ using BilinearEntryVectors = int32_t (*)(const PlaneLayout& plane, const float* 
 WRP_DECLARE_ENTRY_VECTORS(SSE2)
 WRP_DECLARE_ENTRY_VECTORS(SSE41)
 WRP_DECLARE_ENTRY_VECTORS(AVX2)
+WRP_DECLARE_ENTRY_VECTORS(NEON)
 #undef WRP_DECLARE_ENTRY_VECTORS
 
 }  // namespace wrp

@@ -1,6 +1,6 @@
 // The row forms of the entry rule of maps with a fill value, written once
 // over the lane-width types of simd_lanes.h and built at each level by its
-// stub (sample_entry_sse2.cpp, _sse41.cpp, _avx2.cpp): the range test as a
+// stub (sample_entry_sse2.cpp, _sse41.cpp, _avx2.cpp, _neon.cpp): the range test as a
 // mask (NaN fails it), the truncations, one 16-bit multiply-add for
 // x * bytes + y * stride, the fill entry selected where the mask is clear,
 // the mask's bits tallied for the row's span and its lanes counted. They

@@ -1,12 +1,17 @@
 // The lane-width types a SIMD body is written over (see cpu.h): Floats and
 // Ints of kLanes 32-bit lanes, and the operations the bodies use, for the
-// level its stub defines as WRP_SIMD_LEVEL (1 SSE2, 2 SSE4.1, 3 AVX2).
+// level its stub defines as WRP_SIMD_LEVEL (1 SSE2, 2 SSE4.1, 3 AVX2,
+// 4 NEON).
 // Included by SIMD bodies only; everything has internal linkage. Each
 // operation gives the same bits at every width: masks are all ones or all
 // zeros per lane, and integer operations wrap as in C's 32-bit arithmetic.
 #pragma once
 
+#if WRP_SIMD_LEVEL == 4
+#include <arm_neon.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include <cstdint>
 
@@ -19,7 +24,64 @@
 namespace wrp {
 namespace {
 
-#if WRP_SIMD_LEVEL == 3
+#if WRP_SIMD_LEVEL == 4
+// Masks live in Floats and Ints as all ones or all zeros per lane, as on x86.
+using Floats = float32x4_t;
+using Ints = int32x4_t;
+constexpr int32_t kLanes = 4;
+
+inline Floats asFloats(uint32x4_t mask) { return vreinterpretq_f32_u32(mask); }
+inline uint32x4_t asMask(Floats v) { return vreinterpretq_u32_f32(v); }
+
+inline Floats loadFloats(const float* p) { return vld1q_f32(p); }
+inline Floats broadcastFloat(float v) { return vdupq_n_f32(v); }
+inline Floats multiply(Floats a, Floats b) { return vmulq_f32(a, b); }  // never fused: vmulq, then vaddq
+inline Floats add(Floats a, Floats b) { return vaddq_f32(a, b); }
+inline Floats atLeast(Floats a, Floats b) { return asFloats(vcgeq_f32(a, b)); }  // NaN: false
+inline Floats below(Floats a, Floats b) { return asFloats(vcltq_f32(a, b)); }
+inline Floats both(Floats a, Floats b) { return asFloats(vandq_u32(asMask(a), asMask(b))); }
+// Lane i's top bit as bit i, as movemask gives it.
+inline uint32_t laneBits(Floats mask) {
+    const uint32x4_t place = {1, 2, 4, 8};
+    return vaddvq_u32(vmulq_u32(vshrq_n_u32(asMask(mask), 31), place));
+}
+inline Ints asInts(Floats v) { return vreinterpretq_s32_f32(v); }
+// NEON's conversions saturate (and give 0 for NaN); x86's give INT32_MIN for
+// NaN and for anything outside [-2^31, 2^31). The x86 value is the one every
+// level gives.
+inline Ints inInt32Range(Floats p, Ints converted) {
+    const uint32x4_t inRange =
+        vandq_u32(vcgeq_f32(p, vdupq_n_f32(-2147483648.0f)), vcltq_f32(p, vdupq_n_f32(2147483648.0f)));
+    return vbslq_s32(inRange, converted, vdupq_n_s32(INT32_MIN));
+}
+inline Ints truncateToInts(Floats p) { return inInt32Range(p, vcvtq_s32_f32(p)); }
+inline Ints floorToInts(Floats p) { return inInt32Range(p, vcvtmq_s32_f32(p)); }  // toward minus infinity
+
+inline Ints loadInts(const int32_t* p) { return vld1q_s32(p); }
+inline Ints broadcast(int32_t v) { return vdupq_n_s32(v); }
+inline Ints greater(Ints a, Ints b) { return vreinterpretq_s32_u32(vcgtq_s32(a, b)); }
+inline Ints both(Ints a, Ints b) { return vandq_s32(a, b); }
+inline Ints either(Ints a, Ints b) { return vorrq_s32(a, b); }
+inline Ints add(Ints a, Ints b) { return vaddq_s32(a, b); }
+inline Ints subtract(Ints a, Ints b) { return vsubq_s32(a, b); }
+inline Ints multiply(Ints a, Ints b) { return vmulq_s32(a, b); }  // the low 32 bits
+template <int Bits> inline Ints shiftLeft(Ints a) { return vshlq_n_s32(a, Bits); }
+template <int Bits> inline Ints shiftRight(Ints a) { return vshrq_n_s32(a, Bits); }  // arithmetic
+// lo16(a) * lo16(f) + hi16(a) * hi16(f) per lane: the 32-bit products of the
+// 16-bit halves, added in neighbouring pairs.
+inline Ints multiplyAddHalves(Ints a, Ints f) {
+    const int16x8_t a16 = vreinterpretq_s16_s32(a), f16 = vreinterpretq_s16_s32(f);
+    return vpaddq_s32(vmull_s16(vget_low_s16(a16), vget_low_s16(f16)), vmull_high_s16(a16, f16));
+}
+inline Ints select(Ints mask, Ints a, Ints b) { return vbslq_s32(vreinterpretq_u32_s32(mask), a, b); }
+inline Ints maximum(Ints a, Ints b) { return vmaxq_s32(a, b); }
+inline Ints minimum(Ints a, Ints b) { return vminq_s32(a, b); }
+inline void storeInts(int32_t* p, Ints v) { vst1q_s32(p, v); }
+inline int32_t sumOfLanes(Ints v) { return vaddvq_s32(v); }
+// Lanes 1 and 3 (the odd columns of a run that starts at an even one).
+inline void storeOddLanes(int32_t* p, Ints v) { vst1_s32(p, vget_low_s32(vuzp2q_s32(v, v))); }
+
+#elif WRP_SIMD_LEVEL == 3
 using Floats = __m256;
 using Ints = __m256i;
 constexpr int32_t kLanes = 8;

@@ -9,14 +9,16 @@
 
 namespace wrp::lens {
 
-// The row loops at each level (rows.cpp, rows_avx2.cpp); SSE2 and SSE4.1 run
-// the C form, which x86-64 builds for SSE2.
+// The row loops at each level (rows.cpp, rows_avx2.cpp, rows_neon.cpp); SSE2
+// and SSE4.1 run the C form, which x86-64 builds for SSE2 (aarch64 builds it
+// without vectorisation).
 void rowsOfGeometry_C(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
 void rowsOfGeometry_AVX2(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
+void rowsOfGeometry_NEON(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
 using RowsOfGeometry = void (*)(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
 constexpr KernelForms<RowsOfGeometry> kRowsOfGeometry = {
     rowsOfGeometry_C, rowsOfGeometry_C, rowsOfGeometry_C,
-    WRP_AVX2_FORM(rowsOfGeometry_AVX2, rowsOfGeometry_C)};
+    WRP_AVX2_FORM(rowsOfGeometry_AVX2, rowsOfGeometry_C), WRP_NEON_FORM(rowsOfGeometry_NEON, rowsOfGeometry_C)};
 
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX, double stepX,
                           int32_t count, float* X, float* Y, SimdLevel level) {

@@ -44,17 +44,22 @@ using PanTiltRowPositions = void (*)(const VirtualCameraFrame& frame, const PanT
                                      float*, float*);
 WRP_DECLARE_VIEW_ROWS(C)
 WRP_DECLARE_VIEW_ROWS(AVX2)
+WRP_DECLARE_VIEW_ROWS(NEON)
 #undef WRP_DECLARE_VIEW_ROWS
 
 // The forms by level: SSE2 and SSE4.1 run the C form, which x86-64 builds for SSE2.
+// (aarch64 builds the C form without vectorisation: NEON is the vector form there.)
 constexpr KernelForms<AxisRowPositions> kOutwardRowPositions = {
     outwardRowPositions_C, outwardRowPositions_C, outwardRowPositions_C,
-    WRP_AVX2_FORM(outwardRowPositions_AVX2, outwardRowPositions_C)};
+    WRP_AVX2_FORM(outwardRowPositions_AVX2, outwardRowPositions_C),
+    WRP_NEON_FORM(outwardRowPositions_NEON, outwardRowPositions_C)};
 constexpr KernelForms<AxisRowPositions> kInwardRowPositions = {
     inwardRowPositions_C, inwardRowPositions_C, inwardRowPositions_C,
-    WRP_AVX2_FORM(inwardRowPositions_AVX2, inwardRowPositions_C)};
+    WRP_AVX2_FORM(inwardRowPositions_AVX2, inwardRowPositions_C),
+    WRP_NEON_FORM(inwardRowPositions_NEON, inwardRowPositions_C)};
 constexpr KernelForms<PanTiltRowPositions> kPanTiltRowPositions = {
     panTiltRowPositions_C, panTiltRowPositions_C, panTiltRowPositions_C,
-    WRP_AVX2_FORM(panTiltRowPositions_AVX2, panTiltRowPositions_C)};
+    WRP_AVX2_FORM(panTiltRowPositions_AVX2, panTiltRowPositions_C),
+    WRP_NEON_FORM(panTiltRowPositions_NEON, panTiltRowPositions_C)};
 
 }  // namespace wrp

@@ -491,7 +491,7 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
             }
             const int32_t outStride = width * l.pixelBytes + 5;
             std::vector<uint8_t> fast(size_t(outStride) * rows, 0xEE), plain(fast);
-            const auto level = static_cast<wrp::SimdLevel>(round % (int(wrp::detectSimdLevel()) + 1));
+            const auto level = wrp_test::levelsHere()[size_t(round) % wrp_test::levelsHere().size()];
             // The plane's rows are the whole stride (entries reach any byte of it).
             const wrp::FillMapRows map{entries.data(), spans.data(), width,
                                        rows,           level,        {stride, stride, planeRows}};

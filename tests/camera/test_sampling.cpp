@@ -234,8 +234,7 @@ TEST(CameraSampling, SpanKernelsGiveWhatThePlainFormsGive) {
             const int32_t outStride = width * step + 3;
             std::vector<uint8_t> fast(outStride * rows, 0xEE), plain(fast), other(fast);
             // Each round copies the spans at another level the machine has.
-            const auto level = static_cast<wrp::SimdLevel>(
-                round % (static_cast<int>(wrp::detectSimdLevel()) + 1));
+            const auto level = wrp_test::levelsHere()[size_t(round) % wrp_test::levelsHere().size()];
             const wrp::FillMapRows map{entries.data(), spans.data(), width, rows, level,
                                        {stride, stride, planeRows}};
             const wrp::BilinearMapRows bmap{entries.data(), weights.data(), spans.data(), width, rows,

@@ -1,0 +1,94 @@
+// The vectors of the bilinear dense runs (kernels_bilinear.cpp) at NEON,
+// eight output samples at a time: 16 x 16 -> 32-bit multiplies and
+// multiply-accumulates, then rounding narrowing shifts, (v + 8) >> 4 and
+// (v + 32768) >> 16, which give exactly the C form's values (blend()).
+#include <arm_neon.h>
+
+#include <cstring>
+
+#include "core/kernels_bilinear_simd.h"
+
+namespace wrp {
+
+namespace {
+
+// p0 * (1024 - w) + p1 * w, rounded to 1/64 of a level (`Shift` 4), or to a
+// level (16) for the vertical blend.
+template <int Shift>
+inline uint16x8_t blendPairs(uint16x8_t p0, uint16x8_t p1, uint16x8_t w) {
+    const uint16x8_t rest = vsubq_u16(vdupq_n_u16(static_cast<uint16_t>(kBilinearWeightOne)), w);
+    const uint32x4_t low = vmlal_u16(vmull_u16(vget_low_u16(p0), vget_low_u16(rest)), vget_low_u16(p1),
+                                     vget_low_u16(w));
+    const uint32x4_t high = vmlal_high_u16(vmull_high_u16(p0, rest), p1, w);
+    return vcombine_u16(vrshrn_n_u32(low, Shift), vrshrn_n_u32(high, Shift));
+}
+
+// Eight samples from their neighbourhoods' four corners and their weights.
+inline uint8x8_t blend8(uint16x8_t p00, uint16x8_t p01, uint16x8_t p10, uint16x8_t p11, uint16x8_t wx,
+                        uint16x8_t wy) {
+    const uint16x8_t top = blendPairs<4>(p00, p01, wx), bottom = blendPairs<4>(p10, p11, wx);
+    return vmovn_u16(blendPairs<16>(top, bottom, wy));
+}
+
+inline uint16_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+inline uint32_t load32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+}  // namespace
+
+int32_t bilinearPlaneVectors_NEON(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                                  std::ptrdiff_t inStride, uint8_t* out) {
+    const uint16x8_t lowByte = vdupq_n_u16(0xFF);
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        uint16_t top[8], bottom[8];  // p00 | p01 << 8, p10 | p11 << 8
+        for (int i = 0; i < 8; ++i) {
+            const uint8_t* p = in + entry[x + i];
+            top[i] = load16(p);
+            bottom[i] = load16(p + inStride);
+        }
+        const uint16x8_t t = vld1q_u16(top), b = vld1q_u16(bottom);
+        // The weights wx | wy << 16 of eight samples as wx and wy lanes.
+        const uint16x8_t w0 = vreinterpretq_u16_u32(vld1q_u32(weights + x));
+        const uint16x8_t w1 = vreinterpretq_u16_u32(vld1q_u32(weights + x + 4));
+        const uint8x8_t bytes = blend8(vandq_u16(t, lowByte), vshrq_n_u16(t, 8), vandq_u16(b, lowByte),
+                                       vshrq_n_u16(b, 8), vuzp1q_u16(w0, w1), vuzp2q_u16(w0, w1));
+        vst1_u8(out + x, bytes);
+    }
+    return x;
+}
+
+// Four samples of interleaved pairs at a time: each neighbourhood row is the
+// four bytes U0 V0 U1 V1, so the even 16-bit lanes hold the left corners of
+// both planes in output order and the odd ones the right corners; each
+// sample's weights serve both of its bytes.
+int32_t bilinearPairsVectors_NEON(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                                  std::ptrdiff_t inStride, uint8_t* out) {
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        uint32_t top[4], bottom[4];
+        for (int i = 0; i < 4; ++i) {
+            const uint8_t* p = in + entry[x + i];
+            top[i] = load32(p);
+            bottom[i] = load32(p + inStride);
+        }
+        const uint16x8_t t = vreinterpretq_u16_u32(vld1q_u32(top));
+        const uint16x8_t b = vreinterpretq_u16_u32(vld1q_u32(bottom));
+        const auto widen = [](uint16x8_t pairs) { return vmovl_u8(vget_low_u8(vreinterpretq_u8_u16(pairs))); };
+        const uint16x8_t w = vreinterpretq_u16_u32(vld1q_u32(weights + x));
+        const uint8x8_t bytes = blend8(widen(vuzp1q_u16(t, t)), widen(vuzp2q_u16(t, t)), widen(vuzp1q_u16(b, b)),
+                                       widen(vuzp2q_u16(b, b)), vtrn1q_u16(w, w), vtrn2q_u16(w, w));
+        vst1_u8(out + 2 * x, bytes);
+    }
+    return x;
+}
+
+}  // namespace wrp
