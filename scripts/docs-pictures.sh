@@ -58,14 +58,18 @@ done
 # A 16:9 frame whose circle is round: the perspective modes take the image
 # circle for the ellipse inscribed in the output, so mode 15 (which wants
 # the source's own size) sees a circle 1920 pixels wide; the flat view of
-# the camera library takes the lens as it is. Both look 50 degrees up from
-# the lens axis, 55.5 degrees wide (mode 15's field at its default zoom).
+# the camera library takes the lens as it is. Mode 15 at --tilt -50 shows,
+# down its centre column, the north rays 88 to 34 degrees from the lens axis
+# (its maps: `wrp maps` rows 12 and 335 of column 960, on the equidistant
+# circle of radius 540) and its corners leave the circle; the flat view
+# shows the same rows, centred 61 degrees up, 54 degrees high with square
+# pixels (84.3 wide at 16:9).
 frame=samples/camera-16x9.jpg
 "$wrp" correct "$frame" "$work/mode.png" --mode view-angle --tilt -50 -q
-"$wrp" correct "$frame" "$work/flat.png" --view flat --pitch 50 --fov 55.5 -o 1920x1080 --interp bilinear -q
+"$wrp" correct "$frame" "$work/flat.png" --view flat --pitch 61 --fov 84.3 -o 1920x1080 --interp bilinear -q
 "${ff[@]}" -i "$work/mode.png" -i "$work/flat.png" -filter_complex "\
 [0]scale=640:-1:flags=area,$(label "wrp correct --mode view-angle --tilt -50")[a];\
-[1]scale=640:-1:flags=area,$(label "wrp correct --view flat --pitch 50 --fov 55.5")[b];\
+[1]scale=640:-1:flags=area,$(label "wrp correct --view flat --pitch 61 --fov 84.3 (the same rows)")[b];\
 [a][b]hstack" "${jpeg[@]}" "docs/16x9-mode-vs-flat.jpg"
 
 ls -l docs/*.jpg

@@ -7,7 +7,9 @@
 // each panel are the options of `wrp correct` that reproduce it
 // (option_words.cpp); the sheets are painted by gallery_sheet.cpp. The
 // correction options given to the gallery apply to every panel of IN, over
-// the panel's own. A panel the library refuses is gray, with the refusal.
+// the panel's own; one given that some of those panels do not read gets a
+// note on standard error. A panel the library refuses is gray, with the
+// refusal.
 #include <algorithm>
 #include <cstdio>
 #include <exception>
@@ -110,6 +112,43 @@ std::vector<std::vector<uint8_t>> encodePngs(const std::vector<const RgbImage*>&
     return files;
 }
 
+// One note for the options given that some panels of IN do not read, one
+// line per set of panels: "--center, --radius have no effect in modes 12-17".
+void noteUnreadOptions(const Options& given, const std::vector<const std::vector<Row>*>& sheets) {
+    std::vector<std::pair<std::string, std::string>> unreadBy;  // the panels' words, the options
+    int32_t count = 0;
+    const WRPFParameter* rows = WRPF_Parameters(&count);
+    for (int32_t i = 0; i < count; ++i) {
+        const WRPFParameter& p = rows[i];
+        if ((p.flags & WRPF_TARGET) || !WRPF_IsGiven(&given.params.values(), &p)) continue;
+        WRPFParameter unread = p;  // the panels that do not read it, in the readers' words
+        unread.modes = 0;
+        unread.views = 0;
+        for (const std::vector<Row>* sheet : sheets)
+            for (const Row& row : *sheet)
+                for (const Panel& panel : row) {
+                    const Target& target = panel.shot.target;
+                    if (panel.shot.picture != 0 || WRPF_Reads(&p, target.mode.value_or(-1), target.viewKind))
+                        continue;
+                    if (target.mode) unread.modes |= 1u << *target.mode;
+                    else unread.views = WRPF_EVERY_VIEW;
+                }
+        if (!unread.modes && !unread.views) continue;
+        char text[96];
+        WRPF_ReadersText(&unread, text, sizeof text);
+        std::string panels = text;
+        if (panels.rfind("every ", 0) == 0) panels.replace(0, 5, "any");  // "no effect in any mode"
+        const auto same = std::find_if(unreadBy.begin(), unreadBy.end(), [&](const auto& u) { return u.first == panels; });
+        if (same == unreadBy.end()) unreadBy.emplace_back(panels, std::string("--") + p.name);
+        else same->second += std::string(", --") + p.name;
+    }
+    std::string text;
+    for (const auto& [panels, names] : unreadBy)
+        text += (text.empty() ? "" : "; ") + names + (names.find(',') == std::string::npos ? " has" : " have") +
+                " no effect in " + panels;
+    if (!text.empty()) note(given, "in the gallery, " + text);
+}
+
 }  // namespace
 
 int runGallery(const Options& given) {
@@ -139,7 +178,7 @@ int runGallery(const Options& given) {
     if (lensPictures.empty()) lensPictures.push_back(0);
     const size_t views = lenses.empty() ? 0 : lensPictures[0];
 
-    std::vector<Row> modeSheetRows = modeRows(pictures[0].size);
+    std::vector<Row> modeSheetRows = modeRows(pictures[0].size, circleOf(options.params, pictures[0].size));
     std::vector<Row> viewSheetRows = viewRows(pictures, lensPictures, views);
 
     // The user's options apply to the panels of IN, over each panel's own.
@@ -152,6 +191,7 @@ int runGallery(const Options& given) {
                 capacity = {std::max(capacity.width, panel.shot.size.width),
                             std::max(capacity.height, panel.shot.size.height)};
             }
+    noteUnreadOptions(given, {&modeSheetRows, &viewSheetRows});
     std::string directory = options.arguments[1];
     while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
     OutputFolder folder(directory);  // every file appears at once, when all are written
@@ -168,16 +208,31 @@ int runGallery(const Options& given) {
     const RgbImage inPicture = yuvToRgb(in.frame, in.range);
     const std::string frames = std::string("corrected as ") + layoutName(options.layout) + " frames";
     const std::string under = "under each panel: the options of wrp correct IN OUT";
-    const RgbImage modeSheet = painter.paint("wrp gallery", {in.name, sizeText(in.size) + " source, " + frames,
-                                                             "each panel: the mode's output, scaled to fit", under,
-                                                             "gray panels: refused for these parameters"},
+    // The legend explains what the sheet shows: notes, refusals only where there are some.
+    const auto legend = [&](std::vector<std::string> lines, const std::vector<Row>& rows) {
+        bool notes = false, refusals = false;
+        for (const Row& row : rows)
+            for (const Panel& panel : row) {
+                notes = notes || !panel.shot.note.empty();
+                refusals = refusals || panel.status != WRPC_OK;
+            }
+        if (notes) lines.push_back("amber: what a panel does not take from its options");
+        if (refusals) lines.push_back("gray panels: refused for these parameters");
+        return lines;
+    };
+    const RgbImage modeSheet = painter.paint("wrp gallery",
+                                             legend({in.name, sizeText(in.size) + " source, " + frames,
+                                                     "each panel: the mode's output, scaled to fit", under},
+                                                    modeSheetRows),
                                              in, inPicture, modeSheetRows);
     const Picture& seen = pictures[views];
     const std::string lens = lensName(seen.lens.value_or(WRPC_LENS_EQUIDISTANT));
     const RgbImage viewSheet =
         painter.paint("wrp camera views",
-                      {seen.name + ", " + lens + " lens", sizeText(seen.size) + " source, " + frames,
-                       "top row: the same view through each lens", under, "aims for a ceiling camera, north at the top"},
+                      legend({seen.name + ", " + lens + " lens", sizeText(seen.size) + " source, " + frames,
+                              "top row: the same view through each lens", under,
+                              "aims for a ceiling camera, north at the top"},
+                             viewSheetRows),
                       seen, views == 0 ? inPicture : yuvToRgb(seen.frame, seen.range), viewSheetRows);
 
     std::vector<std::string> names = {"source.png", "contact-sheet.png", "views-sheet.png"};

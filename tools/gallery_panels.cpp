@@ -1,6 +1,7 @@
 #include "gallery_panels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "options.h"
 
@@ -10,9 +11,19 @@ namespace {
 
 int32_t even(int64_t value) { return std::max(2, static_cast<int32_t>(value) & ~1); }
 
+// Aims at the point (u, v) of the circle (in radii from its centre, v
+// down): the view point in percent of the frame, to a tenth of a percent.
+void aimAt(CorrectionParams& params, const Circle& circle, Size source, double u, double v) {
+    const auto percent = [](double at, int32_t side) {
+        return std::clamp(std::round(1000.0 * at / side) / 10.0, 0.0, 100.0);
+    };
+    params.set("view-point", {percent(circle.centerX + u * circle.radius, source.width),
+                              percent(circle.centerY + v * circle.radius, source.height)});
+}
+
 // Each mode at parameters that show its family at its best; modes that give
 // identical maps share them.
-std::vector<Shot> modeShots(Size source) {
+std::vector<Shot> modeShots(Size source, const Circle& circle) {
     const int32_t shorter = std::min(source.width, source.height);
     std::vector<Shot> shots;
     for (int32_t mode = 0; mode < kModeCount; ++mode) {
@@ -34,14 +45,16 @@ std::vector<Shot> modeShots(Size source) {
             p.set("zoom", {150});
         }
         switch (mode) {
-        case 12: p.set("view-point", {50, 24}); break;                     // the exit, upright
-        case 13: p.set("view-point", {91, 50}), p.set("zoom", {85}); break;  // the window
-        case 14: p.set("view-point", {36, 64}), p.set("zoom", {70}); break;  // the pallet
-        case 15: p.set("tilt", {-25}), p.set("pan", {-30}), p.set("zoom", {70}); break;  // the north-west floor
+        case 12: aimAt(p, circle, source, 0, -0.52); break;                          // the exit, upright
+        case 13: aimAt(p, circle, source, 0.82, 0), p.set("zoom", {85}); break;      // the window
+        case 14: aimAt(p, circle, source, -0.28, 0.28), p.set("zoom", {70}); break;  // the pallet
+        case 15: p.set("tilt", {-25}), p.set("pan", {-15}), p.set("zoom", {70}); break;  // the north-west floor
         case 16: p.set("tilt", {52}), p.set("zoom", {85}); break;  // the exit door
         case 17: p.set("tilt", {45}), p.set("zoom", {70}); break;  // the shelves, from above
         default: break;
         }
+        if (!WRPF_Reads(&CorrectionParams::row("center"), mode, -1))
+            shot.note = "takes no --center, --radius: its circle is the ellipse inscribed in the frame";
         shots.push_back(std::move(shot));
     }
     return shots;
@@ -61,6 +74,13 @@ bool isWide(Size size) { return size.width >= 4 * size.height; }
 
 }  // namespace
 
+Circle circleOf(const CorrectionParams& params, Size source) {
+    const bool centered = !params.given("center");
+    return {centered ? source.width / 2.0 : params.value("center", 0),
+            centered ? source.height / 2.0 : params.value("center", 1),
+            params.given("radius") ? params.value("radius") : std::min(source.width, source.height) / 2.0};
+}
+
 std::string sizeText(Size size) { return std::to_string(size.width) + "\u00d7" + std::to_string(size.height); }
 
 // The camera views. `lensPictures` are the pictures of the lens row,
@@ -73,11 +93,14 @@ std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vecto
         if (const auto lens = pictures[shot.picture].lens) shot.params.set("lens", {static_cast<double>(*lens)});
         rows[row].push_back(Panel{std::move(shot), WRPC_OK, {}});
     };
-    for (size_t picture : lensPictures) {  // the same aim, the exit door, through every lens
+    // The same aim, the exit door, through every lens: the top row 3 degrees
+    // below the horizon (a 90-degree 4:3 view is 73.7 degrees high), where
+    // every lens still sees the room.
+    for (size_t picture : lensPictures) {
         const char* lens = lensName(pictures[picture].lens.value_or(WRPC_LENS_EQUIDISTANT));
         Shot shot = viewShot(std::string("view-lens-") + lens + ".png", lens, picture, WRPC_VIEW_FLAT, {640, 480});
         shot.params.set("mount", {kCeiling});
-        shot.params.set("pitch", {-36});
+        shot.params.set("pitch", {-40});
         add(0, std::move(shot));
     }
     Shot flat = viewShot("view-flat.png", "flat", views, WRPC_VIEW_FLAT, {640, 480});
@@ -97,14 +120,15 @@ std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vecto
     cylinder.params.set("mount", {kCeiling});
     cylinder.params.set("yaw", {180});
     cylinder.params.set("fov", {180, 80});
-    cylinder.params.set("elevation", {-40});
+    cylinder.params.set("elevation", {-42});  // the top row 2 degrees below the horizon, off the rim
     add(1, std::move(cylinder));
-    // Six pixels a degree both ways, from the horizon (the top row) to the
-    // nadir: the window slid down by half its height, the sphere not turned.
-    Shot horizon = viewShot("view-horizon.png", "horizon panorama", views, WRPC_VIEW_EQUIRECT, {2160, 540});
+    // Six pixels a degree both ways, from 5 degrees below the horizon (the
+    // top row: the rim of a 180-degree circle is its edge, not the room) to
+    // 5 above the nadir: the window slid down, the sphere not turned.
+    Shot horizon = viewShot("view-horizon.png", "horizon panorama", views, WRPC_VIEW_EQUIRECT, {2160, 480});
     horizon.variant = " \u00b7 ceiling mount, a full turn";
     horizon.params.set("mount", {kCeiling});
-    horizon.params.set("fov", {360, 90});
+    horizon.params.set("fov", {360, 80});
     horizon.params.set("elevation", {-45});
     add(2, std::move(horizon));
     for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {  // the exit sign, close
@@ -123,9 +147,9 @@ std::vector<Row> viewRows(const std::vector<Picture>& pictures, const std::vecto
 
 // Three panels a row, one family each; a panorama has a row of its own, or
 // it would be a sliver.
-std::vector<Row> modeRows(Size source) {
+std::vector<Row> modeRows(Size source, const Circle& circle) {
     std::vector<Row> rows;
-    for (Shot& shot : modeShots(source)) {
+    for (Shot& shot : modeShots(source, circle)) {
         if (rows.empty() || rows.back().size() == kPanelsPerRow || isWide(shot.size) ||
             isWide(rows.back().back().shot.size))
             rows.emplace_back();

@@ -36,6 +36,7 @@ struct Shot {
     CorrectionParams params;
     Size size;
     int32_t enlarge = 1;  // shown this many times as large (crops that show the sampling)
+    std::string note;     // under the options: what the panel does not take from them, or ""
 };
 
 struct Panel {
@@ -49,8 +50,19 @@ using Row = std::vector<Panel>;
 // "640×480", for labels.
 std::string sizeText(Size size);
 
+// The fisheye circle of a picture, source pixels.
+struct Circle {
+    double centerX, centerY, radius;
+};
+
+// The circle `params` give (--center, --radius, or those --circle auto
+// found), else the library's default: centred, touching the shorter sides.
+Circle circleOf(const CorrectionParams& params, Size source);
+
 // The eighteen modes, three panels a row, a panorama in a row of its own.
-std::vector<Row> modeRows(Size source);
+// The perspective modes (12-17) take the frame's inscribed ellipse for the
+// circle: the points their panels aim at are placed on `circle`.
+std::vector<Row> modeRows(Size source, const Circle& circle);
 // The camera views: a row of `lensPictures` through the same aim, then
 // flat, equirect, cylindrical, the horizon panorama and nearest beside
 // bilinear sampling, of picture `views`.

@@ -19,6 +19,7 @@ constexpr int32_t kSmallPixels = 15;
 constexpr int32_t kCaptionPixels = 13;
 constexpr int32_t kCaptionLine = 18;
 constexpr Rgb kBackground{28, 28, 30}, kInk{240, 240, 240}, kDim{150, 150, 155}, kCaptionInk{175, 200, 175};
+constexpr Rgb kNoteInk{225, 190, 120};
 constexpr Rgb kRefusedFill{62, 62, 66}, kRefusedInk{205, 205, 210};
 
 int32_t panelWidth(size_t panelsInRow) {
@@ -36,6 +37,16 @@ Size fitPanel(Size size, int32_t width, int32_t enlarge = 1) {
     return fit;
 }
 
+std::vector<std::string> words(const std::string& text) {
+    std::vector<std::string> words;
+    for (size_t at = 0; at < text.size();) {
+        const size_t space = std::min(text.find(' ', at), text.size());
+        if (space > at) words.push_back(text.substr(at, space - at));
+        at = space + 1;
+    }
+    return words;
+}
+
 RgbImage thumbnail(const RgbImage& picture, Size fit) { return resizeArea(picture, fit.width, fit.height); }
 
 }  // namespace
@@ -45,7 +56,9 @@ SheetPainter::SheetPainter() : bold_(Font::findFile(true)), regular_(Font::findF
 RgbImage SheetPainter::paint(const std::string& heading, const std::vector<std::string>& lines, const Picture& source,
                const RgbImage& sourcePicture, const std::vector<Row>& rows) {
     const Size sourceFit = fitPanel(source.size, kPanelWidth);
+    // Each panel's caption: its options, then its note (from optionLines[r][i] on).
     std::vector<std::vector<std::vector<std::string>>> captions(rows.size());
+    std::vector<std::vector<size_t>> optionLines(rows.size());
     std::vector<int32_t> rowHeights;
     for (size_t r = 0; r < rows.size(); ++r) {
         const int32_t width = panelWidth(rows[r].size());
@@ -53,11 +66,14 @@ RgbImage SheetPainter::paint(const std::string& heading, const std::vector<std::
         for (const Panel& panel : rows[r]) {
             tallest = std::max(tallest, fitPanel(panel.shot.size, width, panel.shot.enlarge).height);
             captions[r].push_back(wrap(correctOptionWords(panel.shot.target, panel.shot.params, panel.shot.size), width));
+            optionLines[r].push_back(captions[r].back().size());
+            for (const std::string& line : wrap(words(panel.shot.note), width)) captions[r].back().push_back(line);
             captionLines = std::max(captionLines, static_cast<int32_t>(captions[r].back().size()));
         }
         rowHeights.push_back(kLabelHeight + tallest + 6 + captionLines * kCaptionLine);
     }
-    const int32_t headerHeight = kLabelHeight + sourceFit.height;
+    const int32_t textHeight = kLabelHeight + 48 + 30 * static_cast<int32_t>(lines.size()) + 8;  // to the last descender
+    const int32_t headerHeight = std::max(kLabelHeight + sourceFit.height, textHeight);
     int32_t height = kMargin + headerHeight;
     for (int32_t h : rowHeights) height += kGap + h;
     RgbImage sheet(2 * kMargin + kInnerWidth, height + kMargin, kBackground);
@@ -85,8 +101,9 @@ RgbImage SheetPainter::paint(const std::string& heading, const std::vector<std::
             else
                 refused(sheet, left, y + kLabelHeight, fit, panel.status);
             int32_t baseline = y + kLabelHeight + fit.height + 6 + kCaptionLine - 5;
-            for (const std::string& line : captions[r][i]) {
-                regular_.draw(sheet, x, baseline, line, kCaptionPixels, kCaptionInk);
+            for (size_t line = 0; line < captions[r][i].size(); ++line) {
+                regular_.draw(sheet, x, baseline, captions[r][i][line], kCaptionPixels,
+                              line < optionLines[r][i] ? kCaptionInk : kNoteInk);
                 baseline += kCaptionLine;
             }
         }

@@ -10,6 +10,7 @@
 
 #include "cli_support.h"
 #include "image_io.h"
+#include "raster.h"
 
 namespace wrp_cli_test {
 namespace {
@@ -254,7 +255,7 @@ TEST(Gallery, ShowsEveryPanelOfBothSheets) {
     panels.insert(panels.end(), {{"view-flat.png", {640, 480}},
                                  {"view-equirect.png", {640, 640}},
                                  {"view-cylindrical.png", {640, 480}},
-                                 {"view-horizon.png", {2160, 540}},
+                                 {"view-horizon.png", {2160, 480}},
                                  {"view-nearest.png", {200, 150}},
                                  {"view-bilinear.png", {200, 150}}});
     std::vector<std::string> expected = {"contact-sheet.png", "source.png", "views-sheet.png"};
@@ -300,6 +301,93 @@ TEST(Gallery, ShowsEveryPanelOfBothSheets) {
     EXPECT_GT(modes.width, 1000);
     EXPECT_EQ(views.width, modes.width);
     EXPECT_GT(views.height, 1000);
+}
+
+// What is wrong at the edges of a panel that should show the room to its
+// edges, or "": a fully black row or column (the view reaches past the
+// lens's field), or with `rims`, a top or bottom row darker than the rows
+// beside it (it samples the dark rim of the image circle).
+std::string edgeFault(const RgbImage& picture, bool rims) {
+    const auto luma = [&](int32_t x, int32_t y) {
+        const uint8_t* p = picture.at(x, y);
+        return (2 * p[0] + 5 * p[1] + p[2]) / 8;
+    };
+    const auto rowMean = [&](int32_t y) {
+        double sum = 0;
+        for (int32_t x = 0; x < picture.width; ++x) sum += luma(x, y);
+        return sum / picture.width;
+    };
+    for (int32_t y = 0; y < picture.height; ++y) {
+        int32_t brightest = 0;
+        for (int32_t x = 0; x < picture.width; ++x) brightest = std::max(brightest, luma(x, y));
+        if (brightest <= 16) return "row " + std::to_string(y) + " is black";
+    }
+    for (int32_t x = 0; x < picture.width; ++x) {
+        int32_t brightest = 0;
+        for (int32_t y = 0; y < picture.height; ++y) brightest = std::max(brightest, luma(x, y));
+        if (brightest <= 16) return "column " + std::to_string(x) + " is black";
+    }
+    if (rims && picture.height > 8)
+        for (const auto& [edge, inside] : {std::pair{0, 1}, std::pair{picture.height - 1, picture.height - 2}})
+            if (rowMean(edge) < rowMean(inside) - 8)
+                return "row " + std::to_string(edge) + " is darker (" + std::to_string(rowMean(edge)) + ") than row " +
+                       std::to_string(inside) + " (" + std::to_string(rowMean(inside)) + ")";
+    return "";
+}
+
+// A bundled sample at another size (area-averaged), as a PNG in `dir`.
+std::string sampleScaled(const std::string& dir, const std::string& name, int32_t width, int32_t height) {
+    const RgbImage sample = decodePicture(readFile(std::string(WRP_SAMPLES_DIR) + "/" + name));
+    const std::string file = dir + "/" + name + ".png";
+    writeFile(file, pngFile(wrp_cli::resizeArea(sample, width, height)));
+    return file;
+}
+
+// Every panel shows the room to its edges: on the bundled ceiling samples
+// (the modes of a small copy, the views of the full-size pictures, whose
+// rims are as the camera gives them) and on a 16:9 frame with its circle
+// given. There the modes that keep the frame's width (6-8: the circle in the
+// middle, black at the sides) and those that take the inscribed ellipse for
+// the circle (12-17) show black by their geometry; the note says they take
+// no circle, and the tool says which options they ignore.
+TEST(Gallery, PanelsShowTheRoomToTheirEdges) {
+    const std::string dir = testDirectory();
+    Args square = {"gallery", sampleScaled(dir, "fisheye-orthographic.jpg", 360, 360), "square", "-q"};
+    for (const char* lens : {"equidistant", "equisolid", "orthographic", "stereographic"})
+        square.push_back(std::string(lens) + "=" + WRP_SAMPLES_DIR + "/fisheye-" + lens + ".jpg");
+    const struct {
+        Args args;
+        std::vector<std::string> blackByGeometry;  // file name prefixes
+        size_t panelsChecked;
+    } galleries[] = {
+        {square, {}, 28},
+        {{"gallery", sampleScaled(dir, "camera-16x9.jpg", 640, 360), "wide", "--center", "320,180", "--radius", "180"},
+         {"mode-06", "mode-07", "mode-08", "mode-12", "mode-13", "mode-14", "mode-15", "mode-16", "mode-17"},
+         16},
+    };
+    std::string wideErr;
+    for (const auto& gallery : galleries) {
+        const std::string folder = gallery.args[2];
+        const ToolRun run = runTool(dir, gallery.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        wideErr = run.err;
+        size_t checked = 0;
+        for (const std::string& file : listDirectory(dir + "/" + folder)) {
+            if (file.rfind("mode-", 0) != 0 && file.rfind("view-", 0) != 0) continue;  // the sheets, the source
+            if (std::any_of(gallery.blackByGeometry.begin(), gallery.blackByGeometry.end(),
+                            [&](const std::string& prefix) { return file.rfind(prefix, 0) == 0; }))
+                continue;
+            ++checked;
+            const bool fullSize = folder == "square" && file.rfind("view-", 0) == 0;
+            EXPECT_EQ(edgeFault(decodePicture(readFile(dir + "/" + folder + "/" + file)), fullSize), "")
+                << folder << "/" << file;
+        }
+        EXPECT_EQ(checked, gallery.panelsChecked) << folder;
+    }
+    // The options the 16:9 gallery was given, and the panels that ignore them: one note.
+    const std::string note = "wrp: note: in the gallery, --center, --radius have no effect in modes 12-17\n";
+    EXPECT_NE(wideErr.find(note), std::string::npos) << wideErr;
+    EXPECT_EQ(wideErr.find("note:"), wideErr.rfind("note:")) << wideErr;
 }
 
 // Without LENS=FILE the lens row is IN through --lens; a lens given twice,
