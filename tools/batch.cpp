@@ -19,13 +19,13 @@
 #include "streams.h"
 
 #ifndef _WIN32
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#  include <dirent.h>
+#  include <fcntl.h>
+#  include <signal.h>
+#  include <spawn.h>
+#  include <sys/stat.h>
+#  include <sys/wait.h>
+#  include <unistd.h>
 
 extern char** environ;
 #endif
@@ -114,9 +114,10 @@ struct Running {
 class Runner {
 public:
     Runner(const Options& options, std::vector<Job>& jobs) : jobs_(jobs), self_(selfPath()) {
-        const int threads = options.threads > 0
-                                ? options.threads
-                                : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / options.jobs);
+        const int threads =
+            options.threads > 0
+                ? options.threads
+                : std::max(1, static_cast<int>(std::thread::hardware_concurrency()) / options.jobs);
         for (const auto& [name, word] : options.given)
             if (name != "--out-dir" && name != "--jobs" && name != "--threads" && name != "--quiet")
                 words_.push_back(word);
@@ -128,7 +129,8 @@ public:
     void run(const std::vector<size_t>& queue) {
         size_t next = 0;
         while (next < queue.size() || !running_.empty()) {
-            while (!stopRequested() && next < queue.size() && running_.size() < static_cast<size_t>(jobsAtOnce_))
+            while (!stopRequested() && next < queue.size() &&
+                   running_.size() < static_cast<size_t>(jobsAtOnce_))
                 start(queue[next++]);
             if (stopRequested()) {
                 for (const auto& [pid, r] : running_) kill(pid, SIGTERM);
@@ -208,7 +210,9 @@ private:
 
 int runBatch(const Options& options) {
     if (options.arguments.empty() || !options.outDir)
-        failUsage("usage: wrp batch IN... --out-dir DIR --mode N|NAME | --view KIND [options] (see wrp batch --help)");
+        failUsage(
+            "usage: wrp batch IN... --out-dir DIR --mode N|NAME | --view KIND [options] (see wrp batch "
+            "--help)");
     targetOf(options);  // refuses a missing or doubled target before any work
 #ifdef _WIN32
     failUsage("wrp batch runs on POSIX systems only; on Windows run wrp correct for each file");
@@ -259,7 +263,8 @@ int runBatch(const Options& options) {
     if (notRun) std::fprintf(out, ", %d not started", notRun);
     std::fputs("\n", out);
     for (const Job& job : jobs)
-        if (job.outcome == "failed") std::fprintf(out, "  failed: %s: %s\n", job.input.c_str(), job.reason.c_str());
+        if (job.outcome == "failed")
+            std::fprintf(out, "  failed: %s: %s\n", job.input.c_str(), job.reason.c_str());
     std::fflush(out);
     if (stopRequested()) return 128 + stopSignal();
     return failed ? kExitInputOutput : kExitOk;

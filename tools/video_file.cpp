@@ -38,7 +38,8 @@ bool isVideoName(const std::string& path) {
     if (extension == "y4m" || extension == "yuv") return false;  // the tool's own
     const AVOutputFormat* container = av_guess_format(nullptr, path.c_str(), nullptr);
     // Picture files (image2) and bare audio containers are not video files.
-    return container && container->video_codec != AV_CODEC_ID_NONE && std::strcmp(container->name, "image2") != 0;
+    return container && container->video_codec != AV_CODEC_ID_NONE &&
+           std::strcmp(container->name, "image2") != 0;
 }
 
 namespace {
@@ -156,10 +157,14 @@ const FormatPair& workFormatOf(AVPixelFormat decoded) {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(decoded);
     const bool deep = d && d->comp[0].depth > 8;
     AVPixelFormat nearest = deep ? AV_PIX_FMT_YUV420P10LE : AV_PIX_FMT_YUV420P;
-    if (d && (d->flags & AV_PIX_FMT_FLAG_RGB)) nearest = (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
-    else if (d && d->nb_components == 1) nearest = deep ? AV_PIX_FMT_GRAY16LE : AV_PIX_FMT_GRAY8;
-    else if (d && d->log2_chroma_w == 0 && d->log2_chroma_h == 0) nearest = deep ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV444P;
-    else if (d && d->log2_chroma_h == 0) nearest = deep ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUV422P;
+    if (d && (d->flags & AV_PIX_FMT_FLAG_RGB))
+        nearest = (d->flags & AV_PIX_FMT_FLAG_ALPHA) ? AV_PIX_FMT_RGBA : AV_PIX_FMT_RGB24;
+    else if (d && d->nb_components == 1)
+        nearest = deep ? AV_PIX_FMT_GRAY16LE : AV_PIX_FMT_GRAY8;
+    else if (d && d->log2_chroma_w == 0 && d->log2_chroma_h == 0)
+        nearest = deep ? AV_PIX_FMT_YUV444P10LE : AV_PIX_FMT_YUV444P;
+    else if (d && d->log2_chroma_h == 0)
+        nearest = deep ? AV_PIX_FMT_YUV422P10LE : AV_PIX_FMT_YUV422P;
     return *pairOf(nearest);
 }
 
@@ -185,12 +190,13 @@ bool sameStrides(const WRPCImage& a, const WRPCImage& b) {
 class Converter {
 public:
     void convert(const AVFrame& from, AVFrame& to) {
-        scaler_.reset(sws_getCachedContext(scaler_.release(), from.width, from.height,
-                                           static_cast<AVPixelFormat>(from.format), to.width, to.height,
-                                           static_cast<AVPixelFormat>(to.format), SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr));
-        if (!scaler_) failInput("cannot convert " + std::string(av_get_pix_fmt_name(static_cast<AVPixelFormat>(from.format))) +
-                                " frames to " + av_get_pix_fmt_name(static_cast<AVPixelFormat>(to.format)));
+        scaler_.reset(sws_getCachedContext(
+            scaler_.release(), from.width, from.height, static_cast<AVPixelFormat>(from.format), to.width,
+            to.height, static_cast<AVPixelFormat>(to.format), SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!scaler_)
+            failInput("cannot convert " +
+                      std::string(av_get_pix_fmt_name(static_cast<AVPixelFormat>(from.format))) +
+                      " frames to " + av_get_pix_fmt_name(static_cast<AVPixelFormat>(to.format)));
         sws_scale(scaler_.get(), from.data, from.linesize, 0, from.height, to.data, to.linesize);
     }
 
@@ -220,8 +226,10 @@ public:
         videoIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (videoIndex_ == AVERROR_STREAM_NOT_FOUND) failInput(path + " holds no video stream");
         if (videoIndex_ < 0 || !codec)
-            failInput(path + ": no decoder for its video stream (" +
-                      avcodec_get_name(format->streams[videoIndex_ < 0 ? 0 : videoIndex_]->codecpar->codec_id) + ")");
+            failInput(
+                path + ": no decoder for its video stream (" +
+                avcodec_get_name(format->streams[videoIndex_ < 0 ? 0 : videoIndex_]->codecpar->codec_id) +
+                ")");
         stream_ = format->streams[videoIndex_];
         decoder_.reset(avcodec_alloc_context3(codec));
         if (!decoder_) throw std::bad_alloc();
@@ -246,7 +254,8 @@ public:
         if (stream_->nb_frames > 0) return stream_->nb_frames;
         const AVRational rate = av_guess_frame_rate(format_.get(), stream_, nullptr);
         if (format_->duration > 0 && rate.num > 0)
-            return static_cast<int64_t>(static_cast<double>(format_->duration) / AV_TIME_BASE * av_q2d(rate) + 0.5);
+            return static_cast<int64_t>(static_cast<double>(format_->duration) / AV_TIME_BASE * av_q2d(rate) +
+                                        0.5);
         return std::nullopt;
     }
 
@@ -268,7 +277,8 @@ struct EncoderChoice {
 
 // Y4M and raw video: pictures only, one stream.
 bool holdsRawPictures(const AVOutputFormat* container) {
-    return container->video_codec == AV_CODEC_ID_RAWVIDEO || container->video_codec == AV_CODEC_ID_WRAPPED_AVFRAME;
+    return container->video_codec == AV_CODEC_ID_RAWVIDEO ||
+           container->video_codec == AV_CODEC_ID_WRAPPED_AVFRAME;
 }
 
 const AVCodec* encoderFor(const Options& options, const AVOutputFormat* container, const std::string& path) {
@@ -285,9 +295,13 @@ const AVCodec* encoderFor(const Options& options, const AVOutputFormat* containe
     // H.264 through libx264 where the container holds it, else the container's own.
     // (Containers of raw pictures, Y4M say, take their own.)
     const AVCodec* x264 = avcodec_find_encoder_by_name("libx264");
-    if (x264 && !holdsRawPictures(container) && avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 0) return x264;
+    if (x264 && !holdsRawPictures(container) &&
+        avformat_query_codec(container, AV_CODEC_ID_H264, FF_COMPLIANCE_NORMAL) != 0)
+        return x264;
     const AVCodec* codec = avcodec_find_encoder(container->video_codec);
-    if (!codec) failUsage(path + ": no encoder for the video of its container (" + container->name + "); give --codec");
+    if (!codec)
+        failUsage(path + ": no encoder for the video of its container (" + container->name +
+                  "); give --codec");
     return codec;
 }
 
@@ -302,7 +316,8 @@ public:
         format_.reset(format);
         constexpr int kBufferBytes = 1 << 16;
         auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
-        io_ = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, &VideoOutput::writeBytes, &VideoOutput::seekTo);
+        io_ = avio_alloc_context(buffer, kBufferBytes, 1, this, nullptr, &VideoOutput::writeBytes,
+                                 &VideoOutput::seekTo);
         if (!io_) throw std::bad_alloc();
         format->pb = io_;
         // Bit-exact: no random identifiers or dates, so the same input gives the same file.
@@ -363,7 +378,8 @@ private:
 
 class VideoCorrection {
 public:
-    VideoCorrection(const Options& options, const Target& target) : options_(options), input_(options.arguments[0]) {
+    VideoCorrection(const Options& options, const Target& target)
+        : options_(options), input_(options.arguments[0]) {
         AVCodecContext* decoder = input_.decoder();
         const Size sourceSize{decoder->width, decoder->height};
         checkParamsAgainstSource(options.params, sourceSize, target);
@@ -372,9 +388,9 @@ public:
         requireReadableSize(outSize_, "the view for a " + std::to_string(sourceSize.width) + "x" +
                                           std::to_string(sourceSize.height) + " source");
         work_ = &workFormatOf(decoder->pix_fmt);
-        range_ = options.range.value_or(decoder->color_range == AVCOL_RANGE_JPEG || isFullRangeTwin(decoder->pix_fmt)
-                                            ? Range::Full
-                                            : Range::Limited);
+        range_ = options.range.value_or(
+            decoder->color_range == AVCOL_RANGE_JPEG || isFullRangeTwin(decoder->pix_fmt) ? Range::Full
+                                                                                          : Range::Limited);
         // The maps are built before the output is created: a refusal touches no file.
         target_ = target;
         corrector_ = std::make_unique<Corrector>(outSize_, threadCount(options));
@@ -406,18 +422,20 @@ public:
         if (frames_ == 0) {  // nothing to show: any existing output stays as it was
             if (!damage.empty()) failInput(damage);
             if (!stopRequested()) failInput(input_.name() + " holds no frame");
-            std::fprintf(stderr, "wrp: interrupted before the first frame; %s not written\n", output_->name().c_str());
+            std::fprintf(stderr, "wrp: interrupted before the first frame; %s not written\n",
+                         output_->name().c_str());
             return 128 + stopSignal();
         }
         output_->finish();
         const std::string framesDone = std::to_string(frames_) + (frames_ == 1 ? " frame" : " frames");
         if (!damage.empty()) {
-            std::fprintf(stderr, "wrp: %s; %s holds the %s before it\n", damage.c_str(), output_->name().c_str(),
-                         framesDone.c_str());
+            std::fprintf(stderr, "wrp: %s; %s holds the %s before it\n", damage.c_str(),
+                         output_->name().c_str(), framesDone.c_str());
             return kExitInputOutput;
         }
         if (stopRequested()) {
-            std::fprintf(stderr, "wrp: interrupted; %s holds the %s done\n", output_->name().c_str(), framesDone.c_str());
+            std::fprintf(stderr, "wrp: interrupted; %s holds the %s done\n", output_->name().c_str(),
+                         framesDone.c_str());
             return 128 + stopSignal();
         }
         return kExitOk;
@@ -438,8 +456,8 @@ private:
         // Encoders that count in frames (MPEG-2, MPEG-4 Part 2) refuse a finer time base.
         if (status < 0 && rate.num > 0) status = tryEncoder(codec, av_inv_q(rate));
         if (status < 0)
-            failUsage("the encoder " + std::string(codec->name) + " refused the settings: " + avError(status) +
-                      logDetail());
+            failUsage("the encoder " + std::string(codec->name) +
+                      " refused the settings: " + avError(status) + logDetail());
         AVCodecContext* e = encoder_.get();
         AVStream* out = avformat_new_stream(output_->format(), nullptr);
         if (!out) throw std::bad_alloc();
@@ -451,7 +469,8 @@ private:
         av_dict_copy(&out->metadata, in->metadata, 0);
         streamMap_.assign(input_.format()->nb_streams, -1);
         streamMap_[input_.videoIndex()] = out->index;
-        encodedFrame_ = e->pix_fmt == work_->plain ? nullptr : newFrame(e->pix_fmt, outSize_.width, outSize_.height);
+        encodedFrame_ =
+            e->pix_fmt == work_->plain ? nullptr : newFrame(e->pix_fmt, outSize_.width, outSize_.height);
     }
 
     // An encoder of the output size in the time base; libav's status.
@@ -497,7 +516,8 @@ private:
         for (const AVPixelFormat* f = formats; *f != AV_PIX_FMT_NONE; ++f)
             if (*f == work_->plain) return work_->plain;
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(work_->plain);
-        return avcodec_find_best_pix_fmt_of_list(formats, work_->plain, (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0, nullptr);
+        return avcodec_find_best_pix_fmt_of_list(formats, work_->plain,
+                                                 (d->flags & AV_PIX_FMT_FLAG_ALPHA) != 0, nullptr);
     }
 
     // Every stream but the corrected one, as it is.
@@ -509,9 +529,10 @@ private:
             if (static_cast<int>(i) == input_.videoIndex()) continue;
             const AVStream* from = in->streams[i];
             const AVCodecID id = from->codecpar->codec_id;
-            if (holdsRawPictures(out->oformat) || avformat_query_codec(out->oformat, id, FF_COMPLIANCE_NORMAL) == 0) {
-                note(options_, "stream " + std::to_string(i) + " (" + avcodec_get_name(id) + ") cannot go into " +
-                                   out->oformat->name + "; left out");
+            if (holdsRawPictures(out->oformat) ||
+                avformat_query_codec(out->oformat, id, FF_COMPLIANCE_NORMAL) == 0) {
+                note(options_, "stream " + std::to_string(i) + " (" + avcodec_get_name(id) +
+                                   ") cannot go into " + out->oformat->name + "; left out");
                 continue;
             }
             AVStream* to = avformat_new_stream(out, nullptr);
@@ -594,25 +615,29 @@ private:
         // (Packets, not pictures: an edit list may drop pictures the file holds.)
         const int64_t announced = stream->nb_frames;
         if (announced > 0)
-            return videoPackets_ >= announced ? ""
-                                              : input_.name() + " ended after frame " + std::to_string(frames_) +
-                                                    " (" + std::to_string(videoPackets_) + " of the " +
-                                                    std::to_string(announced) + " it announces; cut short?)";
+            return videoPackets_ >= announced
+                       ? ""
+                       : input_.name() + " ended after frame " + std::to_string(frames_) + " (" +
+                             std::to_string(videoPackets_) + " of the " + std::to_string(announced) +
+                             " it announces; cut short?)";
         const std::optional<double> stated = statedSeconds(*stream);
         const AVRational rate = av_guess_frame_rate(input_.format(), const_cast<AVStream*>(stream), nullptr);
         if (!stated || rate.num <= 0 || lastTimestamp_ == AV_NOPTS_VALUE) return "";
-        const double start = stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * av_q2d(stream->time_base);
+        const double start =
+            stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time * av_q2d(stream->time_base);
         const double end = lastTimestamp_ * av_q2d(stream->time_base) - start + 1 / av_q2d(rate);
         if (end + 2 / av_q2d(rate) >= *stated) return "";
         char text[160];
-        std::snprintf(text, sizeof text, " ended after frame %lld, at %.3f s of the %.3f s it announces (cut short?)",
+        std::snprintf(text, sizeof text,
+                      " ended after frame %lld, at %.3f s of the %.3f s it announces (cut short?)",
                       static_cast<long long>(frames_), end, *stated);
         return input_.name() + text;
     }
 
     // The video's duration as the container states it (Matroska: a DURATION tag).
     static std::optional<double> statedSeconds(const AVStream& stream) {
-        if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE) return stream.duration * av_q2d(stream.time_base);
+        if (stream.duration > 0 && stream.duration != AV_NOPTS_VALUE)
+            return stream.duration * av_q2d(stream.time_base);
         const AVDictionaryEntry* tag = av_dict_get(stream.metadata, "DURATION", nullptr, 0);
         int hours = 0, minutes = 0;
         double seconds = 0;
@@ -648,7 +673,8 @@ private:
         }
         int64_t timestamp = decoded.best_effort_timestamp;
         if (timestamp == AV_NOPTS_VALUE) timestamp = decoded.pts;
-        if (timestamp == AV_NOPTS_VALUE) timestamp = lastTimestamp_ == AV_NOPTS_VALUE ? 0 : lastTimestamp_ + 1;
+        if (timestamp == AV_NOPTS_VALUE)
+            timestamp = lastTimestamp_ == AV_NOPTS_VALUE ? 0 : lastTimestamp_ + 1;
         lastTimestamp_ = timestamp;
         toEncode->pts = av_rescale_q(timestamp, input_.stream()->time_base, encoder_->time_base);
         toEncode->pict_type = AV_PICTURE_TYPE_NONE;
@@ -661,7 +687,8 @@ private:
     void encode(const AVFrame* frame) {
         int status = avcodec_send_frame(encoder_.get(), frame);
         if (status < 0 && status != AVERROR_EOF)
-            failInput("cannot encode frame " + std::to_string(frames_ + 1) + ": " + avError(status) + logDetail());
+            failInput("cannot encode frame " + std::to_string(frames_ + 1) + ": " + avError(status) +
+                      logDetail());
         AVStream* out = output_->format()->streams[streamMap_[input_.videoIndex()]];
         for (;;) {
             status = avcodec_receive_packet(encoder_.get(), packet_.get());
@@ -699,11 +726,13 @@ private:
 
 int runCorrectVideo(const Options& options) {
     expectArguments(options, 2, "IN OUT --mode N|NAME [options]");
-    if (options.modeLibrary) failUsage("--library wrp corrects pictures and YUV files; video files go through wrp_camera");
+    if (options.modeLibrary)
+        failUsage("--library wrp corrects pictures and YUV files; video files go through wrp_camera");
     const Target target = targetOf(options);
     if (circleAuto(options))
-        failUsage("--circle auto looks at pictures and Y4M frames; for a video file run wrp detect on frames of "
-                  "it (ffmpeg -i IN -frames:v 8 frames.y4m) and give its --center and --radius");
+        failUsage(
+            "--circle auto looks at pictures and Y4M frames; for a video file run wrp detect on frames of "
+            "it (ffmpeg -i IN -frames:v 8 frames.y4m) and give its --center and --radius");
     av_log_set_callback(keepLastError);
     VideoCorrection correction(options, target);
     return correction.run();

@@ -44,8 +44,10 @@ def test_dask_equals_wrp_batch_and_resumes(client, archive, tmp_path, tool):
     assert here.returncode == 1, here.stdout + here.stderr  # notes.y4m fails
     assert "5 done, 0 skipped, 1 failed" in here.stdout
 
-    results = wrp.batch.correct_files(client, [str(archive)], str(tmp_path / "there"), OPTIONS, tool=str(tool))
-    assert [os.path.basename(r.input) for r in results] == ["clip%d.y4m" % i for i in range(5)] + ["notes.y4m"]
+    there = str(tmp_path / "there")
+    results = wrp.batch.correct_files(client, [str(archive)], there, OPTIONS, tool=str(tool))
+    names = ["clip%d.y4m" % i for i in range(5)]
+    assert [os.path.basename(r.input) for r in results] == names + ["notes.y4m"]
     assert [r.outcome for r in results] == ["done"] * 5 + ["failed"]
     assert "not a Y4M stream" in results[-1].reason, results[-1].reason
     assert wrp.batch.summary(results).startswith("5 done, 0 skipped, 1 failed\n  failed: ")

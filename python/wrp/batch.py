@@ -59,7 +59,8 @@ def _tool(tool: Optional[str]) -> str:
     return found
 
 
-def correct_file(path: str, out_dir: str, options: Sequence[str] = (), tool: Optional[str] = None) -> FileResult:
+def correct_file(path: str, out_dir: str, options: Sequence[str] = (),
+                 tool: Optional[str] = None) -> FileResult:
     """Corrects one file into `out_dir` through ``wrp batch`` (the task each worker runs)."""
     output = os.path.join(out_dir, os.path.basename(path.rstrip("/")))
     run = subprocess.run([_tool(tool), "batch", path, "--out-dir", out_dir, "--jobs", "1", *options],

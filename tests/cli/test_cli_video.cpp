@@ -3,13 +3,13 @@
 // (POSIX). The fixtures are a few small clips ffmpeg makes.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "cli_support.h"
 
@@ -64,10 +64,17 @@ size_t lineCount(const std::string& text) {
 
 // A clip with a moving picture, irregular frame times (NTSC's 30000/1001) and an audio stream.
 void makeClip(const std::string& dir, const std::string& name, const std::string& size, int frames) {
-    ffmpeg(dir, {"-f", "lavfi", "-i", "testsrc2=size=" + size + ":rate=30000/1001", "-f", "lavfi", "-i",
-                 "sine=frequency=440:sample_rate=48000", "-frames:v", std::to_string(frames), "-t",
-                 std::to_string(frames / 29.97), "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                 "-c:a", "aac", "-shortest", name});
+    ffmpeg(dir, {"-f",        "lavfi",
+                 "-i",        "testsrc2=size=" + size + ":rate=30000/1001",
+                 "-f",        "lavfi",
+                 "-i",        "sine=frequency=440:sample_rate=48000",
+                 "-frames:v", std::to_string(frames),
+                 "-t",        std::to_string(frames / 29.97),
+                 "-c:v",      "libx264",
+                 "-preset",   "ultrafast",
+                 "-pix_fmt",  "yuv420p",
+                 "-c:a",      "aac",
+                 "-shortest", name});
 }
 
 const Args kView = {"--view", "flat", "--fov", "100", "--yaw", "10", "--interp", "bilinear"};
@@ -83,7 +90,8 @@ Args with(Args head, const Args& tail) {
 TEST(Video, KeepsFramesTimestampsAndAudioAndPicturesEqualThePipePath) {
     const std::string dir = testDirectory();
     makeClip(dir, "in.mp4", "160x120", 24);
-    const ToolRun run = runTool(dir, with({"correct", "in.mp4", "out.mp4", "--crf", "0", "--preset", "ultrafast"}, kView));
+    const ToolRun run =
+        runTool(dir, with({"correct", "in.mp4", "out.mp4", "--crf", "0", "--preset", "ultrafast"}, kView));
     ASSERT_EQ(run.status, 0) << run.err;
 
     const Args streams{"-show_entries", "stream=codec_type,codec_name,r_frame_rate,time_base"};
@@ -93,7 +101,8 @@ TEST(Video, KeepsFramesTimestampsAndAudioAndPicturesEqualThePipePath) {
     EXPECT_EQ(lineCount(inTimes), 24u);
     EXPECT_EQ(probe(dir, "out.mp4", videoTimes), inTimes);
     // The audio untouched: every packet's time, size and bytes.
-    const Args audio{"-select_streams", "a", "-show_data_hash", "md5", "-show_entries", "packet=pts,size,data_hash"};
+    const Args audio{"-select_streams",          "a", "-show_data_hash", "md5", "-show_entries",
+                     "packet=pts,size,data_hash"};
     const std::string inAudio = probe(dir, "in.mp4", audio);
     EXPECT_GT(lineCount(inAudio), 10u);
     EXPECT_EQ(probe(dir, "out.mp4", audio), inAudio);
@@ -116,8 +125,8 @@ TEST(Video, KeepsFramesTimestampsAndAudioAndPicturesEqualThePipePath) {
 TEST(Video, DecoderFormatsGoStraightThrough) {
     const std::string dir = testDirectory();
     const int width = 96, height = 64, frames = 3;
-    ffmpeg(dir, {"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", "3", "-pix_fmt", "yuv420p", "-f",
-                 "rawvideo", "base.yuv"});
+    ffmpeg(dir, {"-f", "lavfi", "-i", "testsrc2=size=96x64:rate=25", "-frames:v", "3", "-pix_fmt", "yuv420p",
+                 "-f", "rawvideo", "base.yuv"});
     const std::string base = readFile(dir + "/base.yuv");
     const size_t luma = width * height, chroma = luma / 4, frameBytes = luma + 2 * chroma;
     ASSERT_EQ(base.size(), frames * frameBytes);
@@ -134,12 +143,16 @@ TEST(Video, DecoderFormatsGoStraightThrough) {
         const char* format;
         const char* raw;
         const char* kept;
-    } cases[] = {{"yuv420p", "base.yuv", "yuv420p"}, {"yuv420p10le", "ten.yuv", "yuv420p10le"},
-                 {"nv12", "nv12.yuv", "yuv420p"}, {"yuv444p", nullptr, "yuv444p"}, {"gray", nullptr, "gray"}};
+    } cases[] = {{"yuv420p", "base.yuv", "yuv420p"},
+                 {"yuv420p10le", "ten.yuv", "yuv420p10le"},
+                 {"nv12", "nv12.yuv", "yuv420p"},
+                 {"yuv444p", nullptr, "yuv444p"},
+                 {"gray", nullptr, "gray"}};
     const Args nearest = {"--view", "flat", "--fov", "90", "--yaw", "15"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.format);
-        const std::string in = std::string("in-") + c.format + ".mkv", out = std::string("out-") + c.format + ".mkv";
+        const std::string in = std::string("in-") + c.format + ".mkv",
+                          out = std::string("out-") + c.format + ".mkv";
         if (c.raw)
             ffmpeg(dir, {"-f", "rawvideo", "-pix_fmt", c.format, "-s", "96x64", "-i", c.raw, "-c:v",
                          std::string(c.format) == "nv12" ? "rawvideo" : "ffv1", in});
@@ -174,7 +187,8 @@ TEST(Video, DamagedInputKeepsTheFramesBeforeIt) {
     ffmpeg(dir, {"-i", "whole.mkv", "-c", "copy", "whole.ts"});
     const std::string mkv = readFile(dir + "/whole.mkv"), ts = readFile(dir + "/whole.ts");
     std::string corrupt = mkv;
-    for (size_t i = corrupt.size() / 2; i < corrupt.size() / 2 + 4000; ++i) corrupt[i] = static_cast<char>(i * 7);
+    for (size_t i = corrupt.size() / 2; i < corrupt.size() / 2 + 4000; ++i)
+        corrupt[i] = static_cast<char>(i * 7);
     writeFile(dir + "/cut.mkv", mkv.substr(0, mkv.size() / 2));
     writeFile(dir + "/cut.ts", ts.substr(0, ts.size() / 2));
     writeFile(dir + "/corrupt.mkv", corrupt);
@@ -190,9 +204,10 @@ TEST(Video, DamagedInputKeepsTheFramesBeforeIt) {
         const int said = std::atoi(run.err.c_str() + holds + 10);
         EXPECT_GT(said, 5);
         EXPECT_LT(said, 60);
-        const std::string frames = probe(dir, out, {"-count_frames", "-select_streams", "v", "-show_entries",
-                                                    "stream=nb_read_frames"});
-        const std::string count = "stream," + std::to_string(said) + "\n";  // MPEG-TS adds a line of its program
+        const std::string frames = probe(
+            dir, out, {"-count_frames", "-select_streams", "v", "-show_entries", "stream=nb_read_frames"});
+        const std::string count =
+            "stream," + std::to_string(said) + "\n";  // MPEG-TS adds a line of its program
         EXPECT_EQ(frames.substr(frames.size() - std::min(frames.size(), count.size())), count) << frames;
         EXPECT_EQ(temporaries(dir), "");
     }
@@ -224,14 +239,17 @@ TEST(Video, Refusals) {
         int status;
         const char* message;
     } cases[] = {
-        {{"correct", "in.mp4", "out.mp4", "--view", "flat", "--codec", "mpeg4", "--crf", "20"}, 2,
+        {{"correct", "in.mp4", "out.mp4", "--view", "flat", "--codec", "mpeg4", "--crf", "20"},
+         2,
          "--crf: the encoder mpeg4 has no such setting"},
-        {{"correct", "in.mp4", "out.mp4", "--view", "flat", "--codec", "nosuchcodec"}, 2,
+        {{"correct", "in.mp4", "out.mp4", "--view", "flat", "--codec", "nosuchcodec"},
+         2,
          "--codec: 'nosuchcodec' is no video encoder"},
         {{"correct", "sound.m4a", "out.mp4", "--view", "flat"}, 1, "sound.m4a holds no video stream"},
         {{"correct", "text.mkv", "out.mp4", "--view", "flat"}, 1, "cannot read text.mkv"},
         {{"correct", "missing.mp4", "out.mp4", "--view", "flat"}, 1, "cannot read missing.mp4"},
-        {{"correct", "in.mp4", "out.mp4", "--view", "flat", "--center", "70,20"}, 2,
+        {{"correct", "in.mp4", "out.mp4", "--view", "flat", "--center", "70,20"},
+         2,
          "--center: 70,20 lies outside the 64x48 source"},
     };
     for (const auto& c : cases) {
@@ -260,7 +278,8 @@ std::vector<std::string> outputs(const std::string& folder) {
 TEST(Batch, ResumesAfterAKill) {
     const std::string dir = testDirectory();
     makeDirectory(dir + "/archive");
-    for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"}) makeClip(dir, std::string("archive/") + name, "320x240", 90);
+    for (const char* name : {"a.mkv", "b.mkv", "c.mkv", "d.mkv"})
+        makeClip(dir, std::string("archive/") + name, "320x240", 90);
     const Args batch = with({"batch", "archive", "--jobs", "1", "--threads", "1"}, kView);
 
     const pid_t child = fork();
@@ -308,7 +327,8 @@ TEST(Batch, SummaryListsFailuresWithReasons) {
     writeFile(dir + "/in/broken.mp4", "not a video\n");
     writeFile(dir + "/in/.hidden.mp4", "left out\n");
     makeClip(dir, "other.mp4", "64x48", 2);
-    const ToolRun run = runTool(dir, with({"batch", "in", "other.mp4", "--out-dir", "out", "--jobs", "2"}, kView));
+    const ToolRun run =
+        runTool(dir, with({"batch", "in", "other.mp4", "--out-dir", "out", "--jobs", "2"}, kView));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.out.find("wrp batch: 2 done, 0 skipped, 1 failed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("failed: in/broken.mp4: cannot read in/broken.mp4"), std::string::npos) << run.out;
