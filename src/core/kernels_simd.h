@@ -1,5 +1,5 @@
 // The forms of the copy kernels' rows in row order (kernels.cpp): the C form
-// gathers, the SSE4.1 form (kernels_simd.inl) copies 16 or 8 neighbouring
+// gathers, the SSE4.1 and NEON forms (kernels_simd.inl) copy 16 or 8 neighbouring
 // entries from one window of their source row where they fit one.
 #pragma once
 
@@ -25,7 +25,11 @@ using CopyPlanePairRows = void (*)(const MapTile& t, const SourceRows& source, c
 
 void copyPlaneRows_SSE41(const MapTile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
                          std::ptrdiff_t outStride);
+void copyPlaneRows_NEON(const MapTile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
+                        std::ptrdiff_t outStride);
 void copyPlanePairRows_SSE41(const MapTile& t, const SourceRows& source, const uint8_t* inU, const uint8_t* inV,
                              uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
+void copyPlanePairRows_NEON(const MapTile& t, const SourceRows& source, const uint8_t* inU, const uint8_t* inV,
+                            uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
 
 }  // namespace wrp

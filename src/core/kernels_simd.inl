@@ -1,8 +1,12 @@
 // The window copy (kernels.cpp's copyPlaneNearest and copyPlanePairNearest
-// in row order), built by kernels_sse41.cpp: 16-byte windows and byte
-// shuffles, SSE4.1's; AVX2 runs this form too. Each output byte is the byte
-// its entry names, as in the C form.
+// in row order), built by kernels_sse41.cpp (AVX2 runs this form too) and
+// kernels_neon.cpp: 16-byte windows and byte shuffles (SSE4.1's pshufb,
+// NEON's tbl). Each output byte is the byte its entry names, as in the C form.
+#if WRP_SIMD_LEVEL == 4
+#include <arm_neon.h>
+#else
 #include <immintrin.h>
+#endif
 
 #include "core/kernels_rows.h"
 #include "core/kernels_simd.h"
@@ -11,6 +15,65 @@
 namespace wrp {
 
 namespace {
+
+// Four entries, a window's 16 byte indices, and what the copy does with them.
+#if WRP_SIMD_LEVEL == 4
+using Entries = int32x4_t;
+using Indices = uint8x16_t;
+
+inline Entries load4(const int32_t* e) { return vld1q_s32(e); }
+inline Entries lowest(Entries a, Entries b) { return vminq_s32(a, b); }
+inline Entries highest(Entries a, Entries b) { return vmaxq_s32(a, b); }
+inline int32_t lowestLane(Entries v) { return vminvq_s32(v); }
+inline int32_t highestLane(Entries v) { return vmaxvq_s32(v); }
+// Eight entries' offsets from the window's first byte, as saturated bytes.
+inline uint8x8_t offsets8(Entries e0, Entries e1, Entries first) {
+    return vqmovun_s16(vcombine_s16(vqmovn_s32(vsubq_s32(e0, first)), vqmovn_s32(vsubq_s32(e1, first))));
+}
+inline Indices indicesOf(Entries e0, Entries e1, Entries e2, Entries e3, int32_t start) {
+    const Entries first = vdupq_n_s32(start);
+    return vcombine_u8(offsets8(e0, e1, first), offsets8(e2, e3, first));
+}
+inline Indices indicesOf(Entries e0, Entries e1, int32_t start) {
+    const uint8x8_t low = offsets8(e0, e1, vdupq_n_s32(start));
+    return vcombine_u8(low, low);
+}
+inline Indices windowBytes(const uint8_t* in, int32_t start, Indices indices) {
+    return vqtbl1q_u8(vld1q_u8(in + start), indices);
+}
+inline void store16(uint8_t* out, Indices bytes) { vst1q_u8(out, bytes); }
+inline void store8(uint8_t* out, Indices bytes) { vst1_u8(out, vget_low_u8(bytes)); }
+#else
+using Entries = __m128i;
+using Indices = __m128i;
+
+inline Entries load4(const int32_t* e) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(e)); }
+inline Entries lowest(Entries a, Entries b) { return _mm_min_epi32(a, b); }
+inline Entries highest(Entries a, Entries b) { return _mm_max_epi32(a, b); }
+inline int32_t lowestLane(Entries v) {
+    v = _mm_min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_cvtsi128_si32(_mm_min_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+inline int32_t highestLane(Entries v) {
+    v = _mm_max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    return _mm_cvtsi128_si32(_mm_max_epi32(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1))));
+}
+inline Indices indicesOf(Entries e0, Entries e1, Entries e2, Entries e3, int32_t start) {
+    const __m128i first = _mm_set1_epi32(start);
+    return _mm_packus_epi16(_mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first)),
+                            _mm_packs_epi32(_mm_sub_epi32(e2, first), _mm_sub_epi32(e3, first)));
+}
+inline Indices indicesOf(Entries e0, Entries e1, int32_t start) {
+    const __m128i first = _mm_set1_epi32(start);
+    const __m128i words = _mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first));
+    return _mm_packus_epi16(words, words);
+}
+inline Indices windowBytes(const uint8_t* in, int32_t start, Indices indices) {
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start)), indices);
+}
+inline void store16(uint8_t* out, Indices bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes); }
+inline void store8(uint8_t* out, Indices bytes) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes); }
+#endif
 
 
 // Where windows may start in the rows of one plane. The row of an offset
@@ -70,46 +133,28 @@ bool rowsArePacked(const SourceRows& rows) { return std::abs(int64_t{rows.stride
 // The window of the entries whose smallest value is among the lanes of lo
 // and whose largest among those of hi.
 template <typename Windows>
-inline bool windowStart(__m128i lo, __m128i hi, const Windows& rows, int32_t& start) {
-    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(1, 0, 3, 2)));
-    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(1, 0, 3, 2)));
-    lo = _mm_min_epi32(lo, _mm_shuffle_epi32(lo, _MM_SHUFFLE(2, 3, 0, 1)));
-    hi = _mm_max_epi32(hi, _mm_shuffle_epi32(hi, _MM_SHUFFLE(2, 3, 0, 1)));
-    return rows.startOf(_mm_cvtsi128_si32(lo), _mm_cvtsi128_si32(hi), start);
-}
-
-inline __m128i load4(const int32_t* e) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(e));
+inline bool windowStart(Entries lo, Entries hi, const Windows& rows, int32_t& start) {
+    return rows.startOf(lowestLane(lo), highestLane(hi), start);
 }
 
 // The window of 16 entries and each entry's index in it; false when they
 // spread wider.
 template <typename Windows>
-inline bool windowOf(const int32_t* e, const Windows& rows, int32_t& start,
-                                      __m128i& indices) {
-    const __m128i e0 = load4(e), e1 = load4(e + 4), e2 = load4(e + 8), e3 = load4(e + 12);
-    if (!windowStart(_mm_min_epi32(_mm_min_epi32(e0, e1), _mm_min_epi32(e2, e3)),
-                     _mm_max_epi32(_mm_max_epi32(e0, e1), _mm_max_epi32(e2, e3)), rows, start))
+inline bool windowOf(const int32_t* e, const Windows& rows, int32_t& start, Indices& indices) {
+    const Entries e0 = load4(e), e1 = load4(e + 4), e2 = load4(e + 8), e3 = load4(e + 12);
+    if (!windowStart(lowest(lowest(e0, e1), lowest(e2, e3)), highest(highest(e0, e1), highest(e2, e3)), rows,
+                     start))
         return false;
-    const __m128i first = _mm_set1_epi32(start);
-    indices = _mm_packus_epi16(_mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first)),
-                               _mm_packs_epi32(_mm_sub_epi32(e2, first), _mm_sub_epi32(e3, first)));
+    indices = indicesOf(e0, e1, e2, e3, start);
     return true;
-}
-
-inline __m128i windowBytes(const uint8_t* in, int32_t start, __m128i indices) {
-    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in + start)), indices);
 }
 
 // The same for 8 entries (their indices in the low 8 bytes).
 template <typename Windows>
-inline bool windowOf8(const int32_t* e, const Windows& rows, int32_t& start,
-                                       __m128i& indices) {
-    const __m128i e0 = load4(e), e1 = load4(e + 4);
-    if (!windowStart(_mm_min_epi32(e0, e1), _mm_max_epi32(e0, e1), rows, start)) return false;
-    const __m128i first = _mm_set1_epi32(start);
-    const __m128i words = _mm_packs_epi32(_mm_sub_epi32(e0, first), _mm_sub_epi32(e1, first));
-    indices = _mm_packus_epi16(words, words);
+inline bool windowOf8(const int32_t* e, const Windows& rows, int32_t& start, Indices& indices) {
+    const Entries e0 = load4(e), e1 = load4(e + 4);
+    if (!windowStart(lowest(e0, e1), highest(e0, e1), rows, start)) return false;
+    indices = indicesOf(e0, e1, start);
     return true;
 }
 
@@ -126,22 +171,20 @@ inline bool endsWithinWindow(const int32_t* e, int32_t count) {
 struct PlaneWindows {
     const uint8_t* in;
     uint8_t* out;
-    void window16(int32_t x, int32_t start, __m128i indices) const {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), windowBytes(in, start, indices));
+    void window16(int32_t x, int32_t start, Indices indices) const {
+        store16(out + x, windowBytes(in, start, indices));
     }
-    void window8(int32_t x, int32_t start, __m128i indices) const {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), windowBytes(in, start, indices));
-    }
+    void window8(int32_t x, int32_t start, Indices indices) const { store8(out + x, windowBytes(in, start, indices)); }
     void gather(int32_t x, const int32_t* e) const { store64(out + x, gather8(in, e)); }
 };
 
 struct PlanePairWindows {
     PlaneWindows u, v;
-    void window16(int32_t x, int32_t start, __m128i indices) const {
+    void window16(int32_t x, int32_t start, Indices indices) const {
         u.window16(x, start, indices);
         v.window16(x, start, indices);
     }
-    void window8(int32_t x, int32_t start, __m128i indices) const {
+    void window8(int32_t x, int32_t start, Indices indices) const {
         u.window8(x, start, indices);
         v.window8(x, start, indices);
     }
@@ -177,7 +220,7 @@ void copyRowByWindows(const int32_t* entry, int32_t blocked, const Windows& rows
             continue;
         }
         int32_t start;
-        __m128i indices;
+        Indices indices;
         if (endsWithinWindow(entry + x, kWindow) && windowOf(entry + x, rows, start, indices)) {
             copy.window16(x, start, indices);
             misses = 0;
@@ -197,7 +240,7 @@ void copyRowByWindows(const int32_t* entry, int32_t blocked, const Windows& rows
 }
 
 template <typename Windows>
-void copyPlaneRowsSse41(const MapTile& t, const Windows& windows, const uint8_t* in,
+void copyPlaneRowsByWindows(const MapTile& t, const Windows& windows, const uint8_t* in,
                                          uint8_t* out, std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
@@ -209,7 +252,7 @@ void copyPlaneRowsSse41(const MapTile& t, const Windows& windows, const uint8_t*
 }
 
 template <typename Windows>
-void copyPlanePairRowsSse41(const MapTile& t, const Windows& windows, const uint8_t* inU,
+void copyPlanePairRowsByWindows(const MapTile& t, const Windows& windows, const uint8_t* inU,
                                              const uint8_t* inV, uint8_t* outU, uint8_t* outV,
                                              std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
@@ -229,16 +272,16 @@ void copyPlanePairRowsSse41(const MapTile& t, const Windows& windows, const uint
 
 void WRP_SIMD_FORM(copyPlaneRows)(const MapTile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
                                   std::ptrdiff_t outStride) {
-    if (rowsArePacked(source)) return copyPlaneRowsSse41(t, PackedWindows(source), in, out, outStride);
-    copyPlaneRowsSse41(t, RowWindows(source), in, out, outStride);
+    if (rowsArePacked(source)) return copyPlaneRowsByWindows(t, PackedWindows(source), in, out, outStride);
+    copyPlaneRowsByWindows(t, RowWindows(source), in, out, outStride);
 }
 
 void WRP_SIMD_FORM(copyPlanePairRows)(const MapTile& t, const SourceRows& source, const uint8_t* inU,
                                       const uint8_t* inV, uint8_t* outU, uint8_t* outV,
                                       std::ptrdiff_t outStride) {
     if (rowsArePacked(source))
-        return copyPlanePairRowsSse41(t, PackedWindows(source), inU, inV, outU, outV, outStride);
-    copyPlanePairRowsSse41(t, RowWindows(source), inU, inV, outU, outV, outStride);
+        return copyPlanePairRowsByWindows(t, PackedWindows(source), inU, inV, outU, outV, outStride);
+    copyPlanePairRowsByWindows(t, RowWindows(source), inU, inV, outU, outV, outStride);
 }
 
 }  // namespace wrp
