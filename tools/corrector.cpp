@@ -67,6 +67,8 @@ void CorrectionParams::overlay(const CorrectionParams& over) {
         if (WRPF_IsGiven(&over.values_, &rows[i]))
             for (int32_t j = 0; j < WRPF_MAX_VALUES; ++j) values_.value[i][j] = over.values_.value[i][j];
     if (over.calibration) calibration = over.calibration;
+    if (over.layout) layout = over.layout;
+    if (over.views) views = over.views;
 }
 
 // ---- the camera library --------------------------------------------------------
@@ -131,13 +133,33 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
     if (target.mode) return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
     if (params.calibration) lens = calibratedLens(params, {src.width, src.height});
     // The maps are built in bands, one per thread.
-    const int32_t status = WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
+    const int32_t status = params.isLayout() ? prepareLayout(params, src, dst, lens, view, sampling)
+                                             : WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
     if (status != WRPC_OK) return status;
     return bands_->run([&](int band) {
         int32_t first = 0, rows = 0;
         WRPC_BandRows(dst.height, bands_->count(), band, &first, &rows);
         return rows > 0 ? WRPC_BuildRows(handle_, first, rows) : WRPC_OK;
     });
+}
+
+// The views of --layout or --views over the output, the view options giving
+// the first (a refused list is a usage error naming its view and word).
+int32_t Corrector::prepareLayout(const CorrectionParams& params, const WRPCImage& src, const WRPCImage& dst,
+                                 const WRPCLens& lens, const WRPCView& view, const WRPCSampling& sampling) {
+    WRPCLayoutView views[WRPC_MAX_VIEWS];
+    int32_t count = 0;
+    if (params.views) {
+        char error[256] = "";
+        if (WRPF_ParseViews(params.views->c_str(), &view, sampling.interpolation, views, &count, error,
+                            sizeof error) != WRPC_OK)
+            failUsage(std::string("--views: ") + error);
+    } else {
+        const int32_t status =
+            WRPF_MakeLayout(*params.layout, &view, sampling.interpolation, dst.width, dst.height, views, &count);
+        if (status != WRPC_OK) return status;
+    }
+    return WRPC_PrepareLayout(handle_, &src, &dst, &lens, views, count, &sampling);
 }
 
 void Corrector::prepareOrFail(const Target& target, const CorrectionParams& params, Size source, Size output,

@@ -46,6 +46,11 @@ public:
     // table's values make, fitted to each source (WRPF_FitCalibration); a
     // --lens-fov given too sets its field.
     std::optional<WRPFCalibration> calibration;
+    // Several views in one output: a named layout (--layout, WRPF_LAYOUT_*)
+    // of the view the values make, or a list of views (--views).
+    std::optional<int32_t> layout;
+    std::optional<std::string> views;
+    bool isLayout() const { return layout.value_or(WRPF_LAYOUT_NONE) != WRPF_LAYOUT_NONE || views.has_value(); }
 
 private:
     WRPFValues values_;
@@ -111,6 +116,8 @@ public:
 private:
     int32_t configure(const Target& target, const CorrectionParams& params, const WRPCImage& source,
                       const WRPCImage& output, const WRPCSampling* sampling);
+    int32_t prepareLayout(const CorrectionParams& params, const WRPCImage& src, const WRPCImage& dst,
+                          const WRPCLens& lens, const WRPCView& view, const WRPCSampling& sampling);
     WRPCHandle* handle_ = nullptr;
     std::unique_ptr<wrp_frontend::BandThreads> bands_;
 };

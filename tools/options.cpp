@@ -424,6 +424,33 @@ const std::vector<OptionRule>& optionRules() {
         {{"--camera", "", "NAME", "the camera of a --calibration file with several: cam0 (default), cam1, ...",
           kForCorrections},
          [](Options& o, const std::string&, const std::string& v) { o.camera = v; }},
+        {{"--layout", "", "NAME", "several views in one output: 2x2 (90 degrees of yaw apart), 1x2, 2x1, 1+3 (a "
+                                  "panorama above three views), double-panorama; the view options give the first",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             int32_t layout = 0;
+             if (!WRPF_ValueOf(WRPF_NAMES_LAYOUT, v.c_str(), &layout))
+                 failUsage(n + ": '" + v + "' is not a layout (none, 2x2, 1x2, 2x1, 1+3, double-panorama)");
+             o.params.layout = layout;
+         }},
+        {{"--views", "", "FILE|LIST", "several views in one output, a line each of key=value words (x, y, width, "
+                                      "height, kind, mount, interpolation, yaw, pitch, roll, hfov, vfov, elevation; "
+                                      "the view options fill the rest): from FILE, or a LIST with '=' in it, views "
+                                      "between ';'",
+          kForCorrections},
+         [](Options& o, const std::string& n, const std::string& v) {
+             if (v.find('=') != std::string::npos) {
+                 o.params.views = v;
+                 return;
+             }
+             std::FILE* file = std::fopen(v.c_str(), "rb");
+             if (file == nullptr) failInput(n + ": cannot read " + v + ": " + std::strerror(errno));
+             std::string text;
+             char buffer[4096];
+             for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+             std::fclose(file);
+             o.params.views = text;
+         }},
         {{"--from", "", "WHAT", "point: what the input lines are: source, output (pixels) or ray (x y z)",
           kForPoint},
          [](Options& o, const std::string&, const std::string& v) { o.pointFrom = v; }},
@@ -525,7 +552,11 @@ Options parseOptions(int argc, char** argv) {
 Target targetOf(const Options& options) {
     if (options.mode && options.viewKind) failUsage("--mode and --view " + std::string(viewKindName(*options.viewKind)) +
                                                     " exclude each other: a mode or a camera view");
-    if (!options.mode && !options.viewKind)
+    const bool layout = options.params.layout.value_or(WRPF_LAYOUT_NONE) != WRPF_LAYOUT_NONE || options.params.views;
+    if (layout && options.mode) failUsage("--layout and --views take camera views, not --mode");
+    if (options.params.layout.value_or(WRPF_LAYOUT_NONE) != WRPF_LAYOUT_NONE && options.params.views)
+        failUsage("--layout and --views exclude each other: a named layout or a list of views");
+    if (!options.mode && !options.viewKind && !layout)
         failUsage(options.command + " needs --mode N|NAME (0-17, see wrp modes) or --view flat|equirect|cylindrical");
     if (options.modeLibrary && !options.mode) failUsage("--library wrp serves the modes only");
     Target target;

@@ -92,6 +92,15 @@ static const WRPFName kCircles[] = {
     {WRPF_CIRCLE_AUTO, "auto", "found in the first frames (WRPC_DetectCircle), then kept"},
 };
 
+static const WRPFName kLayouts[] = {
+    {WRPF_LAYOUT_NONE, "none", "one view, the whole output"},
+    {WRPF_LAYOUT_2X2, "2x2", "four views in a 2x2 grid, 90 degrees of yaw apart, the first at the yaw"},
+    {WRPF_LAYOUT_1X2, "1x2", "two views side by side, 180 degrees of yaw apart"},
+    {WRPF_LAYOUT_2X1, "2x1", "two views one above the other, 180 degrees of yaw apart"},
+    {WRPF_LAYOUT_1_PLUS_3, "1+3", "a 360-degree panorama above three views 120 degrees apart"},
+    {WRPF_LAYOUT_DOUBLE_PANORAMA, "double-panorama", "two 180-degree equirect strips, the second turned 180"},
+};
+
 /* The element named the pan-tilt modes after their variant too. */
 static const WRPFName kModeAliases[] = {
     {12, "view-point-pan-tilt", "older name of view-point"},
@@ -135,6 +144,7 @@ static const struct {
     [WRPF_NAMES_FORMAT] = {kFormats, COUNT(kFormats), NULL, 0},
     [WRPF_NAMES_MODE] = {kModes, COUNT(kModes), kModeAliases, COUNT(kModeAliases)},
     [WRPF_NAMES_CIRCLE] = {kCircles, COUNT(kCircles), NULL, 0},
+    [WRPF_NAMES_LAYOUT] = {kLayouts, COUNT(kLayouts), NULL, 0},
 };
 
 const WRPFName *WRPF_Names(int32_t table, int32_t *count) {

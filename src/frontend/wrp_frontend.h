@@ -40,10 +40,18 @@ extern "C" {
 #define WRPF_NAMES_FORMAT        4  /* WRPC_FORMAT_* */
 #define WRPF_NAMES_MODE          5  /* the modes 0..17 of WRPC_VIEW_MODE */
 #define WRPF_NAMES_CIRCLE        6  /* WRPF_CIRCLE_*: where the fisheye circle comes from */
-#define WRPF_NAMES_COUNT         7
+#define WRPF_NAMES_LAYOUT        7  /* WRPF_LAYOUT_*: several views in one output (WRPF_MakeLayout) */
+#define WRPF_NAMES_COUNT         8
 
 #define WRPF_CIRCLE_GIVEN 0  /* the center and radius values (or their defaults) */
 #define WRPF_CIRCLE_AUTO  1  /* found in the first frames by WRPC_DetectCircle */
+
+#define WRPF_LAYOUT_NONE            0  /* one view, the whole output */
+#define WRPF_LAYOUT_2X2             1  /* four views in a 2x2 grid, 90 degrees of yaw apart */
+#define WRPF_LAYOUT_1X2             2  /* two views side by side, 180 degrees of yaw apart */
+#define WRPF_LAYOUT_2X1             3  /* two views one above the other, 180 degrees apart */
+#define WRPF_LAYOUT_1_PLUS_3        4  /* a 360-degree panorama above three views 120 degrees apart */
+#define WRPF_LAYOUT_DOUBLE_PANORAMA 5  /* two 180-degree equirect strips, the second turned 180 */
 
 #define WRPF_MODE_COUNT 18
 
@@ -69,6 +77,50 @@ int WRPF_ValueOf(int32_t table, const char *name, int32_t *value);
  * mode outside 0..17. */
 const char *WRPF_ModeFamily(int32_t mode);
 const char *WRPF_ModeVariant(int32_t mode);
+
+/* ---- Layouts, presets and tours ---------------------------------------- */
+/* The views of named layout `layout` (WRPF_LAYOUT_*, not NONE) over a
+ * dstWidth x dstHeight output, in the order the layout numbers them (left to
+ * right, then top to bottom): `first` is the first view, the others the same
+ * view turned by the layout's yaw steps; each view takes `interpolation`.
+ * Rectangles split the output at even columns and rows (the last takes the
+ * rest), so they suit every format. The panoramas are equirect views of the
+ * first view's yaw, mount and roll, pitch 0, their vertical field as wide as
+ * square pixels give (at most 90 degrees), slid to the first view's pitch by
+ * the elevation as far as the field allows. *viewCount gets the count (at
+ * most WRPC_MAX_VIEWS views are written). Codes: WRPC_OK, WRPC_ERR_NULL,
+ * WRPC_ERR_LAYOUT (an unknown layout or NONE), WRPC_ERR_SIZE (an output side
+ * below 4). */
+int32_t WRPF_MakeLayout(int32_t layout, const WRPCView *first, int32_t interpolation, int32_t dstWidth,
+                        int32_t dstHeight, WRPCLayoutView *views, int32_t *viewCount);
+
+/* An explicit list of views: one view a line (or between ';'), '#' to the
+ * end of a line a comment, each view words key=value: x, y, width, height
+ * (pixels; width and height required), kind, mount, interpolation (names),
+ * yaw, pitch, roll, hfov, vfov, elevation (degrees). Keys left out keep
+ * `base` (the view options) and `interpolation`. At most WRPC_MAX_VIEWS.
+ * Codes: WRPC_OK, WRPC_ERR_NULL, WRPC_ERR_LAYOUT (a word refused, no view
+ * or too many): `error` (errorSize bytes, may be NULL) then names the view
+ * and the word. The rectangles are checked by WRPC_ConfigureLayout. */
+int32_t WRPF_ParseViews(const char *text, const WRPCView *base, int32_t interpolation, WRPCLayoutView *views,
+                        int32_t *viewCount, char *error, size_t errorSize);
+
+/* A preset: a named view setting a tour moves a view through. */
+typedef struct WRPFPreset {
+    char name[32];
+    double yawDegrees;
+    double pitchDegrees;
+    double hfovDegrees;
+} WRPFPreset;
+
+/* The view of a tour at `seconds` from its start: presets 0, 1, ...
+ * presetCount - 1 each held dwellSeconds, then moveSeconds (0: a cut) to the
+ * next, the last moving back to the first. A move eases in and out
+ * (smoothstep); yaw turns the shorter way round, pitch and hfov go straight.
+ * Only yaw, pitch and hfov of *view are written. Codes: WRPC_OK,
+ * WRPC_ERR_NULL, WRPC_ERR_SIZE (no preset, a negative or non-finite time). */
+int32_t WRPF_TourView(const WRPFPreset *presets, int32_t presetCount, double dwellSeconds, double moveSeconds,
+                      double seconds, WRPCView *view);
 
 /* ---- The parameter table ----------------------------------------------- */
 #define WRPF_INTEGER 0 /* whole numbers */
