@@ -27,6 +27,19 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY "=")
 
+# A cross build (scripts/package.sh --arch arm64) names the target's
+# architecture; dpkg-shlibdeps reads the host's package database, which has
+# no target libraries, so the C and C++ runtimes the binaries link are named
+# here instead (glibc 2.35 and GCC 12's libstdc++ are the newest symbol
+# versions they use).
+set(wrp_deb_runtime "")
+if(CMAKE_CROSSCOMPILING)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${WRP_DEB_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+  set(wrp_deb_runtime "libc6 (>= 2.35), libstdc++6 (>= 12), libgcc-s1 (>= 3.0)")
+endif()
+
 set(wrp_deb_version "${PROJECT_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 set(wrp_deb_libwrp "libwrp${PROJECT_VERSION_MAJOR} (= ${wrp_deb_version})")
 set(wrp_deb_camera "libwrp-camera${PROJECT_VERSION_MAJOR} (= ${wrp_deb_version})")
@@ -37,6 +50,13 @@ function(wrp_deb_package component name section depends summary description)
   string(TOUPPER ${component} key)
   set(CPACK_DEBIAN_${key}_PACKAGE_NAME ${name} PARENT_SCOPE)
   set(CPACK_DEBIAN_${key}_PACKAGE_SECTION ${section} PARENT_SCOPE)
+  if(wrp_deb_runtime AND NOT component STREQUAL "dev")
+    if(depends)
+      set(depends "${wrp_deb_runtime}, ${depends}")
+    else()
+      set(depends "${wrp_deb_runtime}")
+    endif()
+  endif()
   set(CPACK_DEBIAN_${key}_PACKAGE_DEPENDS "${depends}" PARENT_SCOPE)
   set(CPACK_DEBIAN_${key}_DESCRIPTION "${summary}\n${description}" PARENT_SCOPE)
 endfunction()
