@@ -296,7 +296,9 @@ typedef struct WRPCView {
 
 /* ---- Sampling --------------------------------------------------------- */
 #define WRPC_INTERP_NEAREST  0  /* the source sample whose pixel holds the position */
-#define WRPC_INTERP_BILINEAR 1  /* the 2x2 neighbourhood, weights of 1/1024 */
+#define WRPC_INTERP_BILINEAR 1  /* the 2x2 neighbourhood, weights of 1/1024; at the image circle
+                                   of the four classic lenses only the samples whose centres lie
+                                   inside it weigh (no dark ring at the rim) */
 
 /* The fill colour is in the format's own samples and units: Y, U, V for YUV
  * formats, R, G, B for RGB ones (alpha opaque), fillY alone for grey; each

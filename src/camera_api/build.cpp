@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/rim_taps.h"
 #include "core/sample_entry.h"
 #include "handle.h"
 
@@ -27,17 +28,24 @@ struct Grid {
     // Where the grid lies in the maps: a layout's view writes its rows at
     // its rectangle's column, rows of the whole output apart.
     int32_t rowStride, column, firstMapRow;
+    bool rimmed;     // bilinear samples at the image circle weigh only what lies inside it
+    RimEllipse rim;  // the circle in the plane's pixels
 };
 
 // The luma grid, or the chroma grid of a subsampling: horizontally
 // subsampled chroma sits on the left luma pixel of its pair (centre 2i +
 // 0.5, and source position X / 2 + 1/4 in chroma pixels); vertically
 // subsampled chroma midway between its two rows (centre 2j + 1, Y / 2).
-Grid gridOf(const MapSet& maps, const PlaneLayout& source, int32_t width, int32_t shiftX,
-            int32_t shiftY) {
-    Grid g{&maps, source, width, 0.5, 1.0, 0.5, 1.0, 1.0f, 0.0f, 1.0f, 0.0f, width, 0, 0};
+Grid gridOf(const lens::LensModel& lens, const MapSet& maps, const PlaneLayout& source, int32_t width,
+            int32_t shiftX, int32_t shiftY) {
+    Grid g{&maps, source, width, 0.5, 1.0, 0.5, 1.0, 1.0f, 0.0f, 1.0f, 0.0f, width, 0, 0, false, {}};
     if (shiftX != 0) g.stepX = 2.0, g.scaleX = 0.5f, g.offsetX = 0.25f;
     if (shiftY != 0) g.firstY = 1.0, g.stepY = 2.0, g.scaleY = 0.5f;
+    if (lens::hasImageCircle(lens)) {
+        g.rimmed = true;
+        g.rim = {lens.circleCentreX * g.scaleX + g.offsetX, lens.circleCentreY * g.scaleY + g.offsetY,
+                 lens.circleRadius * g.scaleX, lens.circleRadius * g.scaleY};
+    }
     return g;
 }
 
@@ -86,6 +94,8 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
         if (bilinear) {
             bilinearEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, weights + x0, tally,
                                  level);
+            if (grid.rimmed)
+                keepBilinearTapsInside(grid.rim, grid.source, X, Y, count, entries + x0, weights + x0);
         } else {
             nearestEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, tally, level);
             if (asBilinear) nearestAsBilinear(grid.source, X, Y, count, entries + x0, weights + x0);
@@ -118,7 +128,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     const FormatLayout& f = *s.layout;
     const PlanePass& lumaPass = passOnGrid(f, false);
     Grids g{};
-    g.luma = gridOf(handle.maps.luma,
+    g.luma = gridOf(s.lens, handle.maps.luma,
                     {s.src.width, s.src.height, strideOf(s.src, lumaPass.plane), lumaPass.pixelBytes}, width, 0,
                     0);
     g.luma.rowStride = s.dstWidth;
@@ -127,7 +137,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     if (!hasChromaGrid(f)) return g;
     const PlanePass& chromaPass = passOnGrid(f, true);
     const GridSize source = gridSize(f, true, s.src.width, s.src.height);
-    g.chroma = gridOf(handle.maps.chroma,
+    g.chroma = gridOf(s.lens, handle.maps.chroma,
                       {source.width, source.height, strideOf(s.src, chromaPass.plane), chromaPass.pixelBytes},
                       gridSize(f, true, width, 1).width, f.chromaShiftX, f.chromaShiftY);
     g.chroma.rowStride = gridSize(f, true, s.dstWidth, 1).width;

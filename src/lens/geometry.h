@@ -208,6 +208,11 @@ bool sourceToLensRay(const LensModel& lens, double X, double Y, double ray[3]);
 // Checks the lens alone: what prepareGeometry() says of it.
 GeometryError checkLens(const LensModel& lens);
 
+// Whether the lens's field is an image circle given by its record (the
+// models that take circleCentreX, circleCentreY, circleRadius): source
+// pixels outside it show no picture.
+bool hasImageCircle(const LensModel& lens);
+
 // The widest field of view (degrees) that checkLens() accepts for the lens
 // with its other parameters, or a negative value if it accepts none; the
 // lens's own field is not read.

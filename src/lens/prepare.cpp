@@ -19,6 +19,11 @@ bool inRange(double value, double most, bool mostIncluded) {
 
 }  // namespace
 
+bool hasImageCircle(const LensModel& lens) {
+    const LensRow* row = Lenses::rowOf(lens.projection);
+    return row != nullptr && row->parameters == LensParameters::ImageCircle;
+}
+
 GeometryError checkLens(const LensModel& lens) {
     const LensRow* row = Lenses::rowOf(lens.projection);
     if (row == nullptr) return GeometryError::UnknownProjection;

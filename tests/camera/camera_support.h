@@ -169,4 +169,24 @@ inline MapCopy copyMaps(const WRPCHandle& h) {
             {m.chroma.weights, m.chroma.weights + chromaCount}};
 }
 
+// The samples of the bilinear neighbourhood at cell (cx, cy) of a plane
+// whose centres lie inside the image circle (bit 2 * row + column), the
+// circle taken into the plane's pixels as the maps take positions (x scaleX
+// + offsetX, y scaleY); all four for a lens without one. Neighbourhoods that
+// reach outside blend the inside samples only, so the tests compare the
+// others with the plain blend.
+inline uint32_t samplesInsideCircle(const WRPCHandle& h, double scaleX, double offsetX, double scaleY,
+                                    int32_t cx, int32_t cy) {
+    const auto& lens = h.setup.lens;
+    if (!wrp::lens::hasImageCircle(lens)) return 0xF;
+    uint32_t inside = 0;
+    for (int32_t t = 0; t < 4; ++t) {
+        const double centreX = lens.circleCentreX * scaleX + offsetX;
+        const double u = (cx + (t & 1) + 0.5 - centreX) / (lens.circleRadius * scaleX);
+        const double v = (cy + (t >> 1) + 0.5 - lens.circleCentreY * scaleY) / (lens.circleRadius * scaleY);
+        if (u * u + v * v <= 1.0) inside |= 1u << t;
+    }
+    return inside;
+}
+
 }  // namespace camera_test

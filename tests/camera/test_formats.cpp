@@ -189,6 +189,20 @@ void checkChannel(const WRPCHandle& h, const Request& r, const FormatCase& f, co
             int32_t cx, cy;
             const double fx = axis(px, srcW, cx), fy = axis(py, srcH, cy);
             const auto v = [&](int32_t x, int32_t y) { return double(source(x, y) >> f.shift); };
+            const uint32_t inside = camera_test::samplesInsideCircle(
+                h, c.subX ? 0.5 : 1.0, c.subX ? 0.25 : 0.0, c.subY ? 0.5 : 1.0, cx, cy);
+            if (inside != 0xF) {
+                // At the rim: a blend of the samples inside the circle (of all four when none is).
+                double least = 1e9, most = -1e9;
+                for (int32_t t = 0; t < 4; ++t)
+                    if (inside == 0 || (inside >> t & 1) != 0) {
+                        least = std::min(least, v(cx + (t & 1), cy + (t >> 1)));
+                        most = std::max(most, v(cx + (t & 1), cy + (t >> 1)));
+                    }
+                ASSERT_GE(double(got >> f.shift), least - 1.0) << "rim " << i << "," << j;
+                ASSERT_LE(double(got >> f.shift), most + 1.0) << "rim " << i << "," << j;
+                continue;
+            }
             const double want = (1 - fy) * ((1 - fx) * v(cx, cy) + fx * v(cx + 1, cy)) +
                                 fy * ((1 - fx) * v(cx, cy + 1) + fx * v(cx + 1, cy + 1));
             ASSERT_LE(std::abs(double(got >> f.shift) - want), 1.0) << i << "," << j;

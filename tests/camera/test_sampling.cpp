@@ -54,6 +54,20 @@ double bilinearReference(const uint8_t* plane, int32_t stride, int32_t bytes, in
            fy * ((1 - fx) * at(x0, y1) + fx * at(x1, y1));
 }
 
+// The bilinear cell of a plane position, as the maps round it (1/1024 of a
+// pixel), kept inside the plane.
+int32_t cellOf(float position, int32_t size) {
+    const double grid = std::max(std::floor(position * 1024.0 + 0.5) / 1024.0 - 0.5, 0.0);
+    return std::min(static_cast<int32_t>(grid), size - 2);
+}
+
+// The samples of a position's neighbourhood inside the image circle
+// (camera_support.h); chroma planes here are 4:2:0.
+uint32_t rimSamples(const WRPCHandle& h, bool chroma, float X, float Y, int32_t width, int32_t height) {
+    return camera_test::samplesInsideCircle(h, chroma ? 0.5 : 1.0, chroma ? 0.25 : 0.0, chroma ? 0.5 : 1.0,
+                                            cellOf(X, width), cellOf(Y, height));
+}
+
 // Each output sample of one plane against the value the positions give:
 // fill on a miss, else the nearest sample or within 1 of the exact bilinear.
 // Returns the largest bilinear error.
@@ -78,6 +92,17 @@ double checkPlane(const WRPCHandle& h, const uint8_t* in, int32_t inStride, int3
                 const int32_t sx = static_cast<int32_t>(std::floor(X[x]));
                 const int32_t sy = static_cast<int32_t>(std::floor(Y[x]));
                 EXPECT_EQ(got, in[sy * inStride + sx * inBytes]) << x << "," << y;
+            } else if (const uint32_t inside = rimSamples(h, chroma, X[x], Y[x], srcW, srcH); inside != 0xF) {
+                // At the rim: a blend of the samples inside the circle (of all four when none is).
+                const int32_t cx = cellOf(X[x], srcW), cy = cellOf(Y[x], srcH);
+                int32_t least = 255, most = 0;
+                for (int32_t t = 0; t < 4; ++t)
+                    if (inside == 0 || (inside >> t & 1) != 0) {
+                        const int32_t v = in[(cy + (t >> 1)) * inStride + (cx + (t & 1)) * inBytes];
+                        least = std::min(least, v), most = std::max(most, v);
+                    }
+                EXPECT_GE(got, least - 1) << "rim " << x << "," << y;
+                EXPECT_LE(got, most + 1) << "rim " << x << "," << y;
             } else {
                 const double want =
                     bilinearReference(in, inStride, inBytes, srcW, srcH, X[x], Y[x]);
