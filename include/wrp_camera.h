@@ -600,7 +600,7 @@ WRPC_API int32_t WRPC_CALL WRPC_AimAtSource(const WRPCHandle *handle, double src
       typedef char WRPC_STATIC_ASSERT_JOIN(wrpc_static_assert_, __LINE__)[(cond) ? 1 : -1]
 #endif
 
-WRPC_STATIC_ASSERT(sizeof(WRPCImage) == 48, "WRPCImage is 48 bytes");
+WRPC_STATIC_ASSERT(sizeof(WRPCImage) == 24 + 3 * sizeof(void *), "WRPCImage is 48 bytes (36 on wasm32)");
 WRPC_STATIC_ASSERT(offsetof(WRPCImage, planeY) == 24, "WRPCImage.planeY at 24");
 WRPC_STATIC_ASSERT(sizeof(WRPCLens) == 408, "WRPCLens is 408 bytes");
 WRPC_STATIC_ASSERT(offsetof(WRPCLens, centerX) == 8, "WRPCLens.centerX at 8");

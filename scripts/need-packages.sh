@@ -17,6 +17,9 @@ WRP_PACKAGES_CALIBRATION=(libyaml-cpp-dev nlohmann-json3-dev libtinyxml2-dev)
 # What the suite compares against or runs under: every part's tests are built
 # only where these are.
 WRP_PACKAGES_TEST_PEERS=(ffmpeg libopencv-dev libopencv-contrib-dev valgrind)
+# The WebAssembly build and its browser tests (scripts/web.sh); Node.js and npm
+# are the machine's.
+WRP_PACKAGES_WEB=(emscripten node-acorn chromium ffmpeg)
 # Everything scripts/test.sh builds and tests.
 WRP_PACKAGES_ALL=("${WRP_PACKAGES_BUILD[@]}" "${WRP_PACKAGES_TOOL[@]}" "${WRP_PACKAGES_GSTREAMER[@]}"
   "${WRP_PACKAGES_PYTHON[@]}" "${WRP_PACKAGES_CALIBRATION[@]}" "${WRP_PACKAGES_TEST_PEERS[@]}")

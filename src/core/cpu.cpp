@@ -65,6 +65,12 @@ SimdLevel detectSimdLevel() {
 // the dot products) would be read from getauxval(AT_HWCAP) here.
 SimdLevel detectSimdLevel() { return SimdLevel::Neon; }
 
+#elif WRP_SIMD_WASM
+
+// A module built for SIMD128 loads only where SIMD128 runs; its copy
+// kernels' forms stand at the SSE levels.
+SimdLevel detectSimdLevel() { return SimdLevel::Sse41; }
+
 #else
 
 SimdLevel detectSimdLevel() { return SimdLevel::C; }

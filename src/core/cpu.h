@@ -37,6 +37,16 @@
 #define WRP_SIMD_X86 0
 #define WRP_X86_FORM(form, standIn) standIn
 #endif
+// WebAssembly with SIMD128 (Emscripten): the copy kernels' SSE bodies,
+// which Emscripten's intrinsic headers turn into SIMD128 instructions, stand
+// at the SSE levels; every other table names its C form there.
+#if defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)
+#define WRP_SIMD_WASM 1
+#define WRP_COPY_FORM(form, standIn) form
+#else
+#define WRP_SIMD_WASM 0
+#define WRP_COPY_FORM(form, standIn) WRP_X86_FORM(form, standIn)
+#endif
 #if WRP_SIMD_X86 && !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__))
 #define WRP_AVX2_FORM(form, standIn) form
 #else
@@ -72,8 +82,9 @@ enum class SimdLevel : int32_t {
 
 constexpr int32_t kSimdLevelCount = static_cast<int32_t>(SimdLevel::Count);
 
-// The highest level this machine runs: an x86-64 level, NEON on aarch64, C
-// elsewhere.
+// The highest level this machine runs: an x86-64 level, NEON on aarch64,
+// SSE4.1 for a WebAssembly build with SIMD128 (whose copy kernels have
+// those forms), C elsewhere.
 SimdLevel detectSimdLevel();
 
 // Whether this build and this machine run `level` (the C forms always).

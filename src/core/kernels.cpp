@@ -122,11 +122,11 @@ void copyPairRows(const MapTile& t, const uint8_t* in, uint8_t* out, std::ptrdif
 
 // The window copy where SSE4.1 has it (AVX2 runs it too), and at NEON.
 constexpr KernelForms<CopyPlaneRows> kCopyPlaneRows = {
-    copyPlaneRows_C, copyPlaneRows_C, WRP_X86_FORM(copyPlaneRows_SSE41, copyPlaneRows_C),
-    WRP_X86_FORM(copyPlaneRows_SSE41, copyPlaneRows_C), WRP_NEON_FORM(copyPlaneRows_NEON, copyPlaneRows_C)};
+    copyPlaneRows_C, copyPlaneRows_C, WRP_COPY_FORM(copyPlaneRows_SSE41, copyPlaneRows_C),
+    WRP_COPY_FORM(copyPlaneRows_SSE41, copyPlaneRows_C), WRP_NEON_FORM(copyPlaneRows_NEON, copyPlaneRows_C)};
 constexpr KernelForms<CopyPlanePairRows> kCopyPlanePairRows = {
-    copyPlanePairRows_C, copyPlanePairRows_C, WRP_X86_FORM(copyPlanePairRows_SSE41, copyPlanePairRows_C),
-    WRP_X86_FORM(copyPlanePairRows_SSE41, copyPlanePairRows_C),
+    copyPlanePairRows_C, copyPlanePairRows_C, WRP_COPY_FORM(copyPlanePairRows_SSE41, copyPlanePairRows_C),
+    WRP_COPY_FORM(copyPlanePairRows_SSE41, copyPlanePairRows_C),
     WRP_NEON_FORM(copyPlanePairRows_NEON, copyPlanePairRows_C)};
 
 // Row order takes the level's form where the source's rows hold windows;

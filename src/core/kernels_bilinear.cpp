@@ -73,16 +73,16 @@ int32_t bilinearPairsVectors_C(const int32_t*, const uint32_t*, int32_t, const u
 // SSE2's form serves the wider levels too; NEON has its own.
 constexpr KernelForms<BilinearRunVectors> kBilinearPlaneVectors = {
     bilinearPlaneVectors_C,
-    WRP_X86_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
-    WRP_X86_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
-    WRP_X86_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
+    WRP_COPY_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
+    WRP_COPY_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
+    WRP_COPY_FORM(bilinearPlaneVectors_SSE2, bilinearPlaneVectors_C),
     WRP_NEON_FORM(bilinearPlaneVectors_NEON, bilinearPlaneVectors_C),
 };
 constexpr KernelForms<BilinearRunVectors> kBilinearPairsVectors = {
     bilinearPairsVectors_C,
-    WRP_X86_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
-    WRP_X86_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
-    WRP_X86_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
+    WRP_COPY_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
+    WRP_COPY_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
+    WRP_COPY_FORM(bilinearPairsVectors_SSE2, bilinearPairsVectors_C),
     WRP_NEON_FORM(bilinearPairsVectors_NEON, bilinearPairsVectors_C),
 };
 

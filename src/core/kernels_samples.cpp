@@ -151,15 +151,15 @@ int32_t bilinearPixelVectors_C(const int32_t*, const uint32_t*, int32_t, const u
 // SSE2's forms serve the wider levels too; the 10-bit words' need SSE4.1.
 constexpr KernelForms<BilinearRunVectors> kPixel3Vectors = {
     bilinearPixelVectors_C,
-    WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_X86_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_COPY_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_COPY_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_COPY_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
 };
 constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = {
     bilinearPixelVectors_C,
-    WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_X86_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_COPY_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_COPY_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
+    WRP_COPY_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
 };
 constexpr KernelForms<BilinearRunVectors> kTopWordsVectors = {
     bilinearPixelVectors_C,
