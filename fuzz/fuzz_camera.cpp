@@ -377,8 +377,8 @@ public:
     }
 
     // Points src and dst at planes of their rows; false when a plane does
-    // not fit its range (the frame is then skipped). `input` names the
-    // plane bytes: the same value, the same bytes.
+    // not fit its range (the frame is then skipped). `input` numbers inputs,
+    // so that a new one refills.
     bool map(WRPCImage& src, WRPCImage& dst, int side, uint64_t input, const uint8_t* data, size_t size) {
         uint8_t** pointers[2 * kPlanes] = {&src.planeY, &src.planeU, &src.planeV,
                                            &dst.planeY, &dst.planeU, &dst.planeV};
@@ -422,10 +422,7 @@ private:
 };
 
 Arena* gArena = nullptr;
-// The plane bytes of the current input, as a 64-bit digest: source planes
-// are filled again only when it (or their rows) change, and most mutations
-// change the parameter block alone.
-uint64_t gPlaneBytesDigest = 0;
+uint64_t gInputCount = 0;  // source planes are filled again for each input
 
 // The output's rows, plane after plane.
 std::vector<uint8_t> outputBytes(const WRPCImage& dst) {
@@ -515,7 +512,7 @@ private:
     bool correctWhole(const Record& r, std::vector<uint8_t>& expected, bool first = false) {
         for (int side = 0; side < 2; ++side) {
             WRPCImage src = r.src, dst = r.dst;
-            if (!gArena->map(src, dst, side, gPlaneBytesDigest, data_, size_)) return false;
+            if (!gArena->map(src, dst, side, gInputCount, data_, size_)) return false;
             // Detection costs more than the rest of a small input: for the
             // accepted records of one source size in four (any size, over
             // the run), which keeps the target's rate.
@@ -525,8 +522,11 @@ private:
             if (first && side == 0)
                 expected = std::move(out);
             else if (out != expected)
-                fail(side == 0 ? "the same frame gave another output than before"
-                               : "the two flushes gave different outputs");
+                fail("%s (format %d, %dx%d strides %d %d %d to %dx%d, view %d, interpolation %d)",
+                     side == 0 ? "the same frame gave another output than before"
+                               : "the two flushes gave different outputs",
+                     src.format, src.width, src.height, src.strideY, src.strideU, src.strideV, dst.width,
+                     dst.height, r.view.kind, r.sampling.interpolation);
         }
         return true;
     }
@@ -554,7 +554,7 @@ private:
             expectStatus("WRPC_BandRows", WRPC_BandRows(r.dst.height, r.bandCount, band, &first, &count),
                          WRPC_OK);
             WRPCImage src = r.src, dst = r.dst;
-            if (!gArena->map(src, dst, 1, gPlaneBytesDigest, data_, size_)) return;
+            if (!gArena->map(src, dst, 1, gInputCount, data_, size_)) return;
             const std::vector<uint8_t> untouched = outputBytes(dst);
             expectStatus("WRPC_CorrectRows", WRPC_CorrectRows(handle_, &src, &dst, first, count), WRPC_OK);
             const std::vector<uint8_t> out = outputBytes(dst);
@@ -583,7 +583,7 @@ private:
             expectStatus("WRPC_BuildRows", WRPC_BuildRows(prepared_, first, count), WRPC_OK);
         }
         WRPCImage src = r.src, dst = r.dst;
-        if (!gArena->map(src, dst, 0, gPlaneBytesDigest, data_, size_)) return;
+        if (!gArena->map(src, dst, 0, gInputCount, data_, size_)) return;
         expectStatus("WRPC_Correct (prepared)", WRPC_Correct(prepared_, &src, &dst), WRPC_OK);
         if (outputBytes(dst) != expected_) fail("maps built in bands differ from configured ones");
     }
@@ -700,9 +700,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     expectStatus("WRPC_Correct(null)", WRPC_Correct(handle, nullptr, nullptr), WRPC_ERR_NULL);
     expectStatus("WRPC_BuildRows(not configured)", WRPC_BuildRows(handle, 0, 0), WRPC_ERR_NOT_CONFIGURED);
 
-    uint64_t digest = 14695981039346656037ull ^ planeBytes;  // FNV-1a, the length too
-    for (size_t i = 0; i < planeBytes; ++i) digest = (digest ^ data[i]) * 1099511628211ull;
-    gPlaneBytesDigest = digest;
+    ++gInputCount;
     InputRun(handle, prepared, data, planeBytes).run(records);
     WRPC_Destroy(prepared);
     WRPC_Destroy(handle);
