@@ -1,5 +1,7 @@
 #include "live_view.h"
 
+#include <cstring>
+
 namespace wrp_python {
 
 LiveView::LiveView(int32_t capacityWidth, int32_t capacityHeight, int threads)
@@ -18,15 +20,66 @@ int32_t LiveView::inBands(const std::function<int32_t(int band)>& work) {
     return WRPC_OK;
 }
 
-int32_t LiveView::build(WRPCHandle* handle, const Configuration& c) {
-    const int32_t status = WRPC_Prepare(handle, &c.source, &c.output, &c.lens, &c.view, &c.sampling);
-    if (status != WRPC_OK || bands_.count() == 1)
-        return status != WRPC_OK ? status : WRPC_BuildRows(handle, 0, c.output.height);
-    return inBands([&](int band) {
+namespace {
+
+bool sameImage(const WRPCImage& a, const WRPCImage& b) {
+    return a.format == b.format && a.width == b.width && a.height == b.height && a.strideY == b.strideY &&
+           a.strideU == b.strideU && a.strideV == b.strideV;
+}
+
+bool sameRecords(const void* a, const void* b, size_t size) { return std::memcmp(a, b, size) == 0; }
+
+}  // namespace
+
+bool LiveView::reAimViews(int index, const Configuration& c, int32_t& status) {
+    const Configuration& was = built_[index];
+    if (!isBuilt_[index] || c.views.empty() || was.views.size() != c.views.size() ||
+        !sameImage(was.source, c.source) || !sameImage(was.output, c.output) ||
+        !sameRecords(&was.lens, &c.lens, sizeof c.lens) || !sameRecords(&was.sampling, &c.sampling, sizeof c.sampling))
+        return false;
+    for (size_t k = 0; k < c.views.size(); ++k) {
+        WRPCLayoutView a = was.views[k], b = c.views[k];
+        a.view = b.view;
+        if (!sameRecords(&a, &b, sizeof a)) return false;  // a rectangle or an interpolation moved
+    }
+    WRPCHandle* handle = handles_[index];
+    status = WRPC_OK;
+    for (size_t k = 0; k < c.views.size() && status == WRPC_OK; ++k) {
+        if (sameRecords(&was.views[k].view, &c.views[k].view, sizeof(WRPCView))) continue;
+        const int32_t view = static_cast<int32_t>(k), height = c.views[k].height;
+        status = WRPC_PrepareView(handle, view, &c.views[k].view);
+        if (status == WRPC_OK)
+            status = inBands([&](int band) {
+                int32_t first = 0, rows = 0;
+                WRPC_BandRows(height, bands_.count(), band, &first, &rows);
+                return rows > 0 ? WRPC_BuildViewRows(handle, view, first, rows) : WRPC_OK;
+            });
+    }
+    return true;
+}
+
+int32_t LiveView::build(int index, const Configuration& c) {
+    // A layout that differs in its views' aims alone rebuilds those views only.
+    int32_t status = WRPC_OK;
+    if (reAimViews(index, c, status)) {
+        isBuilt_[index] = status == WRPC_OK;
+        if (status == WRPC_OK) built_[index] = c;
+        return status;
+    }
+    WRPCHandle* handle = handles_[index];
+    isBuilt_[index] = false;
+    status = c.views.empty() ? WRPC_Prepare(handle, &c.source, &c.output, &c.lens, &c.view, &c.sampling)
+                             : WRPC_PrepareLayout(handle, &c.source, &c.output, &c.lens, c.views.data(),
+                                                  static_cast<int32_t>(c.views.size()), &c.sampling);
+    if (status != WRPC_OK) return status;
+    status = bands_.count() == 1 ? WRPC_BuildRows(handle, 0, c.output.height) : inBands([&](int band) {
         int32_t first = 0, rows = 0;
         WRPC_BandRows(c.output.height, bands_.count(), band, &first, &rows);
         return rows > 0 ? WRPC_BuildRows(handle, first, rows) : WRPC_OK;
     });
+    isBuilt_[index] = status == WRPC_OK;
+    if (status == WRPC_OK) built_[index] = c;
+    return status;
 }
 
 int32_t LiveView::aim(const Configuration& configuration) {
@@ -43,7 +96,7 @@ int32_t LiveView::aim(const Configuration& configuration) {
     }
     // A refused WRPC_Prepare leaves the handle as it was; a handle that was
     // prepared but not built is never shown.
-    const int32_t status = build(handles_[idle], configuration);
+    const int32_t status = build(idle, configuration);
     if (status != WRPC_OK) return status;
     std::lock_guard<std::mutex> lock(mutex_);
     shown_ = idle;

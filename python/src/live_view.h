@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "band_threads.h"
 #include "wrp_camera.h"
@@ -22,6 +23,7 @@ struct Configuration {
     WRPCLens lens{};
     WRPCView view{};
     WRPCSampling sampling{};
+    std::vector<WRPCLayoutView> views;  // a layout's (then `view` is its first view's settings), or none
 };
 
 class LiveView {
@@ -49,7 +51,10 @@ public:
     int threads() const { return bands_.count(); }
 
 private:
-    int32_t build(WRPCHandle* handle, const Configuration& configuration);
+    int32_t build(int handle, const Configuration& configuration);
+    // Re-aims the views of the layout built into `handle` that `configuration`
+    // aims elsewhere, each in bands: 1, or 0 when more than the views differ.
+    bool reAimViews(int handle, const Configuration& configuration, int32_t& status);
     // Runs work(band) on the corrector's threads, or all on the calling
     // thread while they serve another call (nobody waits).
     int32_t inBands(const std::function<int32_t(int band)>& work);
@@ -57,6 +62,8 @@ private:
     const int32_t capacityWidth_, capacityHeight_;
     int32_t outputWidth_ = 0, outputHeight_ = 0;  // of the shown view
     WRPCHandle* handles_[2] = {nullptr, nullptr};
+    Configuration built_[2];  // what each handle holds
+    bool isBuilt_[2] = {false, false};
     int users_[2] = {0, 0};  // frames in flight through each handle
     int shown_ = -1;
     std::mutex mutex_;               // shown_, users_, outputHeight_

@@ -145,7 +145,48 @@ public:
         return py::isinstance<py::list>(out) ? py::reinterpret_borrow<py::object>(out) : result;
     }
 
-    void aim(const py::dict& changes) { show(updatedSettings(settings_, changes), "the view"); }
+    // aim(view=k, ...): view k of a layout alone; otherwise the settings of
+    // every view (a new layout= or views= drops the views' own aims).
+    void aim(const py::dict& changes) {
+        const bool oneView = changes.contains("view") && PyLong_Check(changes["view"].ptr()) &&
+                             !PyBool_Check(changes["view"].ptr());
+        if (!oneView) {
+            const Settings settings = updatedSettings(settings_, changes);
+            const bool newLayout = changes.contains("layout") || changes.contains("views");
+            show(settings, "the view", newLayout ? std::vector<py::dict>() : viewAims_);
+            return;
+        }
+        py::dict own = changes.attr("copy")();
+        const long index = py::int_(own["view"]).cast<long>();
+        PyDict_DelItemString(own.ptr(), "view");
+        if (!isLayout(settings_)) fail(PyExc_ValueError, "aim(view=k) re-aims a view of a layout (layout= or views=)");
+        checkViewAim(own);
+        std::vector<py::dict> aims = viewAims_;
+        const size_t views = configurationOf(settings_, source_.geometry(), output_.geometry(), aims).views.size();
+        if (index < 0 || static_cast<size_t>(index) >= views)
+            fail(PyExc_IndexError, "view " + std::to_string(index) + " is not a view of the layout (0-" +
+                                       std::to_string(views - 1) + ")");
+        aims.resize(views);
+        py::dict merged = aims[static_cast<size_t>(index)].attr("copy")();
+        for (auto item : own) {
+            if (item.second.is_none()) {
+                if (merged.contains(item.first)) PyDict_DelItem(merged.ptr(), item.first.ptr());
+            } else {
+                merged[item.first] = item.second;
+            }
+        }
+        // The values checked as any setting is.
+        updatedSettings(settings_, merged);
+        aims[static_cast<size_t>(index)] = merged;
+        show(settings_, "the view", aims);
+    }
+
+    // Each view's own aims (aim(view=k, ...)), one dict per view of a layout.
+    py::list viewSettings() const {
+        py::list out;
+        for (const py::dict& d : viewAims_) out.append(d.attr("copy")());
+        return out;
+    }
 
     // A point call over an N x inWidth array (or one point): N x outWidth
     // float64 out, NaN rows for points without an answer.
@@ -268,14 +309,15 @@ private:
 
     // Builds `settings` into the idle handle and shows it; on a refusal the
     // shown view and the settings stay as they were.
-    void show(const Settings& settings, const char* what) {
+    void show(const Settings& settings, const char* what) { show(settings, what, viewAims_); }
+    void show(const Settings& settings, const char* what, const std::vector<py::dict>& aims) {
         std::unique_lock<std::mutex> aiming;
         {
             // Waiting for another thread's re-aim without the GIL, which it needs to finish.
             py::gil_scoped_release release;
             aiming = std::unique_lock<std::mutex>(aiming_);
         }
-        const Configuration configuration = configurationOf(settings, source_.geometry(), output_.geometry());
+        const Configuration configuration = configurationOf(settings, source_.geometry(), output_.geometry(), aims);
         int32_t status;
         {
             py::gil_scoped_release release;
@@ -283,15 +325,43 @@ private:
         }
         if (status != WRPC_OK) throw StatusError{status, what};
         settings_ = settings;
+        viewAims_ = aims;
     }
 
     FrameLayout source_, output_;
     bool formatGiven_ = true;
     std::pair<int32_t, int32_t> capacity_;
     Settings settings_;
+    std::vector<py::dict> viewAims_;  // of a layout's views, by index
     std::unique_ptr<LiveView> view_;
     std::mutex aiming_;
 };
+
+// A tour's view at `seconds` (WRPF_TourView): presets as (yaw, pitch, fov)
+// triples, degrees; the yaw, pitch and fov keywords of aim() out.
+py::dict tourView(const py::sequence& presets, double dwell, double move, double seconds) {
+    std::vector<WRPFPreset> rows;
+    for (py::handle p : presets) {
+        const py::tuple t = py::tuple(py::reinterpret_borrow<py::object>(p));
+        if (t.size() != 3) fail(PyExc_ValueError, "a preset is (yaw, pitch, fov), degrees");
+        WRPFPreset row{};
+        row.yawDegrees = t[0].cast<double>();
+        row.pitchDegrees = t[1].cast<double>();
+        row.hfovDegrees = t[2].cast<double>();
+        rows.push_back(row);
+    }
+    if (rows.empty()) fail(PyExc_ValueError, "a tour needs at least one preset");
+    WRPCView view;
+    WRPC_DefaultView(&view);
+    const int32_t status =
+        WRPF_TourView(rows.data(), static_cast<int32_t>(rows.size()), dwell, move, seconds, &view);
+    if (status != WRPC_OK) throw StatusError{status, "the tour (presets, times)"};
+    py::dict out;
+    out["yaw"] = view.yawDegrees;
+    out["pitch"] = view.pitchDegrees;
+    out["fov"] = view.hfovDegrees;
+    return out;
+}
 
 py::list modes() {
     py::list out;
@@ -438,7 +508,11 @@ restores a setting's default, and switching between a mode and a view drops
 what the new one does not read. The maps are built into a second handle
 while frames keep flowing through the first, then the two swap between
 frames: a frame is corrected wholly through the old view or wholly through
-the new one. A refusal raises and leaves the view as it was.)doc";
+the new one. A refusal raises and leaves the view as it was.
+
+With layout= or views=, aim(view=k, yaw=..., pitch=..., fov=...) re-aims view
+k alone (yaw, pitch, roll, fov, elevation, mount; None gives the view back
+what the layout gives it), and only its rectangle's maps are rebuilt.)doc";
 
 }  // namespace
 
@@ -491,9 +565,16 @@ PYBIND11_MODULE(_wrp, m) {
         .def("maps", &Corrector::maps, kMapsDoc)
         .def_property_readonly("threads", &Corrector::threads, "Bands of output rows corrected at once.")
         .def_property_readonly("settings", &Corrector::settings, "The settings given so far (a copy).")
+        .def_property_readonly("view_settings", &Corrector::viewSettings,
+                               "A layout's views' own settings (aim(view=k, ...)), a dict per view (copies).")
         .def("__repr__", &Corrector::repr);
 
     m.def("detect_circle", &detectCircle, py::arg("frames"), kDetectCircleDoc);
+    m.def("tour_view", &tourView, py::arg("presets"), py::arg("dwell"), py::arg("move"), py::arg("seconds"),
+          "The view of a tour at `seconds` from its start, as aim() keywords {yaw, pitch, fov}: presets "
+          "(yaw, pitch, fov) each held `dwell` seconds, then `move` seconds to the next (eased; yaw the "
+          "shorter way round), the last back to the first. Tour a layout's view with "
+          "c.aim(view=k, **wrp.tour_view(presets, 4, 1.5, frame_seconds)): the clock is the caller's.");
     m.def("modes", &modes,
           "The eighteen correction modes: a list of dicts with mode (the number), name, family, description "
           "and parameters (the settings the mode reads).");

@@ -1,6 +1,7 @@
 #include "settings.h"
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -197,12 +198,37 @@ WRPFCalibration readCalibration(const Settings& s) {
     return calibration;
 }
 
+// The keywords of several views in one output: layout="2x2" (a named
+// layout of the view the other keywords make) or views="x=0 ... ; ..." (a
+// list, as the tool's --views takes it).
+bool isLayoutKeyword(const std::string& name) { return name == "layout" || name == "views"; }
+
+int32_t layoutNumber(const Settings& s) {
+    auto layout = get(s, "layout");
+    if (!layout) return WRPF_LAYOUT_NONE;
+    if (!PyUnicode_Check(layout->ptr())) fail(PyExc_TypeError, "layout must be a name such as '2x2'");
+    int32_t number = WRPF_LAYOUT_NONE;
+    if (!WRPF_ValueOf(WRPF_NAMES_LAYOUT, py::str(*layout).cast<std::string>().c_str(), &number))
+        fail(PyExc_ValueError, "layout must be one of " + nameList(WRPF_NAMES_LAYOUT) + ", got '" +
+                                   py::str(*layout).cast<std::string>() + "'");
+    return number;
+}
+
+void checkLayout(const Settings& s) {
+    const bool named = layoutNumber(s) != WRPF_LAYOUT_NONE;
+    auto views = get(s, "views");
+    if (views && !PyUnicode_Check(views->ptr())) fail(PyExc_TypeError, "views must be a str of views");
+    if (named && views) fail(PyExc_ValueError, "layout and views exclude each other: a named layout or a list");
+    if ((named || views) && s.contains("mode"))
+        fail(PyExc_ValueError, "layout and views take camera views, not a mode");
+}
+
 }  // namespace
 
 Settings updatedSettings(const Settings& settings, const py::dict& changes) {
     for (auto item : changes) {
         const std::string name = py::str(item.first);
-        if (!findKeyword(name) && !isCalibrationKeyword(name))
+        if (!findKeyword(name) && !isCalibrationKeyword(name) && !isLayoutKeyword(name))
             fail(PyExc_TypeError, "unexpected keyword argument '" + name + "'");
     }
     auto given = [&](const char* name) { return changes.contains(name) && !changes[name].is_none(); };
@@ -239,7 +265,57 @@ Settings updatedSettings(const Settings& settings, const py::dict& changes) {
                                                              " (read by the camera views)");
         if (changes.contains("calibration") || changes.contains("camera")) readCalibration(out);
     }
+    checkLayout(out);
     return out;
+}
+
+bool isLayout(const Settings& s) { return layoutNumber(s) != WRPF_LAYOUT_NONE || s.contains("views"); }
+
+void checkViewAim(const py::dict& changes) {
+    for (auto item : changes) {
+        const std::string name = py::str(item.first);
+        const WRPFParameter* p = findKeyword(name);
+        if (p == nullptr || p->viewField.record != WRPF_RECORD_VIEW || name == "view")
+            fail(PyExc_TypeError, "aim(view=k) takes the settings of one view (yaw, pitch, roll, fov, "
+                                  "elevation, mount), got '" + name + "'");
+    }
+}
+
+Configuration configurationOf(const Settings& s, const WRPCImage& source, const WRPCImage& output,
+                              const std::vector<py::dict>& viewAims) {
+    Configuration c = configurationOf(s, source, output);
+    if (!isLayout(s)) return c;
+    WRPCLayoutView views[WRPC_MAX_VIEWS];
+    int32_t count = 0;
+    if (auto list = get(s, "views")) {
+        char error[256] = "";
+        if (WRPF_ParseViews(py::str(*list).cast<std::string>().c_str(), &c.view, c.sampling.interpolation, views,
+                            &count, error, sizeof error) != WRPC_OK)
+            fail(PyExc_ValueError, std::string("views: ") + error);
+    } else {
+        const int32_t status = WRPF_MakeLayout(layoutNumber(s), &c.view, c.sampling.interpolation, output.width,
+                                               output.height, views, &count);
+        if (status != WRPC_OK) throw StatusError{status, "the layout"};
+    }
+    c.views.assign(views, views + count);
+    // A view aimed on its own takes the fields its keywords fill.
+    for (size_t k = 0; k < viewAims.size() && k < c.views.size(); ++k) {
+        if (viewAims[k].empty()) continue;
+        Settings aimed = s.attr("copy")();
+        for (auto item : viewAims[k]) aimed[item.first] = item.second;
+        WRPCLens lens;
+        WRPCView view;
+        WRPCSampling sampling;
+        const WRPFValues values = valuesOf(aimed);
+        if (WRPF_MakeRecords(&values, source.width, source.height, &lens, &view, &sampling) != WRPC_OK) continue;
+        for (auto item : viewAims[k]) {
+            const WRPFParameter& p = *findKeyword(py::str(item.first));
+            const size_t bytes = (p.viewField.type == WRPF_FIELD_DOUBLE ? 8 : 4) * static_cast<size_t>(p.count);
+            std::memcpy(reinterpret_cast<char*>(&c.views[k].view) + p.viewField.offset,
+                        reinterpret_cast<const char*>(&view) + p.viewField.offset, bytes);
+        }
+    }
+    return c;
 }
 
 Configuration configurationOf(const Settings& s, const WRPCImage& source, const WRPCImage& output) {
@@ -300,6 +376,8 @@ py::list keywordNames() {
     for (int32_t i = 0; i < count; ++i) out.append(keywordOf(rows[i]));
     out.append("calibration");
     out.append("camera");
+    out.append("layout");
+    out.append("views");
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <string>
+#include <vector>
 
 #include "live_view.h"
 
@@ -26,6 +27,15 @@ Settings updatedSettings(const Settings& settings, const pybind11::dict& changes
 // A value of the wrong type is a TypeError, an unknown name a ValueError;
 // a refusal of the library's defaults is a StatusError.
 Configuration configurationOf(const Settings& settings, const WRPCImage& source, const WRPCImage& output);
+// The same with a layout's views (layout= or views=), each view k aimed on
+// its own by viewAims[k] (keywords of one view: yaw, pitch, roll, fov,
+// elevation, mount) over what the layout gives it.
+Configuration configurationOf(const Settings& settings, const WRPCImage& source, const WRPCImage& output,
+                              const std::vector<pybind11::dict>& viewAims);
+// Whether the settings show several views (layout= or views=).
+bool isLayout(const Settings& settings);
+// A TypeError for a keyword that is not a setting of one view.
+void checkViewAim(const pybind11::dict& changes);
 
 // The output size for `settings` on a source of that size when none is
 // given: the camera library's for the mode or view (WRPC_DefaultOutputSize).

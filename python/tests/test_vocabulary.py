@@ -26,8 +26,9 @@ def names(table):
 
 
 def test_names_and_keywords_are_the_tables():
-    # The table's keywords, then the calibration file's (a path and a camera's name: no table type).
-    assert wrp.SETTINGS == tuple(keyword(r) for r in ROWS) + ("calibration", "camera")
+    # The table's keywords, then the calibration file's (a path and a camera's name: no table type) and
+    # the layouts' (a layout's name, a list of views).
+    assert wrp.SETTINGS == tuple(keyword(r) for r in ROWS) + ("calibration", "camera", "layout", "views")
     assert (wrp.LENSES, wrp.VIEWS, wrp.MOUNTS, wrp.INTERPOLATIONS, wrp.FORMATS) == (
         names("lens"), names("view"), names("mount"), names("interpolation"), names("format"))
     modes = wrp.modes()

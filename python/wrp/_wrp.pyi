@@ -51,7 +51,7 @@ def modes() -> list[ModeInfo]:
 class Settings(TypedDict, total=False):
     """The settings of Corrector() and Corrector.aim(); None restores a default."""
     mode: int | str | None
-    view: View | None
+    view: View | int | None  # aim(view=k): view k of a layout
     center: Pair | None
     radius: Number | None
     circle: Literal["given", "auto"] | None
@@ -84,6 +84,12 @@ class Settings(TypedDict, total=False):
     fill: Tuple[int, int, int] | None
     calibration: str | os.PathLike[str] | None
     camera: str | None
+    layout: Literal["none", "2x2", "1x2", "2x1", "1+3", "double-panorama"] | None
+    views: str | None
+
+def tour_view(presets: Sequence[Tuple[Number, Number, Number]], dwell: float, move: float,
+              seconds: float) -> dict[str, float]:
+    """A tour's {yaw, pitch, fov} at `seconds`: presets (yaw, pitch, fov) held, then eased moves."""
 
 class Corrector:
     """Corrects fisheye frames to a view through precomputed maps (see help(wrp.Corrector))."""
@@ -126,6 +132,8 @@ class Corrector:
     def threads(self) -> int: ...
     @property
     def settings(self) -> dict[str, Any]: ...
+    @property
+    def view_settings(self) -> list[dict[str, Any]]: ...
 
 class Error(Exception):
     """A refusal of the camera library; subclasses are named after its statuses."""
