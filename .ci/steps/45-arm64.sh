@@ -24,7 +24,8 @@ cmake --preset linux-arm64 >/dev/null
 cmake --build --preset linux-arm64 -j"$jobs"
 aarch64-linux-gnu-readelf -h "$build/libwrp.so" | grep -q AArch64 || { echo "45-arm64: libwrp.so is not an aarch64 library" >&2; exit 1; }
 echo "45-arm64: built in $(( $(date +%s) - start )) s"
-ctest --preset linux-arm64 -j"$jobs" --timeout 300
+# Twice as many tests as cores: the tool's end-to-end tests wait on the tool they start.
+ctest --preset linux-arm64 -j"$(( 2 * jobs ))" --timeout 300
 echo "45-arm64: suites passed at $(( $(date +%s) - start )) s"
 
 # The native programs (scripts/test.sh built build/ before this leg).
