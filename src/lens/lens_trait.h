@@ -28,6 +28,11 @@
 // only r(theta):
 //   radial(lens, focal, theta)    focal * r(theta) and its first two derivatives
 //   theta(lens, radius)           the inverse: theta of a radius in focal units
+//   radius(lens, focal, theta)    optional: radial(...).r alone, where the derivatives
+//                                 cost more evaluations (the point calls read it)
+//   rayOf(lens, mx, my, ray)      optional: the unit ray of the point (mx, my) in focal
+//                                 units within the field, where the inverse has a closed
+//                                 form that needs no theta
 //   radiusPerH<Narrow>(c, h2, n, d)
 //                                 float r(theta) / h in focal units for the ray
 //                                 with h^2 = x^2 + y^2, n = |ray|, d = n + z
@@ -108,12 +113,51 @@ inline void rayOfTheta(double theta, double dx, double dy, double ray[3]) {
     ray[2] = std::cos(theta);
 }
 
+// r(theta) alone, for the point calls: the model's radius() where it has one
+// (cheaper than radial(), whose derivatives may cost two more evaluations),
+// else radial().r.
+template <typename Model>
+auto radiusOf(const LensModel& lens, double focal, double theta, int)
+    -> decltype(Model::radius(lens, focal, theta)) {
+    return Model::radius(lens, focal, theta);
+}
+template <typename Model>
+double radiusOf(const LensModel& lens, double focal, double theta, long) {
+    return Model::radial(lens, focal, theta).r;
+}
+template <typename Model>
+double radiusOf(const LensModel& lens, double focal, double theta) {
+    return radiusOf<Model>(lens, focal, theta, 0);
+}
+
 // Theta of a source radius (focal units) within the field, by the model's inverse.
 template <typename Model>
 bool thetaWithinField(const LensModel& lens, double radius, double& theta) {
     const double halfField = lens.fieldOfViewDeg / 2.0 * kRadPerDeg;
-    if (radius > Model::radial(lens, 1.0, halfField).r * (1.0 + 1e-12)) return false;
+    if (radius > radiusOf<Model>(lens, 1.0, halfField) * (1.0 + 1e-12)) return false;
     theta = std::min(Model::theta(lens, radius), halfField);
+    return true;
+}
+
+// The unit ray of the point (dx, dy), focal units from the centre, or false
+// beyond the field: by the model's closed-form rayOf() where it has one (a
+// radius within rounding past the field's taken at the field's edge), else
+// through theta. Overloads chosen as radiusOf()'s.
+template <typename Model>
+auto rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], int)
+    -> decltype(Model::rayOf(lens, dx, dy, ray), true) {
+    const double most = radiusOf<Model>(lens, 1.0, lens.fieldOfViewDeg / 2.0 * kRadPerDeg);
+    const double radius = std::hypot(dx, dy);
+    if (radius > most * (1.0 + 1e-12)) return false;
+    const double inside = radius > most ? most / radius : 1.0;
+    Model::rayOf(lens, dx * inside, dy * inside, ray);
+    return true;
+}
+template <typename Model>
+bool rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], long) {
+    double theta;
+    if (!thetaWithinField<Model>(lens, std::hypot(dx, dy), theta)) return false;
+    rayOfTheta(theta, dx, dy, ray);
     return true;
 }
 
@@ -123,7 +167,7 @@ struct CircleLens {
 
     // f from the circle: r(fieldOfView / 2) = radius.
     static double focalOf(const LensModel& lens) {
-        return lens.circleRadius / Model::radial(lens, 1.0, lens.fieldOfViewDeg / 2.0 * kRadPerDeg).r;
+        return lens.circleRadius / radiusOf<Model>(lens, 1.0, lens.fieldOfViewDeg / 2.0 * kRadPerDeg);
     }
 
     static GeometryError check(const LensModel& lens) {
@@ -152,7 +196,7 @@ struct CircleLens {
     static bool project(const LensModel& lens, const double ray[3], double& X, double& Y) {
         const double h = std::hypot(ray[0], ray[1]), theta = std::atan2(h, ray[2]);
         if (theta > lens.fieldOfViewDeg / 2.0 * kRadPerDeg) return false;
-        const double perH = h > 0.0 ? Model::radial(lens, focalOf(lens), theta).r / h : 0.0;
+        const double perH = h > 0.0 ? radiusOf<Model>(lens, focalOf(lens), theta) / h : 0.0;
         X = lens.circleCentreX + perH * ray[0];
         Y = lens.circleCentreY + perH * ray[1];
         return true;
@@ -209,7 +253,7 @@ struct IntrinsicLens {
     static bool project(const LensModel& lens, const double ray[3], double& X, double& Y) {
         const double h = std::hypot(ray[0], ray[1]), theta = std::atan2(h, ray[2]);
         if (theta > lens.fieldOfViewDeg / 2.0 * kRadPerDeg) return false;
-        const double perH = h > 0.0 ? Model::radial(lens, 1.0, theta).r / h : 0.0;
+        const double perH = h > 0.0 ? radiusOf<Model>(lens, 1.0, theta) / h : 0.0;
         const double xd = perH * ray[0], yd = perH * ray[1];
         X = lens.fx * (xd + lens.skew * yd) + lens.cx + 0.5;
         Y = lens.fy * yd + lens.cy + 0.5;
@@ -219,10 +263,7 @@ struct IntrinsicLens {
     static bool unproject(const LensModel& lens, double X, double Y, double ray[3]) {
         const double yd = (Y - 0.5 - lens.cy) / lens.fy;
         const double xd = (X - 0.5 - lens.cx) / lens.fx - lens.skew * yd;
-        double theta;
-        if (!thetaWithinField<Model>(lens, std::hypot(xd, yd), theta)) return false;
-        rayOfTheta(theta, xd, yd, ray);
-        return true;
+        return rayWithinField<Model>(lens, xd, yd, ray, 0);
     }
 };
 

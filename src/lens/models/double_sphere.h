@@ -42,8 +42,11 @@ struct DoubleSphere : IntrinsicLens<DoubleSphere> {
         const double denominator = lens.alpha * d2 + (1.0 - lens.alpha) * w;
         return z > cosDomainEdge(lens) && denominator > 0.0 ? 1.0 / denominator : NAN;
     }
+    static double radius(const LensModel& lens, double, double theta) {
+        return std::sin(theta) * perH(lens, theta);
+    }
     static Radial radial(const LensModel& lens, double, double theta) {
-        return radialByDifferences([&](double t) { return std::sin(t) * perH(lens, t); }, theta);
+        return radialByDifferences([&](double t) { return radius(lens, 1.0, t); }, theta);
     }
 
     // The closed-form inverse: the point (mx, my) lifted onto the second
@@ -55,6 +58,17 @@ struct DoubleSphere : IntrinsicLens<DoubleSphere> {
         const double mz = (1.0 - a * a * r2) / (a * std::sqrt(root) + 1.0 - a);
         const double k = (mz * xi + std::sqrt(mz * mz + (1.0 - xi * xi) * r2)) / (mz * mz + r2);
         return std::atan2(k * radius, k * mz - xi);
+    }
+
+    // The same lift, as a ray: (k mx, k my, k mz - xi) is on the unit sphere.
+    static void rayOf(const LensModel& lens, double mx, double my, double ray[3]) {
+        const double a = lens.alpha, xi = lens.xi, r2 = mx * mx + my * my;
+        const double root = std::max(1.0 - (2.0 * a - 1.0) * r2, 0.0);
+        const double mz = (1.0 - a * a * r2) / (a * std::sqrt(root) + 1.0 - a);
+        const double k = (mz * xi + std::sqrt(mz * mz + (1.0 - xi * xi) * r2)) / (mz * mz + r2);
+        ray[0] = k * mx;
+        ray[1] = k * my;
+        ray[2] = k * mz - xi;
     }
 
     template <bool>

@@ -40,8 +40,11 @@ struct ExtendedUnified : IntrinsicLens<ExtendedUnified> {
         const double denominator = lens.alpha * d + (1.0 - lens.alpha) * z;
         return z > cosDomainEdge(lens) && denominator > 0.0 ? 1.0 / denominator : NAN;
     }
+    static double radius(const LensModel& lens, double, double theta) {
+        return std::sin(theta) * perH(lens, theta);
+    }
     static Radial radial(const LensModel& lens, double, double theta) {
-        return radialByDifferences([&](double t) { return std::sin(t) * perH(lens, t); }, theta);
+        return radialByDifferences([&](double t) { return radius(lens, 1.0, t); }, theta);
     }
 
     // The closed-form inverse: mz of the point (mx, my), the ray (mx, my, mz).
@@ -51,6 +54,16 @@ struct ExtendedUnified : IntrinsicLens<ExtendedUnified> {
         if (root < 0.0) return NAN;
         const double mz = (1.0 - b * a * a * r2) / (a * std::sqrt(root) + 1.0 - a);
         return std::atan2(radius, mz);
+    }
+
+    static void rayOf(const LensModel& lens, double mx, double my, double ray[3]) {
+        const double a = lens.alpha, b = lens.beta, r2 = mx * mx + my * my;
+        const double root = std::max(1.0 - (2.0 * a - 1.0) * b * r2, 0.0);
+        const double mz = (1.0 - b * a * a * r2) / (a * std::sqrt(root) + 1.0 - a);
+        const double n = std::sqrt(r2 + mz * mz);
+        ray[0] = mx / n;
+        ray[1] = my / n;
+        ray[2] = mz / n;
     }
 
     template <bool>

@@ -48,9 +48,11 @@ struct Unified : IntrinsicLens<Unified> {
         return r * (1.0 + r2 * (lens.k[0] + r2 * lens.k[1]));
     }
     // The radial part alone (the tangential terms have no theta form).
+    static double radius(const LensModel& lens, double, double theta) {
+        return distorted(lens, undistorted(lens, theta));
+    }
     static Radial radial(const LensModel& lens, double, double theta) {
-        return radialByDifferences([&](double t) { return distorted(lens, undistorted(lens, t)); },
-                                   theta);
+        return radialByDifferences([&](double t) { return radius(lens, 1.0, t); }, theta);
     }
 
     // The undistorted radius of a distorted one within the field (the radial
