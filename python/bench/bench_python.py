@@ -46,11 +46,14 @@ assert ctypes.sizeof(Lens) == 408, "Lens is wrp_camera.h's WRPCLens"
 class View(ctypes.Structure):
     _fields_ = [("kind", ctypes.c_int32), ("mount", ctypes.c_int32)] + \
                [(n, ctypes.c_double) for n in ("yawDegrees", "pitchDegrees", "rollDegrees", "hfovDegrees",
-                                               "vfovDegrees")] + \
+                                               "vfovDegrees", "elevationDegrees")] + \
                [(n, ctypes.c_int32) for n in ("mode", "centerX", "centerY", "radius", "radialScalePercent",
                                               "zoomPercent", "rotation")] + \
                [(n, ctypes.c_float) for n in ("viewXPercent", "viewYPercent", "tiltDegrees", "panDegrees")] + \
                [("reserved", ctypes.c_int32)]
+
+
+assert ctypes.sizeof(View) == 104, "View is wrp_camera.h's WRPCView"
 
 
 class Sampling(ctypes.Structure):
