@@ -12,6 +12,7 @@
 
 #include "lens/geometry.h"
 #include "lens/lens_reference.h"
+#include "lens/lens_trait.h"
 #include "lens/views.h"
 #include "simd_levels.h"
 
@@ -216,6 +217,32 @@ TEST(LensGeometry, EveryLensModelProjectsAndUnprojectsLikeTheReference) {
 // The view kinds' double forms: the view ray of an output point, turned into
 // the lens's frame, is the reference's lens ray, and the inverse gives the
 // point back; a flat view shows nothing behind its plane.
+// r(theta) = theta up to 1 radian; beyond, one of r, r', r'' is NaN.
+template <int NaNAt>
+Radial equidistantUpToOneRadian(const LensModel&, double, double theta) {
+    Radial q{theta, 1.0, 0.0};
+    if (theta > 1.0) (NaNAt == 0 ? q.r : NaNAt == 1 ? q.d1 : q.d2) = NAN;
+    return q;
+}
+
+TEST(LensGeometry, DerivativeBoundsAreInfiniteFromWhereAModelGivesNaN) {
+    const RadialOf radials[] = {equidistantUpToOneRadian<0>, equidistantUpToOneRadian<1>,
+                                equidistantUpToOneRadian<2>};
+    // Entry i holds rays with theta up to acos(1 - 2 (i + 1) / entries): the
+    // first to reach past 1 radian is this one.
+    const int firstUndefined = static_cast<int>((1.0 - std::cos(1.0)) * Geometry::kBoundEntries / 2.0);
+    for (int which = 0; which < 3; ++which) {
+        Geometry g;
+        fillDerivativeBounds(radials[which], LensModel{}, 1.0, 1.0, g);
+        for (int i = 0; i < Geometry::kBoundEntries; ++i) {
+            const bool defined = i < firstUndefined;
+            EXPECT_EQ(std::isfinite(g.slopeBound[i]), defined) << "NaN in " << which << ", entry " << i;
+            EXPECT_EQ(std::isfinite(g.bendBound[i]), defined) << "NaN in " << which << ", entry " << i;
+            if (!defined) EXPECT_EQ(g.bendBound[i], HUGE_VAL);
+        }
+    }
+}
+
 TEST(LensGeometry, EveryViewKindGivesTheRayOfAPointAndThePointOfARay) {
     std::mt19937 rng(97531);
     for (int trial = 0; trial < 300; ++trial) {

@@ -50,6 +50,9 @@ void fillDerivativeBounds(RadialOf radial, const LensModel& lens, double focal, 
             const double theta = std::max(from + (to - from) * p / kPoints, 1e-3);
             double s, b;
             lensDerivativeBounds(radial(lens, focal, theta), theta, s, b);
+            // A NaN (a position the model does not define there) bounds
+            // nothing; std::max would drop it and keep the bounds finite.
+            if (std::isnan(s) || std::isnan(b)) s = b = HUGE_VAL;
             slope = std::max(slope, s * scale);
             bend = std::max(bend, b * scale);
         }
