@@ -148,30 +148,31 @@ int32_t bilinearPixelVectors_C(const int32_t*, const uint32_t*, int32_t, const u
     return 0;
 }
 
-// SSE2's forms serve the wider levels too; the 10-bit words' need SSE4.1.
-constexpr KernelForms<BilinearRunVectors> kPixel3Vectors = {
-    bilinearPixelVectors_C,
-    WRP_COPY_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_COPY_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_COPY_FORM(bilinearPixel3Vectors_SSE2, bilinearPixelVectors_C),
-};
-constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = {
-    bilinearPixelVectors_C,
-    WRP_COPY_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_COPY_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
-    WRP_COPY_FORM(bilinearPixel4Vectors_SSE2, bilinearPixelVectors_C),
-};
+// The packed pixels' forms: SSE2's (WebAssembly's too), SSE4.1's, AVX2's,
+// each level standing in for the wider ones where those are not built.
+#define WRP_PIXEL_SSE41_FORM(name) \
+    WRP_X86_FORM(name##_SSE41, WRP_COPY_FORM(name##_SSE2, bilinearPixelVectors_C))
+#define WRP_PIXEL_FORMS(name)                                                                           \
+    {bilinearPixelVectors_C, WRP_COPY_FORM(name##_SSE2, bilinearPixelVectors_C),                        \
+     WRP_PIXEL_SSE41_FORM(name), WRP_AVX2_FORM(name##_AVX2, WRP_PIXEL_SSE41_FORM(name))}
+constexpr KernelForms<BilinearRunVectors> kPixel3Vectors = WRP_PIXEL_FORMS(bilinearPixel3Vectors);
+constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = WRP_PIXEL_FORMS(bilinearPixel4Vectors);
+#undef WRP_PIXEL_FORMS
+#undef WRP_PIXEL_SSE41_FORM
+// The 10-bit words' forms need SSE4.1.
 constexpr KernelForms<BilinearRunVectors> kTopWordsVectors = {
     bilinearPixelVectors_C,
     bilinearPixelVectors_C,
     WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C),
-    WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C),
+    WRP_AVX2_FORM(bilinearTopWordsVectors_AVX2,
+                  WRP_X86_FORM(bilinearTopWordsVectors_SSE41, bilinearPixelVectors_C)),
 };
 constexpr KernelForms<BilinearRunVectors> kTopWordPairsVectors = {
     bilinearPixelVectors_C,
     bilinearPixelVectors_C,
     WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C),
-    WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C),
+    WRP_AVX2_FORM(bilinearTopWordPairsVectors_AVX2,
+                  WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C)),
 };
 
 // The layouts with vectors of their own: 8-bit packed pixels whose every

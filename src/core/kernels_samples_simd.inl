@@ -1,10 +1,12 @@
-// The bilinear vectors of 16-bit words holding 10 bits at their top (P010),
-// built by kernels_samples_sse41.cpp; AVX2 runs this form too. The values
+// The bilinear vectors of 16-bit words holding 10 bits at their top (P010)
+// and of packed 8-bit pixels (byte shuffles), built by
+// kernels_samples_sse41.cpp and kernels_samples_avx2.cpp (the packed
+// pixels two a vector there, the words as at SSE4.1). The values
 // (word >> 6) fit the 16 x 16 -> 32-bit multiply-adds of the horizontal
 // blend; its results, up to 2^16, take 32-bit multiplies for the vertical
 // one (SSE4.1's). The same rounding as the C form (blendSamples), so the
 // same words.
-#include <smmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -84,6 +86,160 @@ int32_t WRP_SIMD_FORM(bilinearTopWordPairsVectors)(const int32_t* entry, const u
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * x), words);
     }
     return x;
+}
+
+namespace {
+
+// The 16 bytes of a packed pixel's neighbourhood, the top row's in the low
+// half: its `Bytes` samples and those of the pixel on the right, read
+// without a byte beyond them (3-byte pixels as the 4 bytes at p and the 4
+// at p + 2).
+template <int Bytes>
+inline __m128i pixelNeighbourhood(const uint8_t* p, std::ptrdiff_t inStride) {
+    if (Bytes == 4)
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + inStride)));
+    __m128i v = _mm_cvtsi32_si128(static_cast<int32_t>(load32(p)));
+    v = _mm_insert_epi32(v, static_cast<int32_t>(load32(p + 2)), 1);
+    v = _mm_insert_epi32(v, static_cast<int32_t>(load32(p + inStride)), 2);
+    return _mm_insert_epi32(v, static_cast<int32_t>(load32(p + inStride + 2)), 3);
+}
+
+// The shuffles of a neighbourhood's row (Row 0 top, 1 bottom) to the pairs
+// (s, s') of each sample in 16-bit lanes (zero lanes past the samples).
+template <int Bytes, int Row>
+inline __m128i pairsOrder() {
+    constexpr char z = -1, r = 8 * Row;
+    if (Bytes == 4)
+        return _mm_setr_epi8(r + 0, z, r + 4, z, r + 1, z, r + 5, z, r + 2, z, r + 6, z, r + 3, z, r + 7, z);
+    return _mm_setr_epi8(r + 0, z, r + 5, z, r + 1, z, r + 6, z, r + 2, z, r + 7, z, z, z, z, z);
+}
+
+// One pixel's samples in 32-bit lanes from its neighbourhood and its
+// weight pairs (1024 - wx, wx) and (1024 - wy, wy): blend() of
+// kernels_bilinear.cpp, the bottom row's horizontal results put in the
+// high halves of the top's by a shift and a word blend.
+template <int Bytes>
+inline __m128i blendPixel(__m128i around, __m128i wx, __m128i wy) {
+    const __m128i eight = _mm_set1_epi32(8);
+    const __m128i top = _mm_shuffle_epi8(around, pairsOrder<Bytes, 0>());
+    const __m128i bottom = _mm_shuffle_epi8(around, pairsOrder<Bytes, 1>());
+    const __m128i t = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(top, wx), eight), 4);
+    const __m128i b = _mm_slli_epi32(_mm_add_epi32(_mm_madd_epi16(bottom, wx), eight), 12);
+    const __m128i tb = _mm_blend_epi16(t, b, 0xAA);
+    return _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(tb, wy), _mm_set1_epi32(32768)), 16);
+}
+
+// Packed 8-bit pixels of `Bytes` samples, four at a time: the weight pairs
+// of the four made at once, four pixels a store.
+template <int Bytes>
+int32_t pixelVectors(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                     std::ptrdiff_t inStride, uint8_t* out) {
+    const __m128i compact = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        // (1024 - wx, 1024 - wy) is ~w + 1025 in each 16-bit lane.
+        const __m128i rest = _mm_add_epi16(_mm_xor_si128(w, _mm_set1_epi32(-1)), _mm_set1_epi16(1025));
+        const __m128i pairs01 = _mm_unpacklo_epi16(rest, w), pairs23 = _mm_unpackhi_epi16(rest, w);
+        const auto pixel = [&](int i, __m128i pairs, int lane) {
+            const int32_t at = entry[x + i];
+            return blendPixel<Bytes>(pixelNeighbourhood<Bytes>(in + at, inStride),
+                                     _mm_shuffle_epi32(pairs, lane == 0 ? 0x00 : 0xAA),
+                                     _mm_shuffle_epi32(pairs, lane == 0 ? 0x55 : 0xFF));
+        };
+        const __m128i v0 = pixel(0, pairs01, 0), v1 = pixel(1, pairs01, 1);
+        const __m128i v2 = pixel(2, pairs23, 0), v3 = pixel(3, pairs23, 1);
+        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(v0, v1), _mm_packs_epi32(v2, v3));
+        uint8_t* o = out + Bytes * x;
+        if (Bytes == 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), bytes);
+        } else {
+            const __m128i packed = _mm_shuffle_epi8(bytes, compact);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), packed);
+            const uint32_t last = static_cast<uint32_t>(_mm_extract_epi32(packed, 2));
+            std::memcpy(o + 8, &last, 4);
+        }
+    }
+    return x;
+}
+
+#if WRP_SIMD_LEVEL >= 3
+// AVX2: two pixels a vector (the first in the low 128 bits), eight pixels a
+// round: pixel i beside pixel i + 4, so that the packs give the eight in order.
+template <int Bytes>
+inline __m256i blendPixels(const uint8_t* p, const uint8_t* q, std::ptrdiff_t inStride, __m256i wx,
+                           __m256i wy) {
+    const __m128i first = pixelNeighbourhood<Bytes>(p, inStride);
+    const __m256i around =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(first), pixelNeighbourhood<Bytes>(q, inStride), 1);
+    const __m256i eight = _mm256_set1_epi32(8);
+    const __m256i top = _mm256_shuffle_epi8(around, _mm256_broadcastsi128_si256(pairsOrder<Bytes, 0>()));
+    const __m256i bottom = _mm256_shuffle_epi8(around, _mm256_broadcastsi128_si256(pairsOrder<Bytes, 1>()));
+    const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(top, wx), eight), 4);
+    const __m256i b = _mm256_slli_epi32(_mm256_add_epi32(_mm256_madd_epi16(bottom, wx), eight), 12);
+    const __m256i tb = _mm256_blend_epi16(t, b, 0xAA);
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(tb, wy), _mm256_set1_epi32(32768)), 16);
+}
+
+template <int Bytes>
+int32_t widePixelVectors(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                         std::ptrdiff_t inStride, uint8_t* out) {
+    const __m256i compact = _mm256_broadcastsi128_si256(
+        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    int32_t x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x));
+        const __m256i rest =
+            _mm256_add_epi16(_mm256_xor_si256(w, _mm256_set1_epi32(-1)), _mm256_set1_epi16(1025));
+        // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
+        const __m256i pairsLow = _mm256_unpacklo_epi16(rest, w), pairsHigh = _mm256_unpackhi_epi16(rest, w);
+        const auto pixels = [&](int i, __m256i pairs, int lane) {
+            return blendPixels<Bytes>(in + entry[x + i], in + entry[x + i + 4], inStride,
+                                      _mm256_shuffle_epi32(pairs, lane == 0 ? 0x00 : 0xAA),
+                                      _mm256_shuffle_epi32(pairs, lane == 0 ? 0x55 : 0xFF));
+        };
+        const __m256i v04 = pixels(0, pairsLow, 0), v15 = pixels(1, pairsLow, 1);
+        const __m256i v26 = pixels(2, pairsHigh, 0), v37 = pixels(3, pairsHigh, 1);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(v04, v15), _mm256_packs_epi32(v26, v37));
+        uint8_t* o = out + Bytes * x;
+        if (Bytes == 4) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o), bytes);
+        } else {
+            // 12 bytes a half: the low half's last four junk bytes are those the high half's store covers.
+            const __m256i packed = _mm256_shuffle_epi8(bytes, compact);
+            const __m128i high = _mm256_extracti128_si256(packed, 1);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(packed));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o + 12), high);
+            const uint32_t last = static_cast<uint32_t>(_mm_extract_epi32(high, 2));
+            std::memcpy(o + 20, &last, 4);
+        }
+    }
+    return x + pixelVectors<Bytes>(entry + x, weights + x, count - x, in, inStride, out + Bytes * x);
+}
+#endif
+
+// The level's form of the packed pixels' vectors.
+template <int Bytes>
+int32_t levelPixelVectors(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                          std::ptrdiff_t inStride, uint8_t* out) {
+#if WRP_SIMD_LEVEL >= 3
+    return widePixelVectors<Bytes>(entry, weights, count, in, inStride, out);
+#else
+    return pixelVectors<Bytes>(entry, weights, count, in, inStride, out);
+#endif
+}
+
+}  // namespace
+
+int32_t WRP_SIMD_FORM(bilinearPixel3Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                             const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return levelPixelVectors<3>(entry, weights, count, in, inStride, out);
+}
+
+int32_t WRP_SIMD_FORM(bilinearPixel4Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                             const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return levelPixelVectors<4>(entry, weights, count, in, inStride, out);
 }
 
 }  // namespace wrp
