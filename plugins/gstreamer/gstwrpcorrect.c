@@ -247,6 +247,22 @@ aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
     return WRPC_OK;
   }
   wrp_band_job_init (job, build_band, aim, aim->dst.height, settings->threads);
+  WRPCLayoutView views[WRPC_MAX_VIEWS];
+  gchar *error = NULL;
+  const gint count = wrp_settings_to_layout (settings, &aim->view,
+      aim->sampling.interpolation, aim->dst.width, aim->dst.height, views,
+      &error);
+  if (count < 0 && error) {
+    GST_ELEMENT_ERROR (self, RESOURCE, SETTINGS,
+        ("The views were refused: %s", error), (NULL));
+    g_free (error);
+    return kCalibrationRefused;     /* said already */
+  }
+  if (count < 0)
+    return count;
+  if (count > 0)
+    return WRPC_PrepareLayout (handle, &aim->src, &aim->dst, &aim->lens, views,
+        count, &aim->sampling);
   return WRPC_Prepare (handle, &aim->src, &aim->dst, &aim->lens, &aim->view,
       &aim->sampling);
 }
@@ -471,6 +487,32 @@ gst_wrp_correct_transform_frame (GstVideoFilter * filter,
 
 /* ---- GstBaseTransform ---------------------------------------------------- */
 
+/* The tour property moves its view by the buffers' stream time: the clock
+ * is the stream's, not the library's. A refused tour is said once. */
+static void
+follow_tour (GstWrpCorrect * self, gdouble seconds)
+{
+  gchar *error = NULL;
+  GST_OBJECT_LOCK (self);
+  WrpSettings toured = self->settings;
+  const gboolean moved = wrp_settings_follow_tour (&toured, seconds, &error)
+      && memcmp (toured.view_aim, self->settings.view_aim,
+      sizeof toured.view_aim) != 0;
+  if (moved) {
+    memcpy (self->settings.view_aim, toured.view_aim, sizeof toured.view_aim);
+    memcpy (self->settings.view_aimed, toured.view_aimed,
+        sizeof toured.view_aimed);
+    self->generation++;
+  }
+  const gboolean say = error && !self->tour_refused;
+  if (error)
+    self->tour_refused = TRUE;
+  GST_OBJECT_UNLOCK (self);
+  if (say)
+    GST_ELEMENT_WARNING (self, RESOURCE, SETTINGS, ("%s", error), (NULL));
+  g_free (error);
+}
+
 /* Controlled properties take their values at each buffer's stream time. */
 static void
 gst_wrp_correct_before_transform (GstBaseTransform * trans, GstBuffer * buffer)
@@ -479,6 +521,8 @@ gst_wrp_correct_before_transform (GstBaseTransform * trans, GstBuffer * buffer)
       GST_FORMAT_TIME, GST_BUFFER_PTS (buffer));
   if (GST_CLOCK_TIME_IS_VALID (stream_time))
     gst_object_sync_values (GST_OBJECT (trans), stream_time);
+  if (GST_CLOCK_TIME_IS_VALID (stream_time))
+    follow_tour (GST_WRP_CORRECT (trans), (gdouble) stream_time / GST_SECOND);
 }
 
 /* Any size on the other side, the same format. */

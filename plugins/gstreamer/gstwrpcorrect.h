@@ -48,6 +48,8 @@ struct _GstWrpCorrect {
   /* Under the object lock: frames still to search for the image circle
    * (circle=auto), 0 once it is found. */
   gint circle_frames_left;
+  /* Under the object lock: the tour property was refused (said once). */
+  gboolean tour_refused;
 };
 
 GST_ELEMENT_REGISTER_DECLARE (wrpcorrect);

@@ -17,7 +17,17 @@ typedef struct {
 } Property;
 
 /* The element's own properties, beside the table's. */
-enum { PROP_OWN_THREADS, PROP_OWN_CALIBRATION, PROP_OWN_CAMERA };
+enum { PROP_OWN_THREADS, PROP_OWN_CALIBRATION, PROP_OWN_CAMERA,
+  PROP_OWN_LAYOUT, PROP_OWN_VIEWS, PROP_OWN_TOUR,
+  PROP_OWN_VIEW_AIM               /* + 3 k + field (yaw, pitch, fov) */
+};
+
+static gboolean
+is_string_property (gint index)
+{
+  return index == PROP_OWN_CALIBRATION || index == PROP_OWN_CAMERA
+      || index == PROP_OWN_VIEWS || index == PROP_OWN_TOUR;
+}
 
 #define MAX_PROPERTIES (2 * WRPF_MAX_PARAMETERS * WRPF_MAX_VALUES + 3)
 
@@ -142,6 +152,22 @@ list_properties (void)
       "ROS camera_info; empty: none", NULL, PROP_OWN_CALIBRATION);
   add_property ("camera", "The camera of a calibration file with several "
       "(cam0, cam1, ...); empty: the first", NULL, PROP_OWN_CAMERA);
+  add_property ("layout", "Several views in one output, the view properties "
+      "giving the first (2x2: 90 degrees of yaw apart)", NULL, PROP_OWN_LAYOUT);
+  add_property ("views", "Several views in one output: a line (or ';') each "
+      "of key=value words (x, y, width, height, kind, mount, interpolation, "
+      "yaw, pitch, roll, hfov, vfov, elevation), the view properties filling "
+      "the rest; empty: none", NULL, PROP_OWN_VIEWS);
+  add_property ("tour", "A tour of one view of a layout by the buffers' "
+      "stream time: view=K dwell=SECONDS move=SECONDS preset=YAW,PITCH,FOV "
+      "preset=...; empty: none", NULL, PROP_OWN_TOUR);
+  static const char *const fields[] = { "yaw", "pitch", "fov" };
+  for (gint k = 0; k < WRP_AIMED_VIEWS; k++)
+    for (gint f = 0; f < 3; f++)
+      add_property (g_strdup_printf ("view%d-%s", k, fields[f]),
+          g_strdup_printf ("View %d of a layout: its own %s, degrees (once "
+              "set; until then the layout's)", k, f == 2 ? "horizontal field "
+              "of view" : fields[f]), NULL, PROP_OWN_VIEW_AIM + 3 * k + f);
 }
 
 static const Property *
@@ -170,10 +196,17 @@ wrp_settings_install_properties (GObjectClass * klass)
   for (guint i = 0; i < property_count; i++) {
     const Property *p = &properties[i];
     GParamSpec *param = NULL;
-    if (!p->row && p->index != PROP_OWN_THREADS) {
+    if (!p->row && is_string_property (p->index)) {
       param = g_param_spec_string (p->name, p->name, p->blurb, "",
           G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS |
           GST_PARAM_MUTABLE_PLAYING);
+    } else if (!p->row && p->index == PROP_OWN_LAYOUT) {
+      param = g_param_spec_enum (p->name, p->name, p->blurb,
+          enum_type (WRPF_NAMES_LAYOUT), WRPF_LAYOUT_NONE, flags);
+    } else if (!p->row && p->index >= PROP_OWN_VIEW_AIM) {
+      const gboolean fov = (p->index - PROP_OWN_VIEW_AIM) % 3 == 2;
+      param = g_param_spec_double (p->name, p->name, p->blurb,
+          fov ? 0 : -360, 360, fov ? 90 : 0, flags);
     } else if (!p->row) {
       param = g_param_spec_int (p->name, p->name, p->blurb, 1, 256,
           defaults.threads, flags);
@@ -204,6 +237,25 @@ wrp_settings_install_properties (GObjectClass * klass)
   }
 }
 
+static gchar *
+string_field (WrpSettings * settings, gint index, gsize * size)
+{
+  switch (index) {
+    case PROP_OWN_CALIBRATION:
+      *size = sizeof settings->calibration;
+      return settings->calibration;
+    case PROP_OWN_CAMERA:
+      *size = sizeof settings->camera;
+      return settings->camera;
+    case PROP_OWN_VIEWS:
+      *size = sizeof settings->views;
+      return settings->views;
+    default:
+      *size = sizeof settings->tour;
+      return settings->tour;
+  }
+}
+
 static gdouble *
 slot (WrpSettings * settings, const Property * p)
 {
@@ -216,13 +268,22 @@ wrp_settings_set (WrpSettings * settings, guint prop_id, const GValue * value)
   const Property *p = property_of (prop_id);
   if (!p)
     return FALSE;
-  if (!p->row && p->index != PROP_OWN_THREADS) {
+  if (!p->row && is_string_property (p->index)) {
     const gchar *text = g_value_get_string (value);
-    gchar *field = p->index == PROP_OWN_CALIBRATION ? settings->calibration
-        : settings->camera;
-    const gsize size = p->index == PROP_OWN_CALIBRATION
-        ? sizeof settings->calibration : sizeof settings->camera;
+    gsize size;
+    gchar *field = string_field (settings, p->index, &size);
     g_strlcpy (field, text ? text : "", size);
+    /* A new list of views: the views' own aims were the old list's. */
+    if (p->index == PROP_OWN_VIEWS)
+      memset (settings->view_aimed, 0, sizeof settings->view_aimed);
+  } else if (!p->row && p->index == PROP_OWN_LAYOUT) {
+    settings->layout = g_value_get_enum (value);
+    memset (settings->view_aimed, 0, sizeof settings->view_aimed);
+  } else if (!p->row && p->index >= PROP_OWN_VIEW_AIM) {
+    const gint k = (p->index - PROP_OWN_VIEW_AIM) / 3;
+    const gint f = (p->index - PROP_OWN_VIEW_AIM) % 3;
+    settings->view_aim[k][f] = g_value_get_double (value);
+    settings->view_aimed[k] |= 1u << f;
   } else if (!p->row)
     settings->threads = g_value_get_int (value);
   else if (is_geometry (p))
@@ -250,10 +311,16 @@ wrp_settings_get (const WrpSettings * settings, guint prop_id, GValue * value)
   if (!p)
     return FALSE;
   WrpSettings *fields = (WrpSettings *) settings;
-  if (!p->row && p->index != PROP_OWN_THREADS)
-    g_value_set_string (value, p->index == PROP_OWN_CALIBRATION
-        ? settings->calibration : settings->camera);
-  else if (!p->row)
+  gsize size;
+  if (!p->row && is_string_property (p->index))
+    g_value_set_string (value, string_field (fields, p->index, &size));
+  else if (!p->row && p->index == PROP_OWN_LAYOUT)
+    g_value_set_enum (value, settings->layout);
+  else if (!p->row && p->index >= PROP_OWN_VIEW_AIM) {
+    const gint k = (p->index - PROP_OWN_VIEW_AIM) / 3;
+    const gint f = (p->index - PROP_OWN_VIEW_AIM) % 3;
+    g_value_set_double (value, settings->view_aim[k][f]);
+  } else if (!p->row)
     g_value_set_int (value, settings->threads);
   else if (is_geometry (p))
     g_value_set_enum (value, settings->geometry);
@@ -295,6 +362,8 @@ wrp_settings_defaults (WrpSettings * settings)
       settings->value[i][j] = (rows[i].flags & WRPF_VARIES) ? -1 :
           rows[i].defaults[j];
   settings->threads = (gint) CLAMP (g_get_num_processors (), 1, 256);
+  for (gint k = 0; k < WRP_AIMED_VIEWS; k++)
+    settings->view_aim[k][2] = 90;
 }
 
 /* The lens of the calibration file fitted to the source; FALSE (and the
@@ -353,4 +422,111 @@ wrp_settings_to_records (const WrpSettings * s, gint format, gint srcWidth,
   if (s->calibration[0] == '\0' || s->geometry != WRP_GEOMETRY_CAMERA)
     return TRUE;
   return calibrated_lens (s, srcWidth, srcHeight, lens, note);
+}
+
+gint
+wrp_settings_to_layout (const WrpSettings * s, const WRPCView * first,
+    gint interpolation, gint dstWidth, gint dstHeight, WRPCLayoutView * views,
+    gchar ** error)
+{
+  int32_t count = 0;
+  if (s->views[0]) {
+    char text[256] = "";
+    const int32_t status = WRPF_ParseViews (s->views, first, interpolation,
+        views, &count, text, sizeof text);
+    if (status != WRPC_OK) {
+      if (error)
+        *error = g_strdup (text);
+      return status;
+    }
+  } else if (s->layout != WRPF_LAYOUT_NONE) {
+    const int32_t status = WRPF_MakeLayout (s->layout, first, interpolation,
+        dstWidth, dstHeight, views, &count);
+    if (status != WRPC_OK)
+      return status;
+  } else {
+    return 0;
+  }
+  /* The views' own aims over what the layout gives them. */
+  for (gint k = 0; k < WRP_AIMED_VIEWS && k < count; k++) {
+    if (s->view_aimed[k] & 1u)
+      views[k].view.yawDegrees = s->view_aim[k][0];
+    if (s->view_aimed[k] & 2u)
+      views[k].view.pitchDegrees = s->view_aim[k][1];
+    if (s->view_aimed[k] & 4u)
+      views[k].view.hfovDegrees = s->view_aim[k][2];
+  }
+  return count;
+}
+
+/* "view=1 dwell=4 move=1.5 preset=170,-30,60 preset=...". */
+static gboolean
+parse_tour (const gchar * text, gint * view, gdouble * dwell, gdouble * move,
+    WRPFPreset * presets, gint * count, gchar ** error)
+{
+  gchar **words = g_strsplit_set (text, " \t\n", -1);
+  gboolean ok = TRUE;
+  *view = 0, *dwell = 5, *move = 1, *count = 0;
+  for (gchar ** w = words; *w && ok; w++) {
+    if (!**w)
+      continue;
+    gchar *end = NULL;
+    if (g_str_has_prefix (*w, "view=")) {
+      *view = (gint) g_ascii_strtoll (*w + 5, &end, 10);
+      ok = *end == '\0' && *view >= 0 && *view < WRP_AIMED_VIEWS;
+    } else if (g_str_has_prefix (*w, "dwell=")) {
+      *dwell = g_ascii_strtod (*w + 6, &end);
+      ok = *end == '\0';
+    } else if (g_str_has_prefix (*w, "move=")) {
+      *move = g_ascii_strtod (*w + 5, &end);
+      ok = *end == '\0';
+    } else if (g_str_has_prefix (*w, "preset=") && *count < 64) {
+      WRPFPreset *p = &presets[*count];
+      memset (p, 0, sizeof *p);
+      gchar *at = *w + 7;
+      p->yawDegrees = g_ascii_strtod (at, &end);
+      ok = *end == ',';
+      if (ok)
+        p->pitchDegrees = g_ascii_strtod (end + 1, &end), ok = *end == ',';
+      if (ok)
+        p->hfovDegrees = g_ascii_strtod (end + 1, &end), ok = *end == '\0';
+      (*count)++;
+    } else {
+      ok = FALSE;
+    }
+    if (!ok && error)
+      *error = g_strdup_printf ("tour: \"%s\" is not view=K (0-%d), "
+          "dwell=S, move=S or preset=YAW,PITCH,FOV", *w, WRP_AIMED_VIEWS - 1);
+  }
+  g_strfreev (words);
+  if (ok && *count == 0) {
+    ok = FALSE;
+    if (error)
+      *error = g_strdup ("tour: no preset=YAW,PITCH,FOV given");
+  }
+  return ok;
+}
+
+gboolean
+wrp_settings_follow_tour (WrpSettings * s, gdouble seconds, gchar ** error)
+{
+  if (!s->tour[0])
+    return FALSE;
+  gint view, count;
+  gdouble dwell, move;
+  WRPFPreset presets[64];
+  if (!parse_tour (s->tour, &view, &dwell, &move, presets, &count, error))
+    return FALSE;
+  WRPCView aimed;
+  WRPC_DefaultView (&aimed);
+  if (WRPF_TourView (presets, count, dwell, move, seconds, &aimed) != WRPC_OK) {
+    if (error)
+      *error = g_strdup ("tour: dwell and move must be 0 or more");
+    return FALSE;
+  }
+  s->view_aim[view][0] = aimed.yawDegrees;
+  s->view_aim[view][1] = aimed.pitchDegrees;
+  s->view_aim[view][2] = aimed.hfovDegrees;
+  s->view_aimed[view] = 7u;
+  return TRUE;
 }

@@ -19,6 +19,9 @@ G_BEGIN_DECLS
  * model (lens + view properties). */
 #define WRP_GEOMETRY_CAMERA 18
 
+/* Views of a layout with properties of their own (view0-yaw ... view3-fov). */
+#define WRP_AIMED_VIEWS 4
+
 typedef struct {
   gint geometry;                /* 0..17, or WRP_GEOMETRY_CAMERA */
   /* The values of every other row of the parameter table, by row index; a
@@ -30,6 +33,16 @@ typedef struct {
    * the source's size), and the camera of it; empty: none. */
   gchar calibration[1024];
   gchar camera[64];
+  /* Several views in one output: a named layout (WRPF_LAYOUT_*) of the view
+   * the properties make, or a list of views (the tool's --views); then view
+   * k's own yaw, pitch and fov where set (bit f of view_aimed[k]). */
+  gint layout;
+  gchar views[2048];
+  gdouble view_aim[WRP_AIMED_VIEWS][3];
+  guint view_aimed[WRP_AIMED_VIEWS];
+  /* A tour: "view=K dwell=S move=S preset=YAW,PITCH,FOV preset=..." moving
+   * view K by the buffers' stream time; empty: none. */
+  gchar tour[1024];
 } WrpSettings;
 
 /* Property ids start at 1. */
@@ -57,6 +70,19 @@ void wrp_settings_set_value (WrpSettings * settings, const char *name,
 gboolean wrp_settings_to_records (const WrpSettings * settings, gint format,
     gint srcWidth, gint srcHeight, WRPCLens * lens, WRPCView * view,
     WRPCSampling * sampling, gchar ** note);
+
+/* The views of the layout over a dstWidth x dstHeight output, `first` and
+ * `interpolation` from the records: the count, 0 with no layout, or a
+ * negative status (a list refused: *error says why; the caller frees it). */
+gint wrp_settings_to_layout (const WrpSettings * settings,
+    const WRPCView * first, gint interpolation, gint dstWidth, gint dstHeight,
+    WRPCLayoutView * views, gchar ** error);
+
+/* The tour's view at `seconds`: TRUE and view k's yaw, pitch and fov set
+ * (in `settings`, aimed) when the tour property holds one; FALSE with none
+ * or a refused one (*error then says why; the caller frees it). */
+gboolean wrp_settings_follow_tour (WrpSettings * settings, gdouble seconds,
+    gchar ** error);
 
 G_END_DECLS
 

@@ -1072,7 +1072,8 @@ GST_START_TEST (test_properties_are_controllable)
     "center-x", "center-y", "radius", "focal-x",
     "focal-y", "principal-x", "principal-y", "skew", "kb-skew",
     "kb-k1", "kb-k2", "kb-k3", "kb-k4", "view", "mount", "yaw", "pitch",
-    "roll", "elevation", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads"
+    "roll", "elevation", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads",
+    "layout", "view0-yaw", "view1-pitch", "view3-fov"
   };
   GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
   fail_unless (element != NULL);
@@ -1168,6 +1169,106 @@ GST_START_TEST (test_properties_follow_the_table)
   GParamSpec *mode = g_object_class_find_property (klass, "mode");
   fail_unless_equals_int (G_PARAM_SPEC_ENUM (mode)->default_value, 18);
   gst_object_unref (element);
+}
+
+GST_END_TEST;
+
+/* ---- Layouts ------------------------------------------------------------------ */
+
+static gdouble layout_yaw;      /* of the single view a rectangle must show */
+
+static void
+layout_view (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+    G_GNUC_UNUSED WRPCSampling * sampling)
+{
+  view->yawDegrees = layout_yaw;
+}
+
+/* Whether rectangle (x, y) of `actual` (NV12) shows the single view of yaw
+ * `yaw` at 64 x 48. */
+static gboolean
+shows_view_at (GstBuffer * actual, gint x, gint y, gdouble yaw)
+{
+  layout_yaw = yaw;
+  GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 64, 48,
+      layout_view, -1);
+  GstVideoInfo actual_info, expected_info;
+  gst_video_info_set_format (&actual_info, GST_VIDEO_FORMAT_NV12, 128, 96);
+  gst_video_info_set_format (&expected_info, GST_VIDEO_FORMAT_NV12, 64, 48);
+  GstVideoFrame a, b;
+  fail_unless (gst_video_frame_map (&a, &actual_info, actual, GST_MAP_READ));
+  fail_unless (gst_video_frame_map (&b, &expected_info, expected,
+          GST_MAP_READ));
+  gboolean equal = TRUE;
+  for (guint c = 0; c < 3 && equal; c++) {
+    const gint shift = c == 0 ? 0 : 1;
+    for (gint j = 0; j < GST_VIDEO_FRAME_COMP_HEIGHT (&b, c) && equal; j++)
+      for (gint i = 0; i < GST_VIDEO_FRAME_COMP_WIDTH (&b, c) && equal; i++)
+        equal = *sample_at (&a, c, (x >> shift) + i, (y >> shift) + j)
+            == *sample_at (&b, c, i, j);
+  }
+  gst_video_frame_unmap (&b);
+  gst_video_frame_unmap (&a);
+  gst_buffer_unref (expected);
+  return equal;
+}
+
+static GstBuffer *
+push_pull_at (GstHarness * h, GstClockTime pts)
+{
+  GstBuffer *in = pattern_buffer (GST_VIDEO_FORMAT_NV12, SRC_WIDTH,
+      SRC_HEIGHT);
+  GST_BUFFER_PTS (in) = pts;
+  fail_unless_equals_int (gst_harness_push (h, in), GST_FLOW_OK);
+  GstBuffer *out = gst_harness_pull (h);
+  fail_unless (out != NULL);
+  return out;
+}
+
+/* A 2x2 layout shows its four views; a controlled view1-yaw re-aims view 1
+ * alone at its buffer time; a tour moves view 2 by the stream time. */
+GST_START_TEST (test_layout_views_controlled_and_toured)
+{
+  GstHarness *h = harness_new ("layout=2x2 yaw=20", "NV12", 128, 96);
+  const GstClockTime frame = GST_SECOND / 30;
+  GstControlSource *steps = gst_interpolation_control_source_new ();
+  g_object_set (steps, "mode", GST_INTERPOLATION_MODE_NONE, NULL);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps),
+      0, 110.0);
+  gst_timed_value_control_source_set (GST_TIMED_VALUE_CONTROL_SOURCE (steps),
+      frame, -100.0);
+  gst_object_add_control_binding (GST_OBJECT (h->element),
+      gst_direct_control_binding_new_absolute (GST_OBJECT (h->element),
+          "view1-yaw", steps));
+  gst_object_unref (steps);
+
+  GstBuffer *first = push_pull_at (h, 0);
+  const gdouble yaws[] = { 20, 110, -160, -70 };
+  for (gint k = 0; k < 4; k++)
+    fail_unless (shows_view_at (first, k % 2 * 64, k / 2 * 48, yaws[k]),
+        "view %d", k);
+  gst_buffer_unref (push_pull_at (h, frame));
+  GstBuffer *third = push_pull_at (h, 2 * frame);
+  fail_unless (shows_view_at (third, 64, 0, -100), "the controlled view 1");
+  fail_unless (shows_view_at (third, 0, 0, 20), "view 0 kept");
+  fail_unless (shows_view_at (third, 64, 48, -70), "view 3 kept");
+  gst_buffer_unref (first);
+  gst_buffer_unref (third);
+
+  /* Dwell 1 s, move 1 s: half-way through the move at 1.5 s, yaw 30. */
+  g_object_set (h->element, "tour",
+      "view=2 dwell=1 move=1 preset=0,0,90 preset=60,0,90", NULL);
+  gst_buffer_unref (push_pull_at (h, 3 * GST_SECOND / 2));
+  GstBuffer *toured = push_pull_at (h, 3 * GST_SECOND / 2 + frame / 100);
+  fail_unless (shows_view_at (toured, 0, 48, 30), "the toured view 2");
+  fail_unless (shows_view_at (toured, 64, 0, -100), "view 1 kept");
+  gst_buffer_unref (toured);
+  gdouble yaw = 0;
+  g_object_get (h->element, "view2-yaw", &yaw, NULL);
+  /* The property already holds the last buffer's time, a hundredth of a
+   * frame on (the frame shows the re-aim begun at the buffer before). */
+  fail_unless (fabs (yaw - 30) < 0.1, "view2-yaw %g", yaw);
+  gst_harness_teardown (h);
 }
 
 GST_END_TEST;
@@ -1307,6 +1408,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_properties_follow_the_table);
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);
+  tcase_add_test (tc, test_layout_views_controlled_and_toured);
   return s;
 }
 
