@@ -144,9 +144,10 @@ int32_t pixelVectors(const int32_t* entry, const uint32_t* weights, int32_t coun
         const __m128i pairs01 = _mm_unpacklo_epi16(rest, w), pairs23 = _mm_unpackhi_epi16(rest, w);
         const auto pixel = [&](int i, __m128i pairs, int lane) {
             const int32_t at = entry[x + i];
-            return blendPixel<Bytes>(pixelNeighbourhood<Bytes>(in + at, inStride),
-                                     _mm_shuffle_epi32(pairs, lane == 0 ? 0x00 : 0xAA),
-                                     _mm_shuffle_epi32(pairs, lane == 0 ? 0x55 : 0xFF));
+            return blendPixel<Bytes>(
+                pixelNeighbourhood<Bytes>(in + at, inStride),
+                lane == 0 ? _mm_shuffle_epi32(pairs, 0x00) : _mm_shuffle_epi32(pairs, 0xAA),
+                lane == 0 ? _mm_shuffle_epi32(pairs, 0x55) : _mm_shuffle_epi32(pairs, 0xFF));
         };
         const __m128i v0 = pixel(0, pairs01, 0), v1 = pixel(1, pairs01, 1);
         const __m128i v2 = pixel(2, pairs23, 0), v3 = pixel(3, pairs23, 1);
@@ -185,8 +186,8 @@ inline __m256i blendPixels(const uint8_t* p, const uint8_t* q, std::ptrdiff_t in
 template <int Bytes>
 int32_t widePixelVectors(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
                          std::ptrdiff_t inStride, uint8_t* out) {
-    const __m256i compact = _mm256_broadcastsi128_si256(
-        _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+    const __m256i compact =
+        _mm256_broadcastsi128_si256(_mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
     int32_t x = 0;
     for (; x + 8 <= count; x += 8) {
         const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + x));
@@ -195,9 +196,10 @@ int32_t widePixelVectors(const int32_t* entry, const uint32_t* weights, int32_t 
         // Pixels 0, 1 | 4, 5 and 2, 3 | 6, 7.
         const __m256i pairsLow = _mm256_unpacklo_epi16(rest, w), pairsHigh = _mm256_unpackhi_epi16(rest, w);
         const auto pixels = [&](int i, __m256i pairs, int lane) {
-            return blendPixels<Bytes>(in + entry[x + i], in + entry[x + i + 4], inStride,
-                                      _mm256_shuffle_epi32(pairs, lane == 0 ? 0x00 : 0xAA),
-                                      _mm256_shuffle_epi32(pairs, lane == 0 ? 0x55 : 0xFF));
+            return blendPixels<Bytes>(
+                in + entry[x + i], in + entry[x + i + 4], inStride,
+                lane == 0 ? _mm256_shuffle_epi32(pairs, 0x00) : _mm256_shuffle_epi32(pairs, 0xAA),
+                lane == 0 ? _mm256_shuffle_epi32(pairs, 0x55) : _mm256_shuffle_epi32(pairs, 0xFF));
         };
         const __m256i v04 = pixels(0, pairsLow, 0), v15 = pixels(1, pairsLow, 1);
         const __m256i v26 = pixels(2, pairsHigh, 0), v37 = pixels(3, pairsHigh, 1);
