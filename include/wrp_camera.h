@@ -299,6 +299,12 @@ typedef struct WRPCView {
 #define WRPC_INTERP_BILINEAR 1  /* the 2x2 neighbourhood, weights of 1/1024; at the image circle
                                    of the four classic lenses only the samples whose centres lie
                                    inside it weigh (no dark ring at the rim) */
+#define WRPC_INTERP_BICUBIC  2  /* the 4x4 neighbourhood, Keys's cubic (a = -0.5); weights of 1/16384
+                                   at positions of 1/1024 */
+#define WRPC_INTERP_LANCZOS3 3  /* the 6x6 neighbourhood, Lanczos with 3 lobes, weights normalised;
+                                   the two sharper kernels blend bilinearly where their neighbourhood
+                                   would reach past the frame's edge or the image circle, and serve
+                                   single views (a layout's views take nearest or bilinear) */
 
 /* The fill colour is in the format's own samples and units: Y, U, V for YUV
  * formats, R, G, B for RGB ones (alpha opaque), fillY alone for grey; each

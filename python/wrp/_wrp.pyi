@@ -21,7 +21,7 @@ Lens = Literal["equidistant", "equisolid", "orthographic", "stereographic", "kb"
               "polynomial"]
 View = Literal["flat", "equirect", "cylindrical"]
 Mount = Literal["forward", "ceiling", "floor"]
-Interpolation = Literal["nearest", "bilinear"]
+Interpolation = Literal["nearest", "bilinear", "bicubic", "lanczos3"]
 
 LENSES: Tuple[str, ...]
 VIEWS: Tuple[str, ...]

@@ -30,6 +30,7 @@ struct Grid {
     int32_t rowStride, column, firstMapRow;
     bool rimmed;     // bilinear samples at the image circle weigh only what lies inside it
     RimEllipse rim;  // the circle in the plane's pixels
+    const SharpKernel* sharp;  // bicubic or Lanczos-3 over the bilinear entries, or null
 };
 
 // The luma grid, or the chroma grid of a subsampling: horizontally
@@ -38,7 +39,7 @@ struct Grid {
 // subsampled chroma midway between its two rows (centre 2j + 1, Y / 2).
 Grid gridOf(const lens::LensModel& lens, const MapSet& maps, const PlaneLayout& source, int32_t width,
             int32_t shiftX, int32_t shiftY) {
-    Grid g{&maps, source, width, 0.5, 1.0, 0.5, 1.0, 1.0f, 0.0f, 1.0f, 0.0f, width, 0, 0, false, {}};
+    Grid g{&maps, source, width, 0.5, 1.0, 0.5, 1.0, 1.0f, 0.0f, 1.0f, 0.0f, width, 0, 0, false, {}, nullptr};
     if (shiftX != 0) g.stepX = 2.0, g.scaleX = 0.5f, g.offsetX = 0.25f;
     if (shiftY != 0) g.firstY = 1.0, g.stepY = 2.0, g.scaleY = 0.5f;
     if (lens::hasImageCircle(lens)) {
@@ -96,6 +97,9 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
                                  level);
             if (grid.rimmed)
                 keepBilinearTapsInside(grid.rim, grid.source, X, Y, count, entries + x0, weights + x0);
+            if (grid.sharp != nullptr)
+                markSharpEdges(*grid.sharp, grid.source, grid.rimmed ? &grid.rim : nullptr, X, Y, count,
+                               entries + x0, weights + x0);
         } else {
             nearestEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, tally, level);
             if (asBilinear) nearestAsBilinear(grid.source, X, Y, count, entries + x0, weights + x0);
@@ -129,9 +133,10 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     const PlanePass& lumaPass = passOnGrid(f, false);
     Grids g{};
     g.luma = gridOf(s.lens, handle.maps.luma,
-                    {s.src.width, s.src.height, strideOf(s.src, lumaPass.plane), lumaPass.pixelBytes}, width, 0,
-                    0);
+                    {s.src.width, s.src.height, strideOf(s.src, lumaPass.plane), lumaPass.pixelBytes}, width,
+                    0, 0);
     g.luma.rowStride = s.dstWidth;
+    g.luma.sharp = s.sharp.radius > 0 ? &s.sharp : nullptr;
     g.luma.column = x;
     g.luma.firstMapRow = y;
     if (!hasChromaGrid(f)) return g;
@@ -141,6 +146,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
                       {source.width, source.height, strideOf(s.src, chromaPass.plane), chromaPass.pixelBytes},
                       gridSize(f, true, width, 1).width, f.chromaShiftX, f.chromaShiftY);
     g.chroma.rowStride = gridSize(f, true, s.dstWidth, 1).width;
+    g.chroma.sharp = g.luma.sharp;
     // Rectangles start on whole chroma samples.
     g.chroma.column = x >> f.chromaShiftX;
     g.chroma.firstMapRow = y >> f.chromaShiftY;

@@ -69,8 +69,7 @@ int32_t checkImages(const WRPCHandle& handle, const WRPCImage& src, const WRPCIm
 }
 
 int32_t checkSampling(const WRPCSampling& sampling, const FormatLayout& f) {
-    if (sampling.interpolation != WRPC_INTERP_NEAREST &&
-        sampling.interpolation != WRPC_INTERP_BILINEAR)
+    if (sampling.interpolation < WRPC_INTERP_NEAREST || sampling.interpolation > WRPC_INTERP_LANCZOS3)
         return WRPC_ERR_SAMPLING;
     for (int32_t value : {sampling.fillY, sampling.fillU, sampling.fillV})
         if (value < 0 || value > f.maxValue) return WRPC_ERR_SAMPLING;
@@ -235,7 +234,14 @@ int32_t prepareFrames(const WRPCHandle& handle, const Request& r, bool readInter
     if (status != WRPC_OK) return status;
 
     setup.configured = true;
-    setup.bilinear = sampling.interpolation == WRPC_INTERP_BILINEAR;
+    setup.bilinear = sampling.interpolation != WRPC_INTERP_NEAREST;
+    setup.interpolation = sampling.interpolation;
+    if (handle.setup.configured && handle.setup.interpolation == sampling.interpolation)
+        setup.sharp = handle.setup.sharp;  // the tables of the last configuration
+    else if (sampling.interpolation == WRPC_INTERP_BICUBIC)
+        makeSharpKernel(SharpKind::Cubic, setup.sharp);
+    else if (sampling.interpolation == WRPC_INTERP_LANCZOS3)
+        makeSharpKernel(SharpKind::Lanczos3, setup.sharp);
     setup.format = r.src->format;
     setup.layout = &layout;
     setup.simd = detectSimdLevel();

@@ -112,7 +112,10 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
             ++p;
             continue;
         }
-        if (s.bilinear)
+        if (s.sharp.radius > 0)
+            copySamplesSharp(bilinearRowsOf(maps, width, first, rows, s.simd), s.sharp, samples,
+                             static_cast<uint32_t>(f.maxValue), in, inStride, out, outStride);
+        else if (s.bilinear)
             copySamplesBilinear(bilinearRowsOf(maps, width, first, rows, s.simd), samples, in, inStride, out,
                                 outStride);
         else

@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "core/kernels_fill.h"
+#include "core/kernels_sharp.h"
 #include "core/pixel_format.h"
 #include "formats.h"
 #include "lens/geometry.h"
@@ -47,6 +48,8 @@ struct Setup {
     WRPCImage src{};  // geometry only; the planes are null
     int32_t dstWidth = 0, dstHeight = 0;
     uint16_t fill[4] = {};  // by Component, in the format's units (unshifted)
+    int32_t interpolation = WRPC_INTERP_NEAREST;
+    SharpKernel sharp{};  // bicubic and Lanczos-3 (radius 0 for the others); bilinear maps beneath
     SimdLevel simd = SimdLevel::C;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};     // lens views
     lens::LensModel lens{};        // lens views: the lens and mount, for the point calls

@@ -20,6 +20,17 @@ constexpr uint32_t kBilinearWeightOne = 1u << kBilinearWeightBits;
 // wx, wy in 0..kBilinearWeightOne.
 inline uint32_t packBilinearWeights(uint32_t wx, uint32_t wy) { return wx | (wy << 16); }
 
+// The blend of one neighbourhood in unsigned arithmetic, which holds 16-bit
+// samples too: top and bottom stay below 2^22, the sum below 2^32. On 8-bit
+// samples it gives the plane kernels' values.
+inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t weights) {
+    constexpr uint32_t one = kBilinearWeightOne;
+    const uint32_t wx = weights & 0xFFFFu, wy = (weights >> 16) & 0x7FFFu;
+    const uint32_t top = (p00 * (one - wx) + p01 * wx + 8) >> 4;
+    const uint32_t bottom = (p10 * (one - wx) + p11 * wx + 8) >> 4;
+    return (top * (one - wy) + bottom * wy + 32768) >> 16;
+}
+
 struct BilinearMapRows {
     const int32_t* entries;
     const uint32_t* weights;  // one per entry

@@ -30,17 +30,6 @@ inline void storeSample(uint8_t* p, uint32_t v) {
     std::memcpy(p, &sample, sizeof sample);
 }
 
-// kernels_bilinear.cpp's blend in unsigned arithmetic, which holds 16-bit
-// samples too: top and bottom stay below 2^22, the sum below 2^32. On 8-bit
-// samples it gives that blend's values.
-inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t p11, uint32_t weights) {
-    constexpr uint32_t one = kBilinearWeightOne;
-    const uint32_t wx = weights & 0xFFFFu, wy = weights >> 16;
-    const uint32_t top = (p00 * (one - wx) + p01 * wx + 8) >> 4;
-    const uint32_t bottom = (p10 * (one - wx) + p11 * wx + 8) >> 4;
-    return (top * (one - wy) + bottom * wy + 32768) >> 16;
-}
-
 // One layout with its sample type and count fixed, so that the per-pixel
 // loops unroll; the offsets stay values.
 template <typename T, int Count>

@@ -49,8 +49,8 @@ void keepBilinearTapsInside(const RimEllipse& rim, const PlaneLayout& plane, con
     const double margin = 2.5;
     const double innerX = rim.radiusX - margin, innerY = rim.radiusY - margin;
     const double safe = innerX <= 0.0 || innerY <= 0.0 ? 0.0
-                        : innerX < innerY                ? innerX / rim.radiusX
-                                                         : innerY / rim.radiusY;
+                        : innerX < innerY              ? innerX / rim.radiusX
+                                                       : innerY / rim.radiusY;
     const double safe2 = safe * safe;
     for (int32_t n = 0; n < count; ++n) {
         if (entries[n] == kFillEntry || radii2(rim, X[n], Y[n]) < safe2) continue;

@@ -36,6 +36,8 @@ static const WRPFName kMounts[] = {
 static const WRPFName kInterpolations[] = {
     {WRPC_INTERP_NEAREST, "nearest", "the nearest source sample"},
     {WRPC_INTERP_BILINEAR, "bilinear", "the 2x2 neighbourhood"},
+    {WRPC_INTERP_BICUBIC, "bicubic", "the 4x4 neighbourhood, Keys's cubic (a = -0.5)"},
+    {WRPC_INTERP_LANCZOS3, "lanczos3", "the 6x6 neighbourhood, Lanczos with 3 lobes"},
 };
 
 static const WRPFName kFormats[] = {

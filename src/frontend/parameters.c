@@ -174,7 +174,7 @@ static const WRPFParameter kParameters[] = {
     /* Sampling. */
     {.name = "interp", .valueWord = "NAME", .help = "sampling", .defaultText = "nearest", .properties = "interp",
      .type = WRPF_CHOICE, .names = WRPF_NAMES_INTERPOLATION, .count = 1, .required = 1, .min = 0,
-     .max = WRPC_INTERP_BILINEAR, .defaults = {WRPC_INTERP_NEAREST}, .modes = NO_MODES, .views = WRPF_EVERY_VIEW,
+     .max = WRPC_INTERP_LANCZOS3, .defaults = {WRPC_INTERP_NEAREST}, .modes = NO_MODES, .views = WRPF_EVERY_VIEW,
      .viewField = SAMPLING(INT32, interpolation), .modeField = NOWHERE},
     {.name = "fill", .valueWord = "Y,U,V",
      .help = "colour of rays that miss the picture, in the format's samples and units (R,G,B for RGB formats, "

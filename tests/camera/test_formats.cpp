@@ -137,6 +137,47 @@ void randomiseValues(Frame& frame, const FormatCase& f, uint32_t seed) {
     }
 }
 
+// The sharper kernels' reference: Keys's cubic or Lanczos-3 in double
+// precision over the window about the position (rounded to the maps' 1/1024
+// of a pixel), Lanczos's weights normalised, the result clamped to the
+// format's range; within 1 of it. False where the window reaches past the
+// plane or the image circle, where the bilinear reference applies.
+template <typename Source>
+bool checkSharp(const WRPCHandle& h, const FormatCase& f, const Channel& c, float px, float py, int32_t srcW,
+                int32_t srcH, const Source& source, uint32_t got) {
+    const auto& s = h.setup;
+    const int32_t r = s.sharp.radius;
+    const double gx = std::floor(px * 1024.0 + 0.5) / 1024.0 - 0.5;
+    const double gy = std::floor(py * 1024.0 + 0.5) / 1024.0 - 0.5;
+    const int32_t cx = int32_t(std::floor(gx)), cy = int32_t(std::floor(gy));
+    const int32_t x0 = cx - r + 1, y0 = cy - r + 1, x1 = cx + r, y1 = cy + r;
+    if (gx < 0 || gy < 0 || x0 < 0 || y0 < 0 || x1 >= srcW || y1 >= srcH) return false;
+    const int32_t corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+    for (const auto& k : corners) {
+        const double sx = c.subX ? 0.5 : 1.0, sy = c.subY ? 0.5 : 1.0;
+        const uint32_t inside = camera_test::samplesInsideCircle(h, sx, c.subX ? 0.25 : 0.0, sy, k[0], k[1]);
+        if ((inside & 1u) == 0) return false;
+    }
+    const auto weight = [r](double d) {
+        const double x = std::abs(d), pi = 3.14159265358979323846;
+        if (r == 2)  // Keys, a = -0.5
+            return x < 1 ? 1.5 * x * x * x - 2.5 * x * x + 1 : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2 : 0.0;
+        return x < 1e-9 ? 1.0 : x < 3 ? 3 * std::sin(pi * x) * std::sin(pi * x / 3) / (pi * pi * x * x) : 0.0;
+    };
+    double wx[6], wy[6], sumX = 0, sumY = 0;
+    for (int32_t i = 0; i < 2 * r; ++i) {
+        sumX += wx[i] = weight(gx - (x0 + i));
+        sumY += wy[i] = weight(gy - (y0 + i));
+    }
+    double want = 0;
+    for (int32_t j = 0; j < 2 * r; ++j)
+        for (int32_t i = 0; i < 2 * r; ++i)
+            want += wx[i] / sumX * wy[j] / sumY * double(source(x0 + i, y0 + j) >> f.shift);
+    want = std::min(std::max(want, 0.0), double(f.maxValue));
+    EXPECT_LE(std::abs(double(got >> f.shift) - want), 1.0) << "sharp at " << px << "," << py;
+    return true;
+}
+
 // The reference of one channel of a configured request: for each output
 // sample the source position at its site, in the channel's plane; fill on a
 // miss; the nearest sample exactly; or, bilinear, within 1 of the value in
@@ -179,6 +220,9 @@ void checkChannel(const WRPCHandle& h, const Request& r, const FormatCase& f, co
             if (!s.bilinear) {
                 ASSERT_EQ(got, source(int32_t(std::floor(px)), int32_t(std::floor(py)))) << i << "," << j;
                 continue;
+            }
+            if (s.sharp.radius > 0) {
+                if (checkSharp(h, f, c, px, py, srcW, srcH, source, got)) continue;
             }
             // The grid coordinate at 1/1024, the cell kept inside the plane.
             const auto axis = [](double position, int32_t size, int32_t& cell) {
@@ -230,7 +274,8 @@ constexpr Scene kScenes[] = {
 
 TEST(CameraFormats, EveryFormatMatchesItsReference) {
     for (const FormatCase& f : formatCases())
-        for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR})
+        for (int32_t interpolation :
+             {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR, WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3})
             for (const Scene& scene : kScenes) {
                 SCOPED_TRACE(testing::Message() << f.name << ", interp " << interpolation << ", view "
                                                 << scene.view << ", " << scene.dstW << "x" << scene.dstH);
@@ -276,7 +321,8 @@ Frame channelAsGrey(const Frame& frame, int32_t pixelBytes, int32_t offset) {
 // fill of each channel is its own.
 TEST(CameraFormats, PackedChannelsAreIndependentGreyPlanes) {
     for (const int32_t format : {WRPC_FORMAT_BGR24, WRPC_FORMAT_RGBA, WRPC_FORMAT_ARGB})
-        for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {
+        for (int32_t interpolation :
+             {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR, WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3}) {
             const int32_t pixelBytes = format == WRPC_FORMAT_BGR24 ? 3 : 4;
             SCOPED_TRACE(testing::Message() << "format " << format << ", interp " << interpolation);
             Request r(format, 203, 151, 97, 63);
@@ -361,7 +407,8 @@ TEST(CameraFormats, SixteenBitNearestIsEightBitInTheTopByte) {
 // give the bytes of the plain level, for every format.
 TEST(CameraFormats, EveryLevelGivesTheSameFrame) {
     for (const FormatCase& f : formatCases())
-        for (int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR}) {
+        for (int32_t interpolation :
+             {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR, WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3}) {
             SCOPED_TRACE(testing::Message() << f.name << ", interp " << interpolation);
             Request r(f.format, 250, 170, 123, 77);
             randomiseValues(r.src, f, 3);

@@ -1,5 +1,5 @@
 // The image circle's rim: a bilinear sample there blends only the source
-// samples inside the circle, so that a flat picture stays flat up to its
+// samples inside the circle (and the sharper kernels, bilinear there), so that a flat picture stays flat up to its
 // edge (no dark ring, no dotted line along a horizon panorama's top row).
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ struct Plane {
     int32_t index;
     int32_t shiftX, shiftY;  // chroma subsampling of the plane, log2
     int32_t pixelBytes;
-    uint8_t flat[3];         // the picture's value of each byte of a pixel
+    uint8_t flat[3];  // the picture's value of each byte of a pixel
 };
 
 struct RimCase {
@@ -94,26 +94,28 @@ const RimCase kCases[] = {
 // half of it beyond the lens's field.
 TEST(CameraRim, AFlatPictureStaysFlatUpToTheCircle) {
     for (const RimCase& c : kCases)
-        for (bool panorama : {true, false}) {
-            SCOPED_TRACE(testing::Message() << c.name << (panorama ? ", horizon panorama" : ", flat view"));
-            Request r(c.format, 401, 400, panorama ? 720 : 320, panorama ? 180 : 240);
-            r.lens.centerX = 200.5;  // off the pixel grid: samples straddle the rim every way
-            r.lens.radius = 190.3;
-            r.view.kind = panorama ? WRPC_VIEW_EQUIRECT : WRPC_VIEW_FLAT;
-            r.view.mount = panorama ? WRPC_MOUNT_CEILING : WRPC_MOUNT_FORWARD;
-            r.view.hfovDegrees = panorama ? 360 : 60;
-            r.view.vfovDegrees = panorama ? 90 : 0;
-            r.view.elevationDegrees = panorama ? -45 : 0;
-            r.view.yawDegrees = panorama ? 0 : 75;
-            r.view.pitchDegrees = panorama ? 0 : 20;
-            r.sampling = {WRPC_INTERP_BILINEAR, 1, 2, 3};
-            paintCircle(r.src, r.lens, c);
-            camera_test::Handle h;
-            ASSERT_EQ(r.configure(h.get()), WRPC_OK);
-            ASSERT_EQ(r.correct(h.get()), WRPC_OK);
-            const int64_t pictured = checkFlat(r.dst, c, r.sampling);
-            // The panorama shows the picture everywhere, the flat view in part.
-            const int64_t samples = int64_t(r.dst.image().width) * r.dst.image().height;
-            EXPECT_GE(pictured, panorama ? samples : samples / 4);
-        }
+        for (int32_t interpolation : {WRPC_INTERP_BILINEAR, WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3})
+            for (bool panorama : {true, false}) {
+                SCOPED_TRACE(testing::Message() << c.name << (panorama ? ", horizon panorama" : ", flat view")
+                                                << ", interp " << interpolation);
+                Request r(c.format, 401, 400, panorama ? 720 : 320, panorama ? 180 : 240);
+                r.lens.centerX = 200.5;  // off the pixel grid: samples straddle the rim every way
+                r.lens.radius = 190.3;
+                r.view.kind = panorama ? WRPC_VIEW_EQUIRECT : WRPC_VIEW_FLAT;
+                r.view.mount = panorama ? WRPC_MOUNT_CEILING : WRPC_MOUNT_FORWARD;
+                r.view.hfovDegrees = panorama ? 360 : 60;
+                r.view.vfovDegrees = panorama ? 90 : 0;
+                r.view.elevationDegrees = panorama ? -45 : 0;
+                r.view.yawDegrees = panorama ? 0 : 75;
+                r.view.pitchDegrees = panorama ? 0 : 20;
+                r.sampling = {interpolation, 1, 2, 3};
+                paintCircle(r.src, r.lens, c);
+                camera_test::Handle h;
+                ASSERT_EQ(r.configure(h.get()), WRPC_OK);
+                ASSERT_EQ(r.correct(h.get()), WRPC_OK);
+                const int64_t pictured = checkFlat(r.dst, c, r.sampling);
+                // The panorama shows the picture everywhere, the flat view in part.
+                const int64_t samples = int64_t(r.dst.image().width) * r.dst.image().height;
+                EXPECT_GE(pictured, panorama ? samples : samples / 4);
+            }
 }

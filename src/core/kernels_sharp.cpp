@@ -1,0 +1,177 @@
+#include "core/kernels_sharp.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace wrp {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+template <typename T>
+inline int64_t loadValue(const uint8_t* p, int32_t shift) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<int64_t>(v >> shift);
+}
+
+template <typename T>
+inline void storeValue(uint8_t* p, uint32_t v, int32_t shift) {
+    const T sample = static_cast<T>(v << shift);
+    std::memcpy(p, &sample, sizeof sample);
+}
+
+// One layout with its sample type and count fixed (the loops unroll).
+template <typename T, int Count>
+struct SharpPixels {
+    const PixelSamples& layout;
+    const SharpKernel& kernel;
+    uint32_t maxValue;
+
+    void fill(uint8_t* pixel) const {
+        for (int c = 0; c < Count; ++c) {
+            const T v = static_cast<T>(layout.fill[c]);
+            std::memcpy(pixel + layout.offsets[c], &v, sizeof v);
+        }
+    }
+    void bilinear(const uint8_t* source, std::ptrdiff_t inStride, uint32_t weights, uint8_t* pixel) const {
+        const std::ptrdiff_t right = layout.pixelBytes;
+        const int32_t shift = layout.valueShift;
+        for (int c = 0; c < Count; ++c) {
+            const uint8_t* p = source + layout.offsets[c];
+            const auto v = [&](const uint8_t* q) { return static_cast<uint32_t>(loadValue<T>(q, shift)); };
+            storeValue<T>(pixel + layout.offsets[c],
+                          blendSamples(v(p), v(p + right), v(p + inStride), v(p + inStride + right), weights),
+                          shift);
+        }
+    }
+    // Rows first, each a sum of products of 2^22 weights, then the column:
+    // the exact sum over 2^44, rounded once (below 2^16 2^44 1.3^2).
+    void sharp(const uint8_t* cell, std::ptrdiff_t inStride, uint32_t weights, uint8_t* pixel) const {
+        const int32_t r = kernel.radius, taps = 2 * r;
+        const int32_t* wx = kernel.weights[weights & 0xFFFFu];
+        const int32_t* wy = kernel.weights[weights >> 16];
+        const std::ptrdiff_t step = layout.pixelBytes;
+        const uint8_t* first = cell - (r - 1) * step - (r - 1) * inStride;
+        const int32_t shift = layout.valueShift;
+        for (int c = 0; c < Count; ++c) {
+            int64_t sum = 0;
+            for (int32_t j = 0; j < taps; ++j) {
+                const uint8_t* row = first + j * inStride + layout.offsets[c];
+                int64_t across = 0;
+                for (int32_t i = 0; i < taps; ++i)
+                    across += int64_t{wx[i]} * loadValue<T>(row + i * step, shift);
+                sum += int64_t{wy[j]} * across;
+            }
+            const int64_t value =
+                (sum + (int64_t{1} << (2 * kSharpWeightBits - 1))) >> (2 * kSharpWeightBits);
+            const uint32_t clamped = value < 0          ? 0u
+                                     : value > maxValue ? maxValue
+                                                        : static_cast<uint32_t>(value);
+            storeValue<T>(pixel + layout.offsets[c], clamped, shift);
+        }
+    }
+    void rows(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+              std::ptrdiff_t outStride) const {
+        const int32_t* entry = map.entries;
+        const uint32_t* weights = map.weights;
+        for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width, weights += map.width) {
+            const RowSpan s = map.spans[y];
+            for (int32_t x = 0; x < map.width; ++x) {
+                uint8_t* pixel = out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes;
+                if (x < s.begin || x >= s.end || entry[x] == kFillEntry)
+                    fill(pixel);
+                else if (weights[x] & kSharpBilinearMark)
+                    bilinear(in + entry[x], inStride, weights[x], pixel);
+                else
+                    sharp(in + entry[x], inStride, weights[x], pixel);
+            }
+        }
+    }
+};
+
+}  // namespace
+
+int32_t sharpRadius(SharpKind kind) { return kind == SharpKind::Cubic ? 2 : 3; }
+
+double sharpWeight(SharpKind kind, double d) {
+    const double x = std::fabs(d);
+    if (kind == SharpKind::Cubic) {
+        constexpr double a = -0.5;
+        if (x < 1.0) return ((a + 2.0) * x - (a + 3.0)) * x * x + 1.0;
+        if (x < 2.0) return ((a * x - 5.0 * a) * x + 8.0 * a) * x - 4.0 * a;
+        return 0.0;
+    }
+    if (x < 1e-12) return 1.0;
+    if (x >= 3.0) return 0.0;
+    const double px = kPi * x;
+    return 3.0 * std::sin(px) * std::sin(px / 3.0) / (px * px);
+}
+
+void makeSharpKernel(SharpKind kind, SharpKernel& kernel) {
+    const int32_t r = sharpRadius(kind), taps = 2 * r;
+    kernel = SharpKernel{};
+    kernel.radius = r;
+    constexpr double one = 1 << kSharpWeightBits;
+    for (int32_t phase = 0; phase < kSharpPhases; ++phase) {
+        const double t = phase / static_cast<double>(kSharpPhases);
+        double exact[2 * kMaxSharpRadius], total = 0.0;
+        for (int32_t i = 0; i < taps; ++i) total += exact[i] = sharpWeight(kind, t - (i - r + 1));
+        // Lanczos's weights sum to nearly 1; normalised, so that flat stays flat.
+        int32_t sum = 0, largest = 0;
+        for (int32_t i = 0; i < taps; ++i) {
+            kernel.weights[phase][i] = static_cast<int32_t>(std::lround(exact[i] / total * one));
+            sum += kernel.weights[phase][i];
+            if (kernel.weights[phase][i] > kernel.weights[phase][largest]) largest = i;
+        }
+        kernel.weights[phase][largest] += (1 << kSharpWeightBits) - sum;
+    }
+}
+
+void markSharpEdges(const SharpKernel& kernel, const PlaneLayout& plane, const RimEllipse* rim,
+                    const float* X, const float* Y, int32_t count, const int32_t* entries,
+                    uint32_t* weights) {
+    const int32_t r = kernel.radius;
+    const auto inside = [&](double x, double y) {
+        const double u = (x - rim->centreX) / rim->radiusX, v = (y - rim->centreY) / rim->radiusY;
+        return u * u + v * v <= 1.0;
+    };
+    for (int32_t n = 0; n < count; ++n) {
+        if (entries[n] == kFillEntry) continue;
+        int32_t wx, wy;
+        const int32_t cx = bilinearCell(X[n], plane.width, wx);
+        const int32_t cy = bilinearCell(Y[n], plane.height, wy);
+        const int32_t x0 = cx - r + 1, x1 = cx + r, y0 = cy - r + 1, y1 = cy + r;
+        // The window's sample centres; an ellipse holds the window if it holds its corners.
+        bool held = x0 >= 0 && y0 >= 0 && x1 < plane.width && y1 < plane.height && wx < kSharpPhases &&
+                    wy < kSharpPhases;
+        if (held && rim != nullptr)
+            held = inside(x0 + 0.5, y0 + 0.5) && inside(x1 + 0.5, y0 + 0.5) && inside(x0 + 0.5, y1 + 0.5) &&
+                   inside(x1 + 0.5, y1 + 0.5);
+        if (!held) weights[n] |= kSharpBilinearMark;
+    }
+}
+
+void copySamplesSharp(const BilinearMapRows& map, const SharpKernel& kernel, const PixelSamples& layout,
+                      uint32_t maxValue, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                      std::ptrdiff_t outStride) {
+    const auto run = [&](const auto& pixels) { pixels.rows(map, in, inStride, out, outStride); };
+    const bool wide = layout.sampleBytes == 2;
+    switch (layout.count) {
+        case 1:
+            return wide ? run(SharpPixels<uint16_t, 1>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 1>{layout, kernel, maxValue});
+        case 2:
+            return wide ? run(SharpPixels<uint16_t, 2>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 2>{layout, kernel, maxValue});
+        case 3:
+            return wide ? run(SharpPixels<uint16_t, 3>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 3>{layout, kernel, maxValue});
+        default:
+            return wide ? run(SharpPixels<uint16_t, 4>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 4>{layout, kernel, maxValue});
+    }
+}
+
+}  // namespace wrp
