@@ -143,6 +143,14 @@ void CameraBilinear(benchmark::State& state) {
 BENCHMARK(CameraBilinear)->ArgName("format")->Arg(WRPC_FORMAT_I420)->Arg(WRPC_FORMAT_NV12)
     ->Unit(benchmark::kMillisecond);
 
+// The sharper kernels on I420 (C form), beside bilinear above.
+void CameraSharp(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, static_cast<int32_t>(state.range(0)));
+    correctLoop(state, c);
+}
+BENCHMARK(CameraSharp)->ArgName("interp")->Arg(WRPC_INTERP_BICUBIC)->Arg(WRPC_INTERP_LANCZOS3)
+    ->Unit(benchmark::kMillisecond);
+
 // OpenCV's bilinear remap of the three planes over the same positions:
 // float maps from the geometry, converted to its fast fixed-point form.
 void OpenCVRemapLinear(benchmark::State& state) {

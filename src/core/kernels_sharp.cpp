@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace wrp {
 
@@ -22,9 +23,12 @@ inline void storeValue(uint8_t* p, uint32_t v, int32_t shift) {
     std::memcpy(p, &sample, sizeof sample);
 }
 
-// One layout with its sample type and count fixed (the loops unroll).
-template <typename T, int Count>
+// One layout with its sample type, count and the kernel's radius fixed (the
+// loops unroll). 8-bit rows sum in 32 bits (below 2^8 2^22 1.3).
+template <typename T, int Count, int Radius>
 struct SharpPixels {
+    using RowSum = typename std::conditional<sizeof(T) == 1, int32_t, int64_t>::type;
+
     const PixelSamples& layout;
     const SharpKernel& kernel;
     uint32_t maxValue;
@@ -49,7 +53,7 @@ struct SharpPixels {
     // Rows first, each a sum of products of 2^22 weights, then the column:
     // the exact sum over 2^44, rounded once (below 2^16 2^44 1.3^2).
     void sharp(const uint8_t* cell, std::ptrdiff_t inStride, uint32_t weights, uint8_t* pixel) const {
-        const int32_t r = kernel.radius, taps = 2 * r;
+        constexpr int32_t r = Radius, taps = 2 * Radius;
         const int32_t* wx = kernel.weights[weights & 0xFFFFu];
         const int32_t* wy = kernel.weights[weights >> 16];
         const std::ptrdiff_t step = layout.pixelBytes;
@@ -59,9 +63,10 @@ struct SharpPixels {
             int64_t sum = 0;
             for (int32_t j = 0; j < taps; ++j) {
                 const uint8_t* row = first + j * inStride + layout.offsets[c];
-                int64_t across = 0;
+                RowSum across = 0;
                 for (int32_t i = 0; i < taps; ++i)
-                    across += int64_t{wx[i]} * loadValue<T>(row + i * step, shift);
+                    across +=
+                        static_cast<RowSum>(wx[i]) * static_cast<RowSum>(loadValue<T>(row + i * step, shift));
                 sum += int64_t{wy[j]} * across;
             }
             const int64_t value =
@@ -90,6 +95,28 @@ struct SharpPixels {
         }
     }
 };
+
+template <int Radius>
+void copyWithRadius(const BilinearMapRows& map, const SharpKernel& kernel, const PixelSamples& layout,
+                    uint32_t maxValue, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                    std::ptrdiff_t outStride) {
+    const auto run = [&](const auto& pixels) { pixels.rows(map, in, inStride, out, outStride); };
+    const bool wide = layout.sampleBytes == 2;
+    switch (layout.count) {
+        case 1:
+            return wide ? run(SharpPixels<uint16_t, 1, Radius>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 1, Radius>{layout, kernel, maxValue});
+        case 2:
+            return wide ? run(SharpPixels<uint16_t, 2, Radius>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 2, Radius>{layout, kernel, maxValue});
+        case 3:
+            return wide ? run(SharpPixels<uint16_t, 3, Radius>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 3, Radius>{layout, kernel, maxValue});
+        default:
+            return wide ? run(SharpPixels<uint16_t, 4, Radius>{layout, kernel, maxValue})
+                        : run(SharpPixels<uint8_t, 4, Radius>{layout, kernel, maxValue});
+    }
+}
 
 }  // namespace
 
@@ -156,22 +183,9 @@ void markSharpEdges(const SharpKernel& kernel, const PlaneLayout& plane, const R
 void copySamplesSharp(const BilinearMapRows& map, const SharpKernel& kernel, const PixelSamples& layout,
                       uint32_t maxValue, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
                       std::ptrdiff_t outStride) {
-    const auto run = [&](const auto& pixels) { pixels.rows(map, in, inStride, out, outStride); };
-    const bool wide = layout.sampleBytes == 2;
-    switch (layout.count) {
-        case 1:
-            return wide ? run(SharpPixels<uint16_t, 1>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 1>{layout, kernel, maxValue});
-        case 2:
-            return wide ? run(SharpPixels<uint16_t, 2>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 2>{layout, kernel, maxValue});
-        case 3:
-            return wide ? run(SharpPixels<uint16_t, 3>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 3>{layout, kernel, maxValue});
-        default:
-            return wide ? run(SharpPixels<uint16_t, 4>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 4>{layout, kernel, maxValue});
-    }
+    if (kernel.radius == 2)
+        return copyWithRadius<2>(map, kernel, layout, maxValue, in, inStride, out, outStride);
+    copyWithRadius<3>(map, kernel, layout, maxValue, in, inStride, out, outStride);
 }
 
 }  // namespace wrp
