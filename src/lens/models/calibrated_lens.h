@@ -33,9 +33,8 @@ inline double fieldOfCos(double cosEdge) {
 // r, r', r'' of r(theta) by central differences (backward ones at the edge
 // of a domain, where r gives NaN beyond): well within the 10 % the
 // derivative bounds allow, and r' > 0 decided to 1e-9. Beyond the domain
-// all three are infinite, so that the derivative bounds there are too (a
-// NaN would drop out of their running maxima) and rows reaching there are
-// evaluated on every sample.
+// all three are infinite, so that the derivative bounds there are too and
+// rows reaching there are evaluated on every sample.
 template <typename R>
 Radial radialByDifferences(R r, double theta) {
     constexpr double h = 1e-5;
