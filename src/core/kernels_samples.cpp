@@ -36,6 +36,7 @@ template <typename T, int Count>
 struct Pixels {
     const PixelSamples& layout;
     BilinearRunVectors vectors = nullptr;  // the level's vectors of dense runs, where the layout has them
+    bool wholePixels = false;              // 8-bit, every byte a sample: nearest copies a pixel whole
 
     void fill(uint8_t* out, int32_t from, int32_t to) const {
         for (int32_t x = from; x < to; ++x) {
@@ -88,7 +89,10 @@ struct Pixels {
         for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width) {
             const RowSpan s = map.spans[y];
             fill(out, 0, s.begin);
-            nearestRun(entry, s.begin, s.end, !s.dense, in, out);
+            if (sizeof(T) == 1 && wholePixels && s.dense)
+                for (int32_t x = s.begin; x < s.end; ++x) std::memcpy(pixelAt(out, x), in + entry[x], Count);
+            else
+                nearestRun(entry, s.begin, s.end, !s.dense, in, out);
             fill(out, s.end, map.width);
         }
     }
@@ -164,6 +168,14 @@ constexpr KernelForms<BilinearRunVectors> kTopWordPairsVectors = {
                   WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C)),
 };
 
+// 8-bit packed pixels whose every byte is a sample, in any order.
+bool isWholePixels(const PixelSamples& l) {
+    if (l.sampleBytes != 1 || l.pixelBytes != l.count) return false;
+    int32_t seen = 0;
+    for (int32_t c = 0; c < l.count; ++c) seen |= 1 << l.offsets[c];
+    return seen == (1 << l.count) - 1;
+}
+
 // The layouts with vectors of their own: 8-bit packed pixels whose every
 // byte is a sample (RGB24, RGBA and their orders), blended whole; 16-bit
 // words of 10 bits at the top (P010), one a pixel or two.
@@ -175,10 +187,7 @@ BilinearRunVectors pixelVectorsOf(const PixelSamples& l, SimdLevel level) {
             return kernelForLevel(kTopWordPairsVectors, level);
         return nullptr;
     }
-    if (l.sampleBytes != 1 || l.pixelBytes != l.count || (l.count != 3 && l.count != 4)) return nullptr;
-    int32_t seen = 0;
-    for (int32_t c = 0; c < l.count; ++c) seen |= 1 << l.offsets[c];
-    if (seen != (1 << l.count) - 1) return nullptr;
+    if (!isWholePixels(l) || (l.count != 3 && l.count != 4)) return nullptr;
     return kernelForLevel(l.count == 3 ? kPixel3Vectors : kPixel4Vectors, level);
 }
 
@@ -200,7 +209,10 @@ void copySamplesNearest(const FillMapRows& map, const PixelSamples& layout, cons
     if (isBytePlane(layout)) return copyPlaneNearestFill(map, in, out, outStride, fillByte(layout, 0));
     if (isBytePairs(layout))
         return copyPairsNearestFill(map, in, out, outStride, fillByte(layout, 0), fillByte(layout, 1));
-    withPixels(layout, [&](const auto& pixels) { pixels.nearestRows(map, in, out, outStride); });
+    withPixels(layout, [&](auto pixels) {
+        pixels.wholePixels = isWholePixels(layout);
+        pixels.nearestRows(map, in, out, outStride);
+    });
 }
 
 void copySamplesBilinear(const BilinearMapRows& map, const PixelSamples& layout, const uint8_t* in,
