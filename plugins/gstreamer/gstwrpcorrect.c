@@ -156,6 +156,26 @@ build_band (gpointer data, gint firstRow, gint rowCount)
   return WRPC_BuildRows (aim->handle, firstRow, rowCount);
 }
 
+/* The re-aimed views' rows in a band of output rows from aim->first_row:
+ * no two workers touch one row, so views sharing rows build at once. */
+static gint
+build_reaimed_band (gpointer data, gint firstRow, gint rowCount)
+{
+  const WrpAim *aim = data;
+  const gint from = aim->first_row + firstRow, to = from + rowCount;
+  for (gint k = 0; k < aim->view_count; k++) {
+    const WRPCLayoutView *v = &aim->views[k];
+    const gint top = MAX (from, v->y), bottom = MIN (to, v->y + v->height);
+    if (!(aim->reaimed & 1u << k) || top >= bottom)
+      continue;
+    const gint status = WRPC_BuildViewRows (aim->handle, k, top - v->y,
+        bottom - top);
+    if (status != WRPC_OK)
+      return status;
+  }
+  return WRPC_OK;
+}
+
 /* The fixed modes build whole in WRPC_Prepare: one band. */
 static gint
 prepare_whole (gpointer data, G_GNUC_UNUSED gint firstRow,
@@ -208,12 +228,59 @@ finish_build (GstWrpCorrect * self)
     return TRUE;
   self->building = FALSE;
   const gint status = wrp_band_pool_finish (self->pool);
+  if (status == WRPC_OK)
+    self->built[self->shown ^ 1] = self->building_aim;
   if (status != WRPC_OK) {
     post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
   self->shown ^= 1;
   self->shown_generation = self->building_generation;
+  return TRUE;
+}
+
+static gboolean
+same_geometry (const WRPCImage * a, const WRPCImage * b)
+{
+  return a->format == b->format && a->width == b->width
+      && a->height == b->height && a->strideY == b->strideY
+      && a->strideU == b->strideU && a->strideV == b->strideV;
+}
+
+/* When `aim` differs from what its handle was built for (`built`) in views'
+ * aims alone, prepares those views (aim->reaimed) and gives the job their
+ * rows; FALSE when the whole layout must be prepared. */
+static gboolean
+prepare_reaimed_views (const WrpAim * built, WrpAim * aim, gint threads,
+    WrpBandJob * job, gint * status)
+{
+  if (built->handle != aim->handle || built->view_count != aim->view_count
+      || aim->view_count == 0 || !same_geometry (&built->src, &aim->src)
+      || !same_geometry (&built->dst, &aim->dst)
+      || memcmp (&built->lens, &aim->lens, sizeof aim->lens) != 0
+      || memcmp (&built->sampling, &aim->sampling, sizeof aim->sampling) != 0)
+    return FALSE;
+  for (gint k = 0; k < aim->view_count; k++) {
+    WRPCLayoutView was = built->views[k];
+    was.view = aim->views[k].view;
+    if (memcmp (&was, &aim->views[k], sizeof was) != 0)
+      return FALSE;             /* a rectangle or an interpolation moved */
+  }
+  gint top = aim->dst.height, bottom = 0;
+  aim->reaimed = 0;
+  *status = WRPC_OK;
+  for (gint k = 0; k < aim->view_count && *status == WRPC_OK; k++) {
+    const WRPCLayoutView *v = &aim->views[k];
+    if (memcmp (&built->views[k].view, &v->view, sizeof v->view) == 0)
+      continue;
+    aim->reaimed |= 1u << k;
+    top = MIN (top, v->y);
+    bottom = MAX (bottom, v->y + v->height);
+    *status = WRPC_PrepareView (aim->handle, k, &v->view);
+  }
+  aim->first_row = top;
+  wrp_band_job_init (job, build_reaimed_band, aim, MAX (bottom - top, 0),
+      threads);
   return TRUE;
 }
 
@@ -224,11 +291,11 @@ static gint
 aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
     const WrpSettings * settings, WrpAim * aim, WrpBandJob * job)
 {
-  *aim = (WrpAim) {
-    .handle = handle,
-    .src = self->src_geometry,
-    .dst = self->dst_geometry,
-  };
+  /* Zeroed whole: records are compared with those of the last build. */
+  memset (aim, 0, sizeof *aim);
+  aim->handle = handle;
+  aim->src = self->src_geometry;
+  aim->dst = self->dst_geometry;
   gchar *note = NULL;
   const gboolean calibrated = wrp_settings_to_records (settings,
       aim->src.format, aim->src.width, aim->src.height, &aim->lens, &aim->view,
@@ -247,7 +314,7 @@ aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
     return WRPC_OK;
   }
   wrp_band_job_init (job, build_band, aim, aim->dst.height, settings->threads);
-  WRPCLayoutView views[WRPC_MAX_VIEWS];
+  WRPCLayoutView *views = aim->views;
   gchar *error = NULL;
   const gint count = wrp_settings_to_layout (settings, &aim->view,
       aim->sampling.interpolation, aim->dst.width, aim->dst.height, views,
@@ -260,6 +327,13 @@ aim_handle (GstWrpCorrect * self, WRPCHandle * handle,
   }
   if (count < 0)
     return count;
+  aim->view_count = count;
+  const WrpAim *built = &self->built[handle == self->handles[0] ? 0 : 1];
+  gint status;
+  if (prepare_reaimed_views (built, aim, settings->threads, job, &status)) {
+    GST_LOG_OBJECT (self, "re-aiming views 0x%x alone", aim->reaimed);
+    return status;
+  }
   if (count > 0)
     return WRPC_PrepareLayout (handle, &aim->src, &aim->dst, &aim->lens, views,
         count, &aim->sampling);
@@ -273,6 +347,7 @@ release_handles (GstWrpCorrect * self)
   for (guint i = 0; i < G_N_ELEMENTS (self->handles); i++) {
     WRPC_Destroy (self->handles[i]);
     self->handles[i] = NULL;
+    self->built[i].handle = NULL;
   }
 }
 
@@ -314,6 +389,7 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
   WrpBandJob job;
   gint status = aim_handle (self, self->handles[self->shown], &settings,
       &shown, &job);
+  self->built[self->shown].handle = NULL;
   if (status == WRPC_OK)
     status = wrp_band_pool_run (self->pool, &job);
   if (status != WRPC_OK) {
@@ -323,6 +399,7 @@ configure (GstWrpCorrect * self, const WRPCImage * src, const WRPCImage * dst)
       post_refusal (self, kRefusedSettings, status);
     return FALSE;
   }
+  self->built[self->shown] = shown;
   self->shown_generation = generation;
   return TRUE;
 }
@@ -355,6 +432,7 @@ follow_settings (GstWrpCorrect * self)
       wrp_settings_value (&settings, "roll", 0));
   const gint status = aim_handle (self, self->handles[self->shown ^ 1],
       &settings, &self->building_aim, &self->build_job);
+  self->built[self->shown ^ 1].handle = NULL;   /* until the build is done */
   if (status != WRPC_OK) {
     if (status != kCalibrationRefused)
       post_refusal (self, kRefusedSettings, status);

@@ -16,6 +16,12 @@ typedef struct {
   WRPCLens lens;
   WRPCView view;
   WRPCSampling sampling;
+  /* A layout's views (view_count 0: none); those of them re-aimed alone
+   * (bit k: view k) and the first output row of their job. */
+  WRPCLayoutView views[WRPC_MAX_VIEWS];
+  gint view_count;
+  guint reaimed;
+  gint first_row;
 } WrpAim;
 
 #define GST_TYPE_WRP_CORRECT (gst_wrp_correct_get_type ())
@@ -43,6 +49,9 @@ struct _GstWrpCorrect {
   guint building_generation;
   WrpAim building_aim;
   WrpBandJob build_job;
+  /* What each handle's maps were built for (handle NULL: nothing whole), so
+   * that a change of views' aims alone rebuilds those views only. */
+  WrpAim built[2];
   gint threads;
   gboolean first_frame;         /* no frame since the last configure */
   /* Under the object lock: frames still to search for the image circle

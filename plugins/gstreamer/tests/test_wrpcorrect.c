@@ -1175,40 +1175,54 @@ GST_END_TEST;
 
 /* ---- Layouts ------------------------------------------------------------------ */
 
-static gdouble layout_yaw;      /* of the single view a rectangle must show */
+/* Of the single view a rectangle must show: its yaw, and the lens's field
+ * of view when not 0. */
+static gdouble layout_yaw, layout_lens_fov;
 
 static void
-layout_view (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
+layout_view (WRPCLens * lens, WRPCView * view,
     G_GNUC_UNUSED WRPCSampling * sampling)
 {
   view->yawDegrees = layout_yaw;
+  if (layout_lens_fov > 0)
+    lens->fovDegrees = layout_lens_fov;
 }
 
-/* Whether rectangle (x, y) of `actual` (NV12) shows the single view of yaw
- * `yaw` at 64 x 48. */
+/* Whether the 64 x 48 rectangle at (x, y) of `a` (NV12, a_width x a_height)
+ * holds the bytes of the one at (bx, by) of `b` (b_width x b_height). */
+static gboolean
+rectangles_equal (GstBuffer * a, gint a_width, gint a_height, gint x, gint y,
+    GstBuffer * b, gint b_width, gint b_height, gint bx, gint by)
+{
+  GstVideoInfo a_info, b_info;
+  gst_video_info_set_format (&a_info, GST_VIDEO_FORMAT_NV12, a_width, a_height);
+  gst_video_info_set_format (&b_info, GST_VIDEO_FORMAT_NV12, b_width, b_height);
+  GstVideoFrame fa, fb;
+  fail_unless (gst_video_frame_map (&fa, &a_info, a, GST_MAP_READ));
+  fail_unless (gst_video_frame_map (&fb, &b_info, b, GST_MAP_READ));
+  gboolean equal = TRUE;
+  for (guint c = 0; c < 3 && equal; c++) {
+    const gint shift = c == 0 ? 0 : 1;
+    for (gint j = 0; j < 48 >> shift && equal; j++)
+      for (gint i = 0; i < 64 >> shift && equal; i++)
+        equal = *sample_at (&fa, c, (x >> shift) + i, (y >> shift) + j)
+            == *sample_at (&fb, c, (bx >> shift) + i, (by >> shift) + j);
+  }
+  gst_video_frame_unmap (&fb);
+  gst_video_frame_unmap (&fa);
+  return equal;
+}
+
+/* Whether rectangle (x, y) of `actual` (NV12, 128 x 96) shows the single
+ * view of yaw `yaw` at 64 x 48. */
 static gboolean
 shows_view_at (GstBuffer * actual, gint x, gint y, gdouble yaw)
 {
   layout_yaw = yaw;
   GstBuffer *expected = direct_correction (GST_VIDEO_FORMAT_NV12, 64, 48,
       layout_view, -1);
-  GstVideoInfo actual_info, expected_info;
-  gst_video_info_set_format (&actual_info, GST_VIDEO_FORMAT_NV12, 128, 96);
-  gst_video_info_set_format (&expected_info, GST_VIDEO_FORMAT_NV12, 64, 48);
-  GstVideoFrame a, b;
-  fail_unless (gst_video_frame_map (&a, &actual_info, actual, GST_MAP_READ));
-  fail_unless (gst_video_frame_map (&b, &expected_info, expected,
-          GST_MAP_READ));
-  gboolean equal = TRUE;
-  for (guint c = 0; c < 3 && equal; c++) {
-    const gint shift = c == 0 ? 0 : 1;
-    for (gint j = 0; j < GST_VIDEO_FRAME_COMP_HEIGHT (&b, c) && equal; j++)
-      for (gint i = 0; i < GST_VIDEO_FRAME_COMP_WIDTH (&b, c) && equal; i++)
-        equal = *sample_at (&a, c, (x >> shift) + i, (y >> shift) + j)
-            == *sample_at (&b, c, i, j);
-  }
-  gst_video_frame_unmap (&b);
-  gst_video_frame_unmap (&a);
+  const gboolean equal = rectangles_equal (actual, 128, 96, x, y, expected,
+      64, 48, 0, 0);
   gst_buffer_unref (expected);
   return equal;
 }
@@ -1268,6 +1282,55 @@ GST_START_TEST (test_layout_views_controlled_and_toured)
   /* The property already holds the last buffer's time, a hundredth of a
    * frame on (the frame shows the re-aim begun at the buffer before). */
   fail_unless (fabs (yaw - 30) < 0.1, "view2-yaw %g", yaw);
+  gst_harness_teardown (h);
+}
+
+GST_END_TEST;
+
+/* Re-aiming one view at a time on three threads: the re-aimed rectangle
+ * shows its single view, the others keep their bytes. The second change
+ * goes to the handle built before the first (the element keeps two), which
+ * must take both views' new aims; a lens change then rebuilds them all. */
+GST_START_TEST (test_layout_reaims_one_view_alone)
+{
+  GstHarness *h = harness_new ("layout=2x2 yaw=20 threads=3", "NV12", 128,
+      96);
+  const gint x[] = { 0, 64, 0, 64 }, y[] = { 0, 0, 48, 48 };
+  GstBuffer *before = push_pull_at (h, 0);
+  const struct {
+    const char *property;
+    gint view;
+    gdouble yaw;
+  } steps[] = { {"view1-yaw", 1, -100}, {"view2-yaw", 2, 45}, {"view1-yaw", 1,
+          170}, {"view3-yaw", 3, -5} };
+  gdouble yaws[] = { 20, 110, -160, -70 };
+  for (guint s = 0; s < G_N_ELEMENTS (steps); s++) {
+    g_object_set (h->element, steps[s].property, steps[s].yaw, NULL);
+    yaws[steps[s].view] = steps[s].yaw;
+    gst_buffer_unref (push_pull_at (h, 0));
+    GstBuffer *after = push_pull_at (h, 0);
+    for (gint k = 0; k < 4; k++) {
+      if (k == steps[s].view)
+        fail_unless (shows_view_at (after, x[k], y[k], yaws[k]),
+            "step %u: view %d re-aimed", s, k);
+      else
+        fail_unless (rectangles_equal (after, 128, 96, x[k], y[k], before, 128,
+                96, x[k], y[k]), "step %u: view %d kept", s, k);
+    }
+    gst_buffer_unref (before);
+    before = after;
+  }
+  /* A lens change reaches every view, also on the handle a step behind. */
+  g_object_set (h->element, "lens-fov", 200.0, NULL);
+  gst_buffer_unref (push_pull_at (h, 0));
+  GstBuffer *wider = push_pull_at (h, 0);
+  layout_lens_fov = 200;
+  for (gint k = 0; k < 4; k++)
+    fail_unless (shows_view_at (wider, x[k], y[k], yaws[k]),
+        "view %d after the lens change", k);
+  layout_lens_fov = 0;
+  gst_buffer_unref (wider);
+  gst_buffer_unref (before);
   gst_harness_teardown (h);
 }
 
@@ -1409,6 +1472,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_300_buffers_in_each_format);
   tcase_add_test (tc, test_state_cycles);
   tcase_add_test (tc, test_layout_views_controlled_and_toured);
+  tcase_add_test (tc, test_layout_reaims_one_view_alone);
   return s;
 }
 
