@@ -1,8 +1,11 @@
 // Frame correction: wrp's call beside the straightforward one-byte loop over
-// the same maps, the memory floor (read both maps, write the output, no
-// lookup) and OpenCV's remap (nearest neighbour, CV_16SC2 maps of the same
-// source positions, one thread). Every peer's output is compared with wrp's
-// before it is timed.
+// the same maps, the same loop unrolled to eight samples per 64-bit store
+// (the plain loop no order of wrp's may be slower than), the memory floor
+// (read both maps, write the output, no lookup), the copy in each fixed
+// order (rows with and without windows, tiles of three shapes: what chooseCopyPlan chooses
+// between) and OpenCV's remap (nearest neighbour, CV_16SC2 maps of the
+// same source positions, one thread). Every peer's output is compared with
+// wrp's before it is timed; a difference fails the run.
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -11,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "bench_machine.h"
 #include "bench_setup.h"
+#include "interface/correct.h"
 
 namespace wrp_bench {
 
@@ -76,6 +81,72 @@ void plainLoop(Corrector& c) {
     }
 }
 
+// The plain loop unrolled: eight bytes (four pairs) gathered into one
+// 64-bit store, little-endian.
+void unrolledPlane(const int32_t* entry, int32_t width, int32_t rows, const uint8_t* in, uint8_t* out,
+                   std::ptrdiff_t stride) {
+    const int32_t blocked = width - width % 8;
+    for (int32_t y = 0; y < rows; ++y, out += stride, entry += width) {
+        int32_t x = 0;
+        for (; x < blocked; x += 8) {
+            const int32_t* e = entry + x;
+            const uint64_t bytes = uint64_t{in[e[0]]} | uint64_t{in[e[1]]} << 8 | uint64_t{in[e[2]]} << 16 |
+                                   uint64_t{in[e[3]]} << 24 | uint64_t{in[e[4]]} << 32 |
+                                   uint64_t{in[e[5]]} << 40 | uint64_t{in[e[6]]} << 48 |
+                                   uint64_t{in[e[7]]} << 56;
+            std::memcpy(out + x, &bytes, sizeof bytes);
+        }
+        for (; x < width; ++x) out[x] = in[entry[x]];
+    }
+}
+
+void unrolledPairs(const int32_t* entry, int32_t width, int32_t rows, const uint8_t* in, uint8_t* out,
+                   std::ptrdiff_t stride) {
+    const auto pair = [in](int32_t e) {
+        uint16_t p;
+        std::memcpy(&p, in + (e & ~1), sizeof p);
+        return uint64_t{p};
+    };
+    const int32_t blocked = width - width % 4;
+    for (int32_t y = 0; y < rows; ++y, out += stride, entry += width) {
+        int32_t x = 0;
+        for (; x < blocked; x += 4) {
+            const int32_t* e = entry + x;
+            const uint64_t bytes = pair(e[0]) | pair(e[1]) << 16 | pair(e[2]) << 32 | pair(e[3]) << 48;
+            std::memcpy(out + 2 * x, &bytes, sizeof bytes);
+        }
+        for (; x < width; ++x) std::memcpy(out + 2 * x, in + (entry[x] & ~1), 2);
+    }
+}
+
+void unrolledLoop(Corrector& c) {
+    const wrp::CorrectionContext& ctx = c.context();
+    const WRPImage &in = c.src.image, &out = c.dst.image;
+    unrolledPlane(ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, in.planeY, out.planeY, out.strideY);
+    const int32_t cw = ctx.dstWidth / 2, ch = ctx.dstHeight / 2;
+    if (isSemiPlanar(out.format)) {
+        unrolledPairs(ctx.chromaMap, cw, ch, in.planeU, out.planeU, out.strideUV);
+    } else {
+        unrolledPlane(ctx.chromaMap, cw, ch, in.planeU, out.planeU, out.strideUV);
+        unrolledPlane(ctx.chromaMap, cw, ch, in.planeV, out.planeV, out.strideUV);
+    }
+}
+
+// The library's copy kernels in one order for every plane, at the level the
+// handle found.
+void copyInOrder(Corrector& c, const wrp::CopyPlan& plan) {
+    const wrp::CorrectionContext& ctx = c.context();
+    const WRPImage &in = c.src.image, &out = c.dst.image;
+    wrp::MapRows luma = wrp::lumaRowsOf(ctx), chroma = wrp::chromaRowsOf(ctx);
+    luma.plan = chroma.plan = plan;
+    wrp::copyPlaneNearest(luma, in.planeY, out.planeY, out.strideY, ctx.copyLevel);
+    if (isSemiPlanar(out.format))
+        wrp::copyPairsNearest(chroma, in.planeU, out.planeU, out.strideUV);
+    else
+        wrp::copyPlanePairNearest(chroma, in.planeU, in.planeV, out.planeU, out.planeV, out.strideUV,
+                                  ctx.copyLevel);
+}
+
 // Reads every entry and writes every output byte (`samples` per entry),
 // looking nothing up: the loop vectorises, so this is the cost of the
 // memory traffic alone.
@@ -110,9 +181,9 @@ std::vector<uint8_t> outputBytes(const Corrector& c) {
 using Peer = std::function<void()>;
 using MakePeer = std::function<Peer(Corrector&)>;
 
-void runCopy(benchmark::State& state, int32_t mode, Size size, int32_t format, const MakePeer& makePeer,
-             bool compare) {
-    Corrector c(mode, size, size, format);
+void runCopy(benchmark::State& state, int32_t mode, Size srcSize, Size size, int32_t format,
+             const MakePeer& makePeer, bool compare) {
+    Corrector c(mode, srcSize, size, format);
     if (c.status != WRP_OK) return state.SkipWithError("initialisation failed");
     Peer peer = makePeer(c);
     if (compare) {
@@ -122,7 +193,10 @@ void runCopy(benchmark::State& state, int32_t mode, Size size, int32_t format, c
         std::fill(c.dst.u.begin(), c.dst.u.end(), 0);
         std::fill(c.dst.v.begin(), c.dst.v.end(), 0);
         peer();
-        if (outputBytes(c) != expected) return state.SkipWithError("output differs from wrp's");
+        if (outputBytes(c) != expected) {
+            ++outputMismatches();
+            return state.SkipWithError("output differs from wrp's");
+        }
     }
     for (auto _ : state) {
         peer();
@@ -154,36 +228,67 @@ Peer opencvPeer(Corrector& c) {
 struct CopyCase {
     const char* geometry;
     int32_t mode;
-    Size size;
+    Size source, size;
     int32_t format;
 };
 
-const bool registered = [] {
-    const CopyCase cases[] = {
-        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k1080p, WRP_FORMAT_PLANAR_A},
-        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k1080p, WRP_FORMAT_SEMI_PLANAR},
-        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k4K, WRP_FORMAT_PLANAR_A},
-        {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT, k4K, WRP_FORMAT_SEMI_PLANAR},
-        {"panorama", WRP_MODE_PANORAMA, k4K, WRP_FORMAT_PLANAR_A},
-        {"panorama", WRP_MODE_PANORAMA, k8K, WRP_FORMAT_PLANAR_A},
+struct Geometry {
+    const char* name;
+    int32_t mode;
+};
+
+// "1080p-from-4K": the output's size, then the source's where it differs.
+std::string sizeName(const CopyCase& k) {
+    if (k.source.width == k.size.width && k.source.height == k.size.height) return k.size.name;
+    return std::string(k.size.name) + "-from-" + k.source.name;
+}
+
+std::vector<CopyCase> copyCases() {
+    const Geometry geometries[] = {
+        {"panorama", WRP_MODE_PANORAMA},          {"double-panorama", WRP_MODE_DOUBLE_PANORAMA},
+        {"row-chord", WRP_MODE_ROW_CHORD},        {"radial", WRP_MODE_RADIAL},
+        {"view13", WRP_MODE_VIEW_POINT_OUTWARD}, {"view", WRP_MODE_VIEW_ANGLE_PAN_TILT},
     };
+    constexpr Size kStrip{"1696x540", 1696, 540};
+    std::vector<CopyCase> cases;
+    for (const int32_t format : {WRP_FORMAT_I420, WRP_FORMAT_YV12, WRP_FORMAT_NV12}) {
+        for (const Size size : {k1080p, k4K})
+            for (const Geometry& g : geometries) cases.push_back({g.name, g.mode, size, size, format});
+        for (const Geometry& g : geometries) cases.push_back({g.name, g.mode, k4K, k1080p, format});
+        cases.push_back({"panorama", WRP_MODE_PANORAMA, k1080p, kStrip, format});
+    }
+    for (const int32_t format : {WRP_FORMAT_I420, WRP_FORMAT_NV12})
+        for (const Geometry& g : geometries) cases.push_back({g.name, g.mode, k8K, k8K, format});
+    return cases;
+}
+
+const bool registered = [] {
     struct Named {
         const char* name;
         MakePeer make;
         bool compare;
     };
+    const auto inOrder = [](wrp::CopyPlan plan) -> MakePeer {
+        return [plan](Corrector& c) -> Peer { return [&c, plan] { copyInOrder(c, plan); }; };
+    };
     const Named peers[] = {
         {"wrp", wrpPeer, false},
         {"plain", [](Corrector& c) -> Peer { return [&c] { plainLoop(c); }; }, true},
+        {"unrolled", [](Corrector& c) -> Peer { return [&c] { unrolledLoop(c); }; }, true},
         {"floor", [](Corrector& c) -> Peer { return [&c] { memoryFloor(c); }; }, false},
+        {"rows", inOrder(wrp::kRowOrder), true},
+        {"rows-gathered", inOrder({0, 0, false}), true},
+        {"tiles32x128", inOrder({32, 128, true}), true},
+        {"tiles16x256", inOrder({16, 256, true}), true},
+        {"tiles8x512", inOrder({8, 512, true}), true},
         {"opencv", opencvPeer, true},
     };
-    for (const CopyCase& k : cases)
+    for (const CopyCase& k : copyCases())
         for (const Named& p : peers) {
-            const std::string name = std::string("copy/") + formatName(k.format) + "/" + k.size.name + "/" +
+            const std::string name = std::string("copy/") + formatName(k.format) + "/" + sizeName(k) + "/" +
                                      k.geometry + "/" + p.name;
             benchmark::RegisterBenchmark(name.c_str(), [k, p](benchmark::State& state) {
-                runCopy(state, k.mode, k.size, k.format, p.make, p.compare);
+                runCopy(state, k.mode, k.source, k.size, k.format, p.make, p.compare);
             })->Unit(benchmark::kMillisecond);
         }
     return true;

@@ -9,6 +9,8 @@
 #include <iostream>
 #include <string>
 
+#include "bench_machine.h"
+
 int main(int argc, char** argv) {
     // The library prints a line per corrected frame on descriptor 1: send
     // that to /dev/null and the report to the original standard output.
@@ -18,11 +20,16 @@ int main(int argc, char** argv) {
     close(devNull);
     std::ofstream out("/dev/fd/" + std::to_string(report));
 
+    wrp_bench::addMachineContext();
     benchmark::Initialize(&argc, argv);
     benchmark::ConsoleReporter reporter(benchmark::ConsoleReporter::OO_Tabular);
     reporter.SetOutputStream(&out);
     reporter.SetErrorStream(&std::cerr);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    if (wrp_bench::outputMismatches() > 0) {
+        std::cerr << wrp_bench::outputMismatches() << " outputs differed from wrp's\n";
+        return 1;
+    }
     return 0;
 }

@@ -23,7 +23,9 @@ constexpr Size k4K{"4K", 3840, 2160};
 constexpr Size k8K{"8K", 7680, 4320};
 
 inline bool isSemiPlanar(int32_t format) { return format == WRP_FORMAT_SEMI_PLANAR; }
-inline const char* formatName(int32_t format) { return isSemiPlanar(format) ? "NV12" : "I420"; }
+inline const char* formatName(int32_t format) {
+    return isSemiPlanar(format) ? "NV12" : format == WRP_FORMAT_YV12 ? "YV12" : "I420";
+}
 
 // Every parameter at its default, tight strides.
 inline WRPCorrectionInfo defaultInfo(Size src, Size dst, int32_t format) {

@@ -7,10 +7,13 @@
 // with partial tiles at the edges, at every level this machine has. Long
 // rows of walks broken by stretches of jumps, short and long, make the
 // window copy give up on windows, gather for growing stretches and try
-// windows again.
+// windows again. Every plan of visiting the rows writes the same bytes: the
+// one probed per call, rows with and without windows, tiles of the chosen
+// kind and odd ones whose partial tiles meet every edge.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <random>
@@ -89,6 +92,13 @@ constexpr int32_t kPlaneBytes = 4096 + 38;  // even, so every pair lies inside
 // The random entries' source: one row of the whole plane.
 constexpr wrp::SourceRows kOneRow{kPlaneBytes, kPlaneBytes, 1};
 
+constexpr wrp::CopyPlan kPlans[] = {wrp::kProbedPlan, wrp::kRowOrder, {0, 0, false}, {16, 256, true}, {3, 5, true}};
+
+std::string nameOf(const wrp::CopyPlan& p) {
+    return "plan " + std::to_string(p.tileRows) + "x" + std::to_string(p.tileColumns) +
+           (p.windows ? "" : " gathered");
+}
+
 TEST(CopyKernels, PlaneEqualsThePlainLoop) {
     std::mt19937 rng(11);
     PageEndBytes in(kPlaneBytes);
@@ -103,12 +113,14 @@ TEST(CopyKernels, PlaneEqualsThePlainLoop) {
             for (int32_t x = 0; x < s.width; ++x)
                 expected[y * stride + x] = in.data()[entries[y * s.width + x]];
         const std::vector<uint8_t> before = out.bytes();
-        for (const SimdLevel level : levelsHere()) {
-            std::copy(before.begin(), before.end(), out.begin());
-            wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(),
-                                  stride, level);
-            EXPECT_EQ(out.bytes(), expected) << "width " << s.width << " at " << nameOf(level);
-        }
+        for (const wrp::CopyPlan& plan : kPlans)
+            for (const SimdLevel level : levelsHere()) {
+                std::copy(before.begin(), before.end(), out.begin());
+                wrp::copyPlaneNearest(MapRows{entries.data(), s.width, s.rows, kOneRow, plan}, in.data(),
+                                      out.data(), stride, level);
+                EXPECT_EQ(out.bytes(), expected)
+                    << "width " << s.width << " at " << nameOf(level) << ", " << nameOf(plan);
+            }
     }
 }
 
@@ -131,15 +143,17 @@ TEST(CopyKernels, PlanePairEqualsThePlainLoop) {
                 expectedV[y * stride + x] = inV.data()[entries[y * s.width + x]];
             }
         const std::vector<uint8_t> beforeU = outU.bytes(), beforeV = outV.bytes();
-        for (const SimdLevel level : levelsHere()) {
-            std::copy(beforeU.begin(), beforeU.end(), outU.begin());
-            std::copy(beforeV.begin(), beforeV.end(), outV.begin());
-            wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, inU.data(),
-                                      inV.data(), outU.data(), outV.data(), stride, level);
-            const std::string what = "width " + std::to_string(s.width) + " at " + nameOf(level);
-            EXPECT_EQ(outU.bytes(), expectedU) << what;
-            EXPECT_EQ(outV.bytes(), expectedV) << what;
-        }
+        for (const wrp::CopyPlan& plan : kPlans)
+            for (const SimdLevel level : levelsHere()) {
+                std::copy(beforeU.begin(), beforeU.end(), outU.begin());
+                std::copy(beforeV.begin(), beforeV.end(), outV.begin());
+                wrp::copyPlanePairNearest(MapRows{entries.data(), s.width, s.rows, kOneRow, plan}, inU.data(),
+                                          inV.data(), outU.data(), outV.data(), stride, level);
+                const std::string what =
+                    "width " + std::to_string(s.width) + " at " + nameOf(level) + ", " + nameOf(plan);
+                EXPECT_EQ(outU.bytes(), expectedU) << what;
+                EXPECT_EQ(outV.bytes(), expectedV) << what;
+            }
     }
 }
 
@@ -162,9 +176,13 @@ TEST(CopyKernels, PairsEqualThePlainLoop) {
                 expected[y * stride + 2 * x] = in.data()[start];
                 expected[y * stride + 2 * x + 1] = in.data()[start + 1];
             }
-        wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows, kOneRow}, in.data(), out.data(),
-                              stride);
-        EXPECT_EQ(out.bytes(), expected) << "width " << s.width;
+        const std::vector<uint8_t> before = out.bytes();
+        for (const wrp::CopyPlan& plan : kPlans) {
+            std::copy(before.begin(), before.end(), out.begin());
+            wrp::copyPairsNearest(MapRows{entries.data(), s.width, s.rows, kOneRow, plan}, in.data(),
+                                  out.data(), stride);
+            EXPECT_EQ(out.bytes(), expected) << "width " << s.width << ", " << nameOf(plan);
+        }
     }
 }
 
@@ -221,6 +239,44 @@ TEST(CopyKernels, WindowsStayInsideTheRows) {
                 }
             }
         }
+    }
+}
+
+// The plan follows the maps and the caches: rows that cross the source go in
+// tiles whose lines fill half the level-1 cache, unless half of it holds a
+// whole row's lines; rows along the source keep the row order, with windows
+// only where neighbouring entries lie within one.
+TEST(CopyKernels, PlanFollowsTheMapAndTheCaches) {
+    constexpr int32_t kSide = 512, kWidth = 512, kRows = 8;
+    const wrp::SourceRows source{kSide, kSide, kSide};
+    std::vector<int32_t> circles(kWidth * kRows), steps1(kWidth * kRows), steps2(kWidth * kRows);
+    for (int32_t y = 0; y < kRows; ++y)
+        for (int32_t x = 0; x < kWidth; ++x) {
+            const double angle = 6.283185307179586 * x / kWidth, radius = 100 + y;
+            const int32_t column = static_cast<int32_t>(256 + radius * std::cos(angle));
+            const int32_t row = static_cast<int32_t>(256 + radius * std::sin(angle));
+            circles[y * kWidth + x] = row * kSide + column;
+            steps1[y * kWidth + x] = (y + 100) * kSide + x / 2;
+            steps2[y * kWidth + x] = (y + 100) * kSide + 2 * x;
+        }
+    struct Case {
+        const char* what;
+        const std::vector<int32_t>& entries;
+        int32_t level1Bytes;
+        wrp::CopyPlan plan;
+    };
+    const Case cases[] = {
+        {"circles, 32 KiB", circles, 32 * 1024, {16, 256, false}},
+        {"circles, 48 KiB", circles, 48 * 1024, {16, 256, false}},
+        {"circles, 8 KiB", circles, 8 * 1024, {64, 64, false}},
+        {"circles, a row's lines in half of 1 MiB", circles, 1024 * 1024, {0, 0, false}},
+        {"half steps", steps1, 32 * 1024, {0, 0, true}},
+        {"steps of 2 bytes", steps2, 32 * 1024, {0, 0, false}},
+    };
+    for (const Case& c : cases) {
+        const wrp::CopyPlan plan = wrp::chooseCopyPlan(MapRows{c.entries.data(), kWidth, kRows, source},
+                                                       wrp::CacheSizes{c.level1Bytes, 1024 * 1024});
+        EXPECT_EQ(nameOf(plan), nameOf(c.plan)) << c.what;
     }
 }
 

@@ -1,5 +1,9 @@
 #include "cpu.h"
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <unistd.h>
+#endif
+
 #if defined(__x86_64__) || defined(_M_X64)
 #if defined(_MSC_VER) && !defined(__clang__)
 #include <immintrin.h>
@@ -76,6 +80,17 @@ SimdLevel detectSimdLevel() { return SimdLevel::Sse41; }
 SimdLevel detectSimdLevel() { return SimdLevel::C; }
 
 #endif
+
+CacheSizes detectCacheSizes() {
+    CacheSizes sizes = kDefaultCacheSizes;
+#if defined(_SC_LEVEL1_DCACHE_SIZE) && defined(_SC_LEVEL2_CACHE_SIZE)
+    const long level1 = sysconf(_SC_LEVEL1_DCACHE_SIZE), level2 = sysconf(_SC_LEVEL2_CACHE_SIZE);
+    // Zero or -1 where the system does not know; sizes beyond int32 are not caches of one core.
+    if (level1 >= 4096 && level1 <= (1L << 30)) sizes.level1Bytes = static_cast<int32_t>(level1);
+    if (level2 >= level1 && level2 <= (1L << 30)) sizes.level2Bytes = static_cast<int32_t>(level2);
+#endif
+    return sizes;
+}
 
 bool simdLevelRuns(SimdLevel level) {
     const SimdLevel here = detectSimdLevel();

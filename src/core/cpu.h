@@ -87,6 +87,15 @@ constexpr int32_t kSimdLevelCount = static_cast<int32_t>(SimdLevel::Count);
 // those forms), C elsewhere.
 SimdLevel detectSimdLevel();
 
+// The data caches of one core, in bytes, as the operating system reports
+// them; 32 KiB and 256 KiB where it does not (the smallest of current
+// x86-64 and aarch64 cores). Read once, with the level, when maps are built.
+struct CacheSizes {
+    int32_t level1Bytes, level2Bytes;
+};
+constexpr CacheSizes kDefaultCacheSizes{32 * 1024, 256 * 1024};
+CacheSizes detectCacheSizes();
+
 // Whether this build and this machine run `level` (the C forms always).
 bool simdLevelRuns(SimdLevel level);
 

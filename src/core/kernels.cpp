@@ -43,23 +43,25 @@ bool rowsCrossTheSource(const MapRows& map) {
     return 4 * far > kProbes;
 }
 
-// Runs copyTile(tile, output row offset, output column) over the band: row
-// after row, or, for rows that cross the source, in tiles of 32 rows by 128
-// columns, whose source samples lie close together (a 7680 x 4320 panorama
-// copies 2.8 times faster so; views, whose rows run along the source, lose
-// 10-30% in tiles and keep the row order). Either order writes the same
-// bytes.
+// The plan of the camera library's bands, chosen per band there, where no
+// plane-wide choice is kept: tiles of 32 x 128 when rows cross the source.
+CopyPlan probedPlan(const MapRows& map) {
+    return rowsCrossTheSource(map) ? CopyPlan{32, 128, true} : kRowOrder;
+}
+
+// Runs copyTile(tile, output row offset, output column) over the band in the
+// order `plan` names. Either order writes the same bytes.
 template <typename CopyTile>
-void traverse(const MapRows& map, std::ptrdiff_t outStride, CopyTile copyTile) {
-    if (!rowsCrossTheSource(map)) {
+void traverse(const MapRows& map, const CopyPlan& plan, std::ptrdiff_t outStride, CopyTile copyTile) {
+    const int32_t tileRows = plan.tileRows, tileColumns = plan.tileColumns;
+    if (tileRows <= 0 || tileColumns <= 0 || (tileRows >= map.rows && tileColumns >= map.width)) {
         copyTile(MapTile{map.entries, map.width, map.width, map.rows}, std::ptrdiff_t{0}, int32_t{0});
         return;
     }
-    constexpr int32_t kTileRows = 32, kTileColumns = 128;
-    for (int32_t y0 = 0; y0 < map.rows; y0 += kTileRows) {
-        const int32_t rows = map.rows - y0 < kTileRows ? map.rows - y0 : kTileRows;
-        for (int32_t x0 = 0; x0 < map.width; x0 += kTileColumns) {
-            const int32_t width = map.width - x0 < kTileColumns ? map.width - x0 : kTileColumns;
+    for (int32_t y0 = 0; y0 < map.rows; y0 += tileRows) {
+        const int32_t rows = map.rows - y0 < tileRows ? map.rows - y0 : tileRows;
+        for (int32_t x0 = 0; x0 < map.width; x0 += tileColumns) {
+            const int32_t width = map.width - x0 < tileColumns ? map.width - x0 : tileColumns;
             const int32_t* entries = map.entries + static_cast<std::ptrdiff_t>(y0) * map.width + x0;
             copyTile(MapTile{entries, map.width, width, rows}, y0 * outStride, x0);
         }
@@ -129,32 +131,74 @@ constexpr KernelForms<CopyPlanePairRows> kCopyPlanePairRows = {
     WRP_COPY_FORM(copyPlanePairRows_SSE41, copyPlanePairRows_C),
     WRP_NEON_FORM(copyPlanePairRows_NEON, copyPlanePairRows_C)};
 
-// Row order takes the level's form where the source's rows hold windows;
-// tiles (rows that cross the source, where windows would rarely fit) gather.
+// Row order takes the level's form where the plan takes windows and the
+// source's rows hold them; tiles (rows that cross the source, where windows
+// would rarely fit) gather.
 template <typename Rows>
-Rows rowsForTile(const KernelForms<Rows>& forms, SimdLevel level, const MapTile& t, const MapRows& map) {
-    return t.width == map.width && windowsFit(map.source) ? kernelForLevel(forms, level) : forms[0];
+Rows rowsForTile(const KernelForms<Rows>& forms, SimdLevel level, const MapTile& t, const MapRows& map,
+                 const CopyPlan& plan) {
+    return t.width == map.width && plan.windows && windowsFit(map.source) ? kernelForLevel(forms, level)
+                                                                         : forms[0];
 }
+
+CopyPlan planOf(const MapRows& map) { return map.plan.tileRows < 0 ? probedPlan(map) : map.plan; }
 
 }  // namespace
 
+CopyPlan chooseCopyPlan(const MapRows& map, const CacheSizes& caches) {
+    constexpr int64_t kCacheLine = 64;
+    constexpr int32_t kProbes = 32;
+    CopyPlan plan = kRowOrder;
+    // Windows pay where most blocks of a row lie within one; elsewhere (a
+    // view sampling a larger source every other byte) the test of each
+    // block only costs mispredictions. Probes blocks of the middle row.
+    if (map.width >= kWindow && map.rows > 0) {
+        const int32_t* row = map.entries + static_cast<std::ptrdiff_t>(map.rows / 2) * map.width;
+        int32_t within = 0;
+        for (int32_t i = 0; i < kProbes; ++i) {
+            const int32_t* block = row + static_cast<int64_t>(i) * (map.width - kWindow) / (kProbes - 1);
+            const int64_t span = int64_t{block[kWindow - 1]} - block[0];
+            within += span < kWindow && span > -kWindow;
+        }
+        plan.windows = 2 * within >= kProbes;
+    }
+    if (!rowsCrossTheSource(map)) return plan;
+    // A row that crosses the source touches about one line per sample, at
+    // most every line of the source (and a page nearly per sample: the
+    // translation caches are small too); the next row reuses them only
+    // while they stay. Where half the level-1 cache holds them, rows do.
+    const int64_t sourceBytes = int64_t{map.source.rowBytes} * map.source.rows;
+    const int64_t rowLineBytes = int64_t{map.width} * kCacheLine;
+    if (2 * (rowLineBytes < sourceBytes ? rowLineBytes : sourceBytes) <= caches.level1Bytes) return plan;
+    // Else tiles of as many columns as half the level-1 cache holds lines
+    // for (a power of two from 64 to 1024), about 4096 samples: their rows
+    // reuse the tile's lines, and few rows keep the map's streams few.
+    int32_t columns = 64;
+    while (columns < 1024 && 2 * columns * kCacheLine <= caches.level1Bytes / 2) columns *= 2;
+    plan.tileRows = static_cast<int16_t>(4096 / columns);
+    plan.tileColumns = static_cast<int16_t>(columns);
+    return plan;
+}
+
 void copyPlaneNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
                       SimdLevel level) {
-    traverse(map, outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
-        rowsForTile(kCopyPlaneRows, level, t, map)(t, map.source, in, out + row + column, outStride);
+    const CopyPlan plan = planOf(map);
+    traverse(map, plan, outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
+        rowsForTile(kCopyPlaneRows, level, t, map, plan)(t, map.source, in, out + row + column, outStride);
     });
 }
 
 void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
                           uint8_t* outV, std::ptrdiff_t outStride, SimdLevel level) {
-    traverse(map, outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
-        rowsForTile(kCopyPlanePairRows, level, t, map)(t, map.source, inU, inV, outU + row + column,
+    const CopyPlan plan = planOf(map);
+    traverse(map, plan, outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
+        rowsForTile(kCopyPlanePairRows, level, t, map, plan)(t, map.source, inU, inV, outU + row + column,
                                                        outV + row + column, outStride);
     });
 }
 
 void copyPairsNearest(const MapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride) {
-    traverse(map, outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
+    traverse(map, planOf(map), outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
         copyPairRows(t, in, out + row + 2 * column, outStride);
     });
 }

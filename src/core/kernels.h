@@ -24,13 +24,34 @@ struct SourceRows {
     int32_t rows;
 };
 
+// How the copy visits a band: row after row (tileRows 0), or tiles of
+// tileRows x tileColumns outputs, row order inside each; and whether rows
+// in row order may take 16-byte windows of the source (where the level has
+// them) or gather every sample. Every plan writes the same bytes; only the
+// caches and the branch predictor see the difference.
+struct CopyPlan {
+    int16_t tileRows, tileColumns;  // 16 bits: the plans sit in the four-function library's 136-byte record
+    bool windows;
+};
+constexpr CopyPlan kRowOrder{0, 0, true};
+// Decided per call by probing the band (the camera library's bands).
+constexpr CopyPlan kProbedPlan{-1, -1, true};
+
 // One map row of `width` entries per output row; entry rows are `width` apart.
 struct MapRows {
     const int32_t* entries;
     int32_t width;
     int32_t rows;
     SourceRows source;
+    CopyPlan plan = kProbedPlan;
 };
+
+// The plan for a whole plane's map, chosen once when the maps are built
+// from what they address and from the data caches: tiles where rows cross
+// the source and one row's source lines outgrow half the level-1 cache,
+// tiles whose source lines fit there; windows where most blocks of
+// neighbouring entries lie within one.
+CopyPlan chooseCopyPlan(const MapRows& map, const CacheSizes& caches);
 
 // out[x] = in[entry[x]] over every row, at an instruction-set level the
 // caller found once (detectSimdLevel) when it built the maps; every level

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/kernels.h"
 #include "core/map_geometry.h"
 #include "core/pixel_format.h"
 #include "core/status.h"
@@ -32,9 +33,12 @@ struct CorrectionContext {
     // The instruction-set level frames are copied at, found when the maps
     // were built: once per initialisation, not per frame.
     SimdLevel copyLevel;
+    // The order each plane is copied in, chosen then from the maps and the
+    // data caches (chooseCopyPlan).
+    CopyPlan lumaPlan, chromaPlan;
     // Pads the record to the 136 bytes that creation requires block 0 to hold
     // (-5 below that) and clears; the maps follow at byte 256.
-    uint8_t reserved[24];
+    uint8_t reserved[12];
 };
 static_assert(sizeof(CorrectionContext) == 136, "the context occupies 136 bytes of block 0");
 

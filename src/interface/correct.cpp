@@ -34,7 +34,25 @@ bool touchedPlanesPresent(const CorrectionContext& ctx, const WRPImage& src, con
     return src.planeV != nullptr && dst.planeV != nullptr;
 }
 
+// A source without pixels has only its first sample read (every entry is
+// 0): no row of bytes to take windows from.
+SourceRows sourceOf(const CorrectionContext& ctx, int32_t stride, int32_t subsampling) {
+    if (ctx.srcWidth <= 0 || ctx.srcHeight <= 0) return SourceRows{stride, 0, 0};
+    // Odd sources address chroma row (srcHeight - 1) / 2, column (srcWidth - 1) / 2.
+    const auto samples = [subsampling](int32_t n) { return n / subsampling + n % subsampling; };
+    return SourceRows{stride, samples(ctx.srcWidth), samples(ctx.srcHeight)};
+}
+
 }  // namespace
+
+MapRows lumaRowsOf(const CorrectionContext& ctx) {
+    return MapRows{ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, sourceOf(ctx, ctx.srcStrideY, 1), ctx.lumaPlan};
+}
+
+MapRows chromaRowsOf(const CorrectionContext& ctx) {
+    return MapRows{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2, sourceOf(ctx, ctx.srcStrideUV, 2),
+                   ctx.chromaPlan};
+}
 
 int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
     int32_t status = checkFrame(ctx, src, dst);
@@ -42,18 +60,11 @@ int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WR
     if (status != WRP_OK) return status;
     announceCorrectedFrame();
     if (ctx.dstWidth <= 0 || ctx.dstHeight <= 0) return WRP_OK;
-    // A source without pixels has only its first sample read (every entry
-    // is 0): no row of bytes to take windows from.
-    const bool pixels = ctx.srcWidth > 0 && ctx.srcHeight > 0;
-    const int32_t srcWidth = pixels ? ctx.srcWidth : 0, srcHeight = pixels ? ctx.srcHeight : 0;
-    copyPlaneNearest({ctx.lumaMap, ctx.dstWidth, ctx.dstHeight, {ctx.srcStrideY, srcWidth, srcHeight}},
-                     src.planeY, dst.planeY, dst.strideY, ctx.copyLevel);
+    copyPlaneNearest(lumaRowsOf(ctx), src.planeY, dst.planeY, dst.strideY, ctx.copyLevel);
     // Without a whole 2x2 block there is no chroma sample, and the chroma
     // planes may be null: not even a row pointer is formed from them.
     if (ctx.dstWidth < 2 || ctx.dstHeight < 2) return WRP_OK;
-    // Odd sources address chroma row (srcHeight - 1) / 2, column (srcWidth - 1) / 2.
-    const SourceRows srcChroma{ctx.srcStrideUV, srcWidth / 2 + srcWidth % 2, srcHeight / 2 + srcHeight % 2};
-    const MapRows chroma{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2, srcChroma};
+    const MapRows chroma = chromaRowsOf(ctx);
     if (chromaLayoutOfFormat(dst.format) == ChromaLayout::Planar)
         copyPlanePairNearest(chroma, src.planeU, src.planeV, dst.planeU, dst.planeV, dst.strideUV,
                              ctx.copyLevel);

@@ -8,6 +8,11 @@
 
 namespace wrp {
 
+// The maps of a frame's luma plane and of its chroma planes as the copy
+// reads them, in the orders the context keeps.
+MapRows lumaRowsOf(const CorrectionContext& ctx);
+MapRows chromaRowsOf(const CorrectionContext& ctx);
+
 int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst);
 
 }  // namespace wrp

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "heap.h"
+#include "correct.h"
 #include "maps/dispatch.h"
 
 WRPManager::~WRPManager() {
@@ -131,6 +132,9 @@ int32_t initialiseHandle(WRPManager& handle, int32_t mode, const WRPCorrectionIn
     if (status != Status::Ok) return wrpStatusOf(status);
     candidate.layout = layout;
     candidate.copyLevel = level;
+    const CacheSizes caches = detectCacheSizes();
+    candidate.lumaPlan = chooseCopyPlan(lumaRowsOf(candidate), caches);
+    candidate.chromaPlan = chooseCopyPlan(chromaRowsOf(candidate), caches);
     *handle.context = candidate;
     return WRP_OK;
 }
