@@ -122,6 +122,11 @@ def main():
             row(what, base + "/wrp", "memory floor", base + "/floor",
                 3.5 if at1080 and fmt == "I420" else None, ratio_of_floor=True)
             row(what, base + "/wrp", "FFmpeg v360 near", base + "/v360", 1.4 if fmt == "I420" else None)
+    # No plan of the copy may be slower than the plain loop unrolled to
+    # eight samples, in any configuration the benchmark covers.
+    for name in sorted(n for n in t if n.startswith("copy/") and n.endswith("/unrolled")):
+        base = name[: -len("/unrolled")]
+        row(base.replace("/", " ", 1), base + "/wrp", "unrolled 8-sample loop", name, 1.0)
     for size in ("4K", "8K"):
         base = f"copy/I420/{size}/panorama"
         what = f"copy I420 {size}, panorama (mode 0)"
@@ -149,7 +154,11 @@ def main():
             cpu = next(line.split(":", 1)[1].strip() for line in f if line.startswith("model name"))
     except (OSError, StopIteration):
         pass
-    print(f"{cpu}, {context.get('num_cpus', '?')} cores, one thread, "
+    cpu = context.get("cpu_model", cpu)
+    caches = ", ".join(f"{k[len('cache_'):].upper()} {context[k]}" for k in ("cache_l1d", "cache_l2", "cache_l3")
+                       if k in context)
+    print(f"{cpu} ({caches}), {context.get('num_cpus', '?')} cores, one thread, load average "
+          f"{context.get('load_average', '?')} at the start, "
           f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}")
     print()
     print("| measure | wrp | peer | peer | ratio | goal |")
