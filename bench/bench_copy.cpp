@@ -181,9 +181,26 @@ std::vector<uint8_t> outputBytes(const Corrector& c) {
 using Peer = std::function<void()>;
 using MakePeer = std::function<Peer(Corrector&)>;
 
+// The handle of the case that ran last: the peers of one case run one after
+// another and share its maps (building them per peer took most of a short
+// run).
+Corrector& correctorFor(int32_t mode, Size srcSize, Size size, int32_t format) {
+    static std::unique_ptr<Corrector> last;
+    static std::string lastCase;
+    const std::string key = std::to_string(mode) + " " + std::to_string(srcSize.width) + "x" +
+                            std::to_string(srcSize.height) + " " + std::to_string(size.width) + "x" +
+                            std::to_string(size.height) + " " + std::to_string(format);
+    if (!last || key != lastCase) {
+        last.reset();  // one handle's maps at a time
+        last = std::make_unique<Corrector>(mode, srcSize, size, format);
+        lastCase = key;
+    }
+    return *last;
+}
+
 void runCopy(benchmark::State& state, int32_t mode, Size srcSize, Size size, int32_t format,
              const MakePeer& makePeer, bool compare) {
-    Corrector c(mode, srcSize, size, format);
+    Corrector& c = correctorFor(mode, srcSize, size, format);
     if (c.status != WRP_OK) return state.SkipWithError("initialisation failed");
     Peer peer = makePeer(c);
     if (compare) {
