@@ -25,11 +25,15 @@
 #include <sched.h>
 #endif
 
+#include "bench_machine.h"
 #include "camera_api/handle.h"
 #include "lens/geometry.h"
 #include "wrp_camera.h"
 
 namespace {
+
+// The CPU model, caches and load printed with the table (benchmark_main runs it).
+const bool machineContextAdded = (wrp_bench::addMachineContext(), true);
 
 // A frame of tightly packed planes, filled with a smooth pattern.
 struct Frame {
