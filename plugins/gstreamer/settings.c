@@ -18,7 +18,7 @@ typedef struct {
 
 /* The element's own properties, beside the table's. */
 enum { PROP_OWN_THREADS, PROP_OWN_CALIBRATION, PROP_OWN_CAMERA,
-  PROP_OWN_LAYOUT, PROP_OWN_VIEWS, PROP_OWN_TOUR,
+  PROP_OWN_LAYOUT, PROP_OWN_VIEWS, PROP_OWN_TOUR, PROP_OWN_PRESETS,
   PROP_OWN_VIEW_AIM               /* + 3 k + field (yaw, pitch, fov) */
 };
 
@@ -26,7 +26,8 @@ static gboolean
 is_string_property (gint index)
 {
   return index == PROP_OWN_CALIBRATION || index == PROP_OWN_CAMERA
-      || index == PROP_OWN_VIEWS || index == PROP_OWN_TOUR;
+      || index == PROP_OWN_VIEWS || index == PROP_OWN_TOUR
+      || index == PROP_OWN_PRESETS;
 }
 
 #define MAX_PROPERTIES (2 * WRPF_MAX_PARAMETERS * WRPF_MAX_VALUES + 3)
@@ -160,7 +161,12 @@ list_properties (void)
       "the rest; empty: none", NULL, PROP_OWN_VIEWS);
   add_property ("tour", "A tour of one view of a layout by the buffers' "
       "stream time: view=K dwell=SECONDS move=SECONDS preset=YAW,PITCH,FOV "
-      "preset=...; empty: none", NULL, PROP_OWN_TOUR);
+      "(or preset=NAME of presets) preset=...; empty: none", NULL,
+      PROP_OWN_TOUR);
+  add_property ("presets", "Named view settings a tour can name: "
+      "NAME=YAW,PITCH,FOV (a name starts with a letter), separated by spaces "
+      "or ';'; empty: none", NULL,
+      PROP_OWN_PRESETS);
   static const char *const fields[] = { "yaw", "pitch", "fov" };
   for (gint k = 0; k < WRP_AIMED_VIEWS; k++)
     for (gint f = 0; f < 3; f++)
@@ -250,6 +256,9 @@ string_field (WrpSettings * settings, gint index, gsize * size)
     case PROP_OWN_VIEWS:
       *size = sizeof settings->views;
       return settings->views;
+    case PROP_OWN_PRESETS:
+      *size = sizeof settings->presets;
+      return settings->presets;
     default:
       *size = sizeof settings->tour;
       return settings->tour;
@@ -459,10 +468,65 @@ wrp_settings_to_layout (const WrpSettings * s, const WRPCView * first,
   return count;
 }
 
-/* "view=1 dwell=4 move=1.5 preset=170,-30,60 preset=...". */
+/* "YAW,PITCH,FOV" into *p. */
 static gboolean
-parse_tour (const gchar * text, gint * view, gdouble * dwell, gdouble * move,
-    WRPFPreset * presets, gint * count, gchar ** error)
+parse_aim (const gchar * text, WRPFPreset * p)
+{
+  gchar *end = NULL;
+  p->yawDegrees = g_ascii_strtod (text, &end);
+  if (end == text || *end != ',')
+    return FALSE;
+  text = end + 1;
+  p->pitchDegrees = g_ascii_strtod (text, &end);
+  if (end == text || *end != ',')
+    return FALSE;
+  text = end + 1;
+  p->hfovDegrees = g_ascii_strtod (text, &end);
+  return end != text && *end == '\0';
+}
+
+/* The preset called `name` in `named` ("wide=0,-30,90;door=120,-20,40"):
+ * TRUE and *p set, or FALSE with *error saying why. */
+static gboolean
+find_preset (const gchar * named, const gchar * name, WRPFPreset * p,
+    gchar ** error)
+{
+  gchar **words = g_strsplit_set (named, " \t\n;", -1);
+  gboolean found = FALSE, ok = TRUE;
+  /* Every preset is read, so that a wrong one shows whichever is named. */
+  for (gchar ** w = words; *w && ok; w++) {
+    const gchar *equals = strchr (*w, '=');
+    if (!**w)
+      continue;
+    WRPFPreset read;
+    memset (&read, 0, sizeof read);
+    ok = equals && g_ascii_isalpha (**w)
+        && (gsize) (equals - *w) < sizeof p->name && parse_aim (equals + 1,
+        &read);
+    if (ok && !found && strlen (name) == (gsize) (equals - *w)
+        && strncmp (*w, name, strlen (name)) == 0) {
+      found = TRUE;
+      *p = read;
+    }
+    if (!ok && error)
+      *error = g_strdup_printf ("presets: \"%s\" is not NAME=YAW,PITCH,FOV",
+          *w);
+  }
+  g_strfreev (words);
+  if (ok && !found && error)
+    *error = g_strdup_printf ("tour: no preset named \"%s\" in presets",
+        name);
+  if (found && ok)
+    g_strlcpy (p->name, name, sizeof p->name);
+  return found && ok;
+}
+
+/* "view=1 dwell=4 move=1.5 preset=170,-30,60 preset=door ...", names from
+ * `named`. */
+static gboolean
+parse_tour (const gchar * text, const gchar * named, gint * view,
+    gdouble * dwell, gdouble * move, WRPFPreset * presets, gint * count,
+    gchar ** error)
 {
   gchar **words = g_strsplit_set (text, " \t\n", -1);
   gboolean ok = TRUE;
@@ -481,16 +545,16 @@ parse_tour (const gchar * text, gint * view, gdouble * dwell, gdouble * move,
       *move = g_ascii_strtod (*w + 5, &end);
       ok = *end == '\0';
     } else if (g_str_has_prefix (*w, "preset=") && *count < 64) {
-      WRPFPreset *p = &presets[*count];
+      WRPFPreset *p = &presets[(*count)++];
       memset (p, 0, sizeof *p);
-      gchar *at = *w + 7;
-      p->yawDegrees = g_ascii_strtod (at, &end);
-      ok = *end == ',';
-      if (ok)
-        p->pitchDegrees = g_ascii_strtod (end + 1, &end), ok = *end == ',';
-      if (ok)
-        p->hfovDegrees = g_ascii_strtod (end + 1, &end), ok = *end == '\0';
-      (*count)++;
+      const gchar *value = *w + 7;
+      /* A name starts with a letter; three numbers do not. */
+      if (!g_ascii_isalpha (*value)) {
+        ok = parse_aim (value, p);
+      } else if (!find_preset (named, value, p, error)) {
+        ok = FALSE;
+        break;                  /* said why */
+      }
     } else {
       ok = FALSE;
     }
@@ -515,7 +579,8 @@ wrp_settings_follow_tour (WrpSettings * s, gdouble seconds, gchar ** error)
   gint view, count;
   gdouble dwell, move;
   WRPFPreset presets[64];
-  if (!parse_tour (s->tour, &view, &dwell, &move, presets, &count, error))
+  if (!parse_tour (s->tour, s->presets, &view, &dwell, &move, presets,
+          &count, error))
     return FALSE;
   WRPCView aimed;
   WRPC_DefaultView (&aimed);

@@ -40,9 +40,11 @@ typedef struct {
   gchar views[2048];
   gdouble view_aim[WRP_AIMED_VIEWS][3];
   guint view_aimed[WRP_AIMED_VIEWS];
-  /* A tour: "view=K dwell=S move=S preset=YAW,PITCH,FOV preset=..." moving
-   * view K by the buffers' stream time; empty: none. */
+  /* A tour: "view=K dwell=S move=S preset=YAW,PITCH,FOV preset=NAME ..."
+   * moving view K by the buffers' stream time; empty: none. The names are
+   * those of presets: "NAME=YAW,PITCH,FOV" words (or ';' between). */
   gchar tour[1024];
+  gchar presets[1024];
 } WrpSettings;
 
 /* Property ids start at 1. */

@@ -1287,6 +1287,59 @@ GST_START_TEST (test_layout_views_controlled_and_toured)
 
 GST_END_TEST;
 
+/* A tour names presets of the presets property, beside numbers: at 1.5 s
+ * (dwell 1 s, move 1 s) view 2 is half-way from "wide" to 60, 0, 90. A name
+ * the presets lack, or a preset that is not NAME=YAW,PITCH,FOV, is an
+ * element warning that says which. */
+GST_START_TEST (test_tour_names_presets)
+{
+  static const struct {
+    const char *presets;
+    const char *tour;
+    const char *warning;        /* NULL: followed, view2-yaw 30 at 1.5 s */
+  } cases[] = {
+    {"wide=0,0,90;door=60,0,90", "view=2 dwell=1 move=1 preset=wide "
+          "preset=door", NULL},
+    {"door=60,0,90 wide=0,0,90", "view=2 dwell=1 move=1 preset=wide "
+          "preset=60,0,90", NULL},
+    {"wide=0,0,90", "view=2 preset=wide preset=door",
+        "no preset named \"door\""},
+    {"", "view=2 preset=wide", "no preset named \"wide\""},
+    {"door=60,0 wide=0,0,90", "view=2 preset=wide",
+        "\"door=60,0\" is not NAME=YAW,PITCH,FOV"},
+    {"wide=0,0,90", "view=2 preset=10,0", "\"preset=10,0\" is not"},
+  };
+  for (guint c = 0; c < G_N_ELEMENTS (cases); c++) {
+    GstHarness *h = harness_new ("layout=2x2", "NV12", 128, 96);
+    GstBus *bus = gst_bus_new ();
+    gst_element_set_bus (h->element, bus);
+    g_object_set (h->element, "presets", cases[c].presets, "tour",
+        cases[c].tour, NULL);
+    gst_buffer_unref (push_pull_at (h, 3 * GST_SECOND / 2));
+    GstMessage *message = gst_bus_pop_filtered (bus, GST_MESSAGE_WARNING);
+    if (cases[c].warning) {
+      fail_unless (message != NULL, "case %u: no warning", c);
+      GError *error = NULL;
+      gst_message_parse_warning (message, &error, NULL);
+      fail_unless (strstr (error->message, cases[c].warning) != NULL,
+          "case %u: %s", c, error->message);
+      g_error_free (error);
+    } else {
+      fail_unless (message == NULL, "case %u: a warning", c);
+      gdouble yaw = 0;
+      g_object_get (h->element, "view2-yaw", &yaw, NULL);
+      fail_unless (fabs (yaw - 30) < 1e-9, "case %u: view2-yaw %g", c, yaw);
+    }
+    if (message)
+      gst_message_unref (message);
+    gst_element_set_bus (h->element, NULL);
+    gst_object_unref (bus);
+    gst_harness_teardown (h);
+  }
+}
+
+GST_END_TEST;
+
 /* Re-aiming one view at a time on three threads: the re-aimed rectangle
  * shows its single view, the others keep their bytes. The second change
  * goes to the handle built before the first (the element keeps two), which
@@ -1473,6 +1526,7 @@ wrpcorrect_suite (void)
   tcase_add_test (tc, test_state_cycles);
   tcase_add_test (tc, test_layout_views_controlled_and_toured);
   tcase_add_test (tc, test_layout_reaims_one_view_alone);
+  tcase_add_test (tc, test_tour_names_presets);
   return s;
 }
 
