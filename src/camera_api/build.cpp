@@ -28,8 +28,8 @@ struct Grid {
     // Where the grid lies in the maps: a layout's view writes its rows at
     // its rectangle's column, rows of the whole output apart.
     int32_t rowStride, column, firstMapRow;
-    bool rimmed;     // bilinear samples at the image circle weigh only what lies inside it
-    RimEllipse rim;  // the circle in the plane's pixels
+    bool rimmed;               // bilinear samples at the image circle weigh only what lies inside it
+    RimEllipse rim;            // the circle in the plane's pixels
     const SharpKernel* sharp;  // bicubic or Lanczos-3 over the bilinear entries, or null
 };
 
@@ -93,8 +93,7 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
                 Y[n] = Y[n] * grid.scaleY + grid.offsetY;
             }
         if (bilinear) {
-            bilinearEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, weights + x0, tally,
-                                 level);
+            bilinearEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, weights + x0, tally, level);
             if (grid.rimmed)
                 keepBilinearTapsInside(grid.rim, grid.source, X, Y, count, entries + x0, weights + x0);
             if (grid.sharp != nullptr)

@@ -16,8 +16,7 @@ namespace {
 // Every used plane's stride holds its row.
 bool stridesHoldRows(const FormatLayout& f, const WRPCImage& image) {
     for (int32_t plane = 0; plane < planeCount(f); ++plane)
-        if (std::abs(int64_t{strideOf(image, plane)}) < planeRowBytes(f, plane, image.width))
-            return false;
+        if (std::abs(int64_t{strideOf(image, plane)}) < planeRowBytes(f, plane, image.width)) return false;
     return true;
 }
 
@@ -121,8 +120,7 @@ lens::LensModel lensModelOf(const WRPCLens& lens, lens::LensProjection projectio
 
 namespace {
 
-lens::ViewModel viewModelOf(const WRPCView& view, lens::ViewProjection projection,
-                            lens::Mount mount) {
+lens::ViewModel viewModelOf(const WRPCView& view, lens::ViewProjection projection, lens::Mount mount) {
     lens::ViewModel model;
     model.projection = projection;
     model.mount = mount;
@@ -171,9 +169,8 @@ int32_t prepareLensView(const Request& r, Setup& setup) {
 }
 
 ModeParameters modeParametersOf(const WRPCView& view) {
-    return {view.centerX,      view.centerY,      view.radius,      view.radialScalePercent,
-            view.zoomPercent,  view.rotation,     view.viewXPercent, view.viewYPercent,
-            view.tiltDegrees,  view.panDegrees};
+    return {view.centerX,  view.centerY,      view.radius,       view.radialScalePercent, view.zoomPercent,
+            view.rotation, view.viewXPercent, view.viewYPercent, view.tiltDegrees,        view.panDegrees};
 }
 
 // The core's statuses of a mode build as this library reports them.

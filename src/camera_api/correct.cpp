@@ -75,8 +75,7 @@ PairFill pairFillOf(const Setup& s) {
 
 // Each plane pass of the format through its grid's maps: the band's rows
 // of that grid, the source plane whole, the output from the band's row.
-void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst,
-                     const Band& b) {
+void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
     const Setup& s = h.setup;
     const FormatLayout& f = *s.layout;
     const int32_t chromaWidth = gridSize(f, true, s.dstWidth, 1).width;
@@ -173,8 +172,8 @@ void correctMode(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst
 
 }  // namespace
 
-int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst,
-                    int32_t firstRow, int32_t rowCount) {
+int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst, int32_t firstRow,
+                    int32_t rowCount) {
     const Setup& s = handle.setup;
     if (!s.configured) return WRPC_ERR_NOT_CONFIGURED;
     int32_t status = checkFrame(s, src, dst);
@@ -186,8 +185,7 @@ int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCIm
 
     const int32_t shift = s.layout->chromaShiftY;
     const int32_t chromaFirst = firstRow >> shift;
-    const Band band{firstRow, rowCount, chromaFirst,
-                    chromaSamples(firstRow + rowCount, shift) - chromaFirst};
+    const Band band{firstRow, rowCount, chromaFirst, chromaSamples(firstRow + rowCount, shift) - chromaFirst};
     if (s.modeView)
         correctMode(handle, src, dst, band);
     else

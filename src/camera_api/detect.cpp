@@ -13,7 +13,7 @@ constexpr int32_t kMaxFrames = 64;
 }  // namespace
 
 extern "C" WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const WRPCImage* frames, int32_t frameCount,
-                                                       WRPCCircle* circle) {
+                                                        WRPCCircle* circle) {
     using namespace wrp::camera;
     if (circle == nullptr || frames == nullptr) return WRPC_ERR_NULL;
     if (frameCount < 1 || frameCount > kMaxFrames) return WRPC_ERR_SIZE;
@@ -38,9 +38,9 @@ extern "C" WRPC_API int32_t WRPC_CALL WRPC_DetectCircle(const WRPCImage* frames,
         if (planeOf(f, bright.plane) == nullptr) return WRPC_ERR_NULL;
         samples[i] = planeOf(f, bright.plane) + bright.offsetBytes;
     }
-    const wrp::detect::LumaFrames luma{samples,      frameCount,           first.width,
-                                       first.height, stride,               bright.stepBytes,
-                                       d.bytesPerSample == 2, d.sampleShift + d.bitsPerSample - 8};
+    const wrp::detect::LumaFrames luma{
+        samples, frameCount,       first.width,           first.height,
+        stride,  bright.stepBytes, d.bytesPerSample == 2, d.sampleShift + d.bitsPerSample - 8};
     wrp::detect::DetectedCircle found;
     if (!wrp::detect::detectCircle(luma, found)) return WRPC_ERR_NO_CIRCLE;
     *circle = {found.centreX, found.centreY, found.radius, found.confidence};

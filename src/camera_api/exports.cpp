@@ -12,14 +12,14 @@ wrp::camera::Request requestOf(const WRPCImage* src, const WRPCImage* dst, const
     return {src, dst, lens, view, sampling};
 }
 
-int32_t pointsOf(const WRPCHandle* handle, wrp::camera::PointCall call, const double* in,
-                 int32_t count, double* out) {
+int32_t pointsOf(const WRPCHandle* handle, wrp::camera::PointCall call, const double* in, int32_t count,
+                 double* out) {
     if (handle == nullptr || in == nullptr || out == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::mapPoints(*handle, call, in, count, out);
 }
 
 #define WRPC_STRINGIFY2(x) #x
-#define WRPC_STRINGIFY(x) WRPC_STRINGIFY2(x)
+#define WRPC_STRINGIFY(x)  WRPC_STRINGIFY2(x)
 
 }  // namespace
 
@@ -39,7 +39,7 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultView(WRPCView* view) {
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView* view, int32_t mode, int32_t srcWidth,
-                                               int32_t srcHeight) {
+                                                int32_t srcHeight) {
     if (view == nullptr) return WRPC_ERR_NULL;
     if (!wrp::isKnownMode(mode)) return WRPC_ERR_VIEW;
     if (srcWidth <= 0 || srcHeight <= 0) return WRPC_ERR_SIZE;
@@ -64,7 +64,7 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultFormatSampling(WRPCSampling* sampling, in
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_DefaultImage(WRPCImage* image, int32_t format, int32_t width,
-                                            int32_t height) {
+                                             int32_t height) {
     if (image == nullptr) return WRPC_ERR_NULL;
     const wrp::camera::FormatLayout* layout = wrp::camera::formatLayout(format);
     if (layout == nullptr) return WRPC_ERR_FORMAT;
@@ -79,7 +79,7 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultImage(WRPCImage* image, int32_t format, i
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_PlaneSize(const WRPCImage* image, int32_t plane, int32_t* rowBytes,
-                                         int32_t* rows) {
+                                          int32_t* rows) {
     if (image == nullptr || rowBytes == nullptr || rows == nullptr) return WRPC_ERR_NULL;
     const wrp::camera::FormatLayout* layout = wrp::camera::formatLayout(image->format);
     if (layout == nullptr) return WRPC_ERR_FORMAT;
@@ -98,16 +98,13 @@ WRPC_API int32_t WRPC_CALL WRPC_SourcePositions(const WRPCHandle* handle, int32_
     return WRPC_OK;
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_DefaultOutputSize(const WRPCView* view, int32_t srcWidth,
-                                                 int32_t srcHeight, int32_t* dstWidth,
-                                                 int32_t* dstHeight) {
+WRPC_API int32_t WRPC_CALL WRPC_DefaultOutputSize(const WRPCView* view, int32_t srcWidth, int32_t srcHeight,
+                                                  int32_t* dstWidth, int32_t* dstHeight) {
     if (view == nullptr || dstWidth == nullptr || dstHeight == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::defaultOutputSize(*view, srcWidth, srcHeight, *dstWidth, *dstHeight);
 }
 
-WRPC_API const char* WRPC_CALL WRPC_StatusName(int32_t status) {
-    return wrp::camera::statusName(status);
-}
+WRPC_API const char* WRPC_CALL WRPC_StatusName(int32_t status) { return wrp::camera::statusName(status); }
 
 WRPC_API const char* WRPC_CALL WRPC_StatusMessage(int32_t status) {
     return wrp::camera::statusMessage(status);
@@ -123,30 +120,30 @@ WRPC_API const char* WRPC_CALL WRPC_VersionString(void) {
         WRPC_VERSION_PATCH);
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_BandRows(int32_t height, int32_t bandCount, int32_t band,
-                                        int32_t* firstRow, int32_t* rowCount) {
+WRPC_API int32_t WRPC_CALL WRPC_BandRows(int32_t height, int32_t bandCount, int32_t band, int32_t* firstRow,
+                                         int32_t* rowCount) {
     if (firstRow == nullptr || rowCount == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::bandRows(height, bandCount, band, *firstRow, *rowCount);
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_Create(int32_t capacityWidth, int32_t capacityHeight,
-                                      WRPCHandle** handleOut) {
+                                       WRPCHandle** handleOut) {
     if (handleOut == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::createHandle(capacityWidth, capacityHeight, handleOut);
 }
 
 WRPC_API void WRPC_CALL WRPC_Destroy(WRPCHandle* handle) { wrp::camera::destroyHandle(handle); }
 
-WRPC_API int32_t WRPC_CALL WRPC_Prepare(WRPCHandle* handle, const WRPCImage* src,
-                                       const WRPCImage* dst, const WRPCLens* lens,
-                                       const WRPCView* view, const WRPCSampling* sampling) {
+WRPC_API int32_t WRPC_CALL WRPC_Prepare(WRPCHandle* handle, const WRPCImage* src, const WRPCImage* dst,
+                                        const WRPCLens* lens, const WRPCView* view,
+                                        const WRPCSampling* sampling) {
     if (handle == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::prepare(*handle, requestOf(src, dst, lens, view, sampling));
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_Configure(WRPCHandle* handle, const WRPCImage* src,
-                                         const WRPCImage* dst, const WRPCLens* lens,
-                                         const WRPCView* view, const WRPCSampling* sampling) {
+WRPC_API int32_t WRPC_CALL WRPC_Configure(WRPCHandle* handle, const WRPCImage* src, const WRPCImage* dst,
+                                          const WRPCLens* lens, const WRPCView* view,
+                                          const WRPCSampling* sampling) {
     const int32_t status = WRPC_Prepare(handle, src, dst, lens, view, sampling);
     if (status == WRPC_OK && !handle->setup.modeView)
         wrp::camera::buildRows(*handle, 0, handle->setup.dstHeight);
@@ -162,18 +159,18 @@ WRPC_API int32_t WRPC_CALL WRPC_BuildRows(WRPCHandle* handle, int32_t firstRow, 
     return status;
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_PrepareLayout(WRPCHandle* handle, const WRPCImage* src,
-                                             const WRPCImage* dst, const WRPCLens* lens,
-                                             const WRPCLayoutView* views, int32_t viewCount,
-                                             const WRPCSampling* sampling) {
+WRPC_API int32_t WRPC_CALL WRPC_PrepareLayout(WRPCHandle* handle, const WRPCImage* src, const WRPCImage* dst,
+                                              const WRPCLens* lens, const WRPCLayoutView* views,
+                                              int32_t viewCount, const WRPCSampling* sampling) {
     if (handle == nullptr) return WRPC_ERR_NULL;
-    return wrp::camera::prepareLayout(*handle, requestOf(src, dst, lens, nullptr, sampling), views, viewCount);
+    return wrp::camera::prepareLayout(*handle, requestOf(src, dst, lens, nullptr, sampling), views,
+                                      viewCount);
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_ConfigureLayout(WRPCHandle* handle, const WRPCImage* src,
-                                               const WRPCImage* dst, const WRPCLens* lens,
-                                               const WRPCLayoutView* views, int32_t viewCount,
-                                               const WRPCSampling* sampling) {
+                                                const WRPCImage* dst, const WRPCLens* lens,
+                                                const WRPCLayoutView* views, int32_t viewCount,
+                                                const WRPCSampling* sampling) {
     const int32_t status = WRPC_PrepareLayout(handle, src, dst, lens, views, viewCount, sampling);
     if (status == WRPC_OK) wrp::camera::buildRows(*handle, 0, handle->setup.dstHeight);
     return status;
@@ -194,7 +191,7 @@ WRPC_API int32_t WRPC_CALL WRPC_AimView(WRPCHandle* handle, int32_t viewIndex, c
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_BuildViewRows(WRPCHandle* handle, int32_t viewIndex, int32_t firstRow,
-                                             int32_t rowCount) {
+                                              int32_t rowCount) {
     if (handle == nullptr) return WRPC_ERR_NULL;
     const int32_t status = wrp::camera::checkViewRows(*handle, viewIndex, firstRow, rowCount);
     if (status == WRPC_OK) wrp::camera::buildViewRows(*handle, viewIndex, firstRow, rowCount);
@@ -202,14 +199,13 @@ WRPC_API int32_t WRPC_CALL WRPC_BuildViewRows(WRPCHandle* handle, int32_t viewIn
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_Correct(const WRPCHandle* handle, const WRPCImage* src,
-                                       const WRPCImage* dst) {
+                                        const WRPCImage* dst) {
     if (handle == nullptr || src == nullptr || dst == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::correctRows(*handle, *src, *dst, 0, handle->setup.dstHeight);
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_CorrectRows(const WRPCHandle* handle, const WRPCImage* src,
-                                           const WRPCImage* dst, int32_t firstRow,
-                                           int32_t rowCount) {
+                                            const WRPCImage* dst, int32_t firstRow, int32_t rowCount) {
     if (handle == nullptr || src == nullptr || dst == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::correctRows(*handle, *src, *dst, firstRow, rowCount);
 }
@@ -219,28 +215,28 @@ WRPC_API int32_t WRPC_CALL WRPC_LensFieldLimit(const WRPCLens* lens, double* fov
     return wrp::camera::lensFieldLimit(*lens, *fovDegrees);
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_SourceToRays(const WRPCHandle* handle, const double* points,
-                                            int32_t count, double* rays) {
+WRPC_API int32_t WRPC_CALL WRPC_SourceToRays(const WRPCHandle* handle, const double* points, int32_t count,
+                                             double* rays) {
     return pointsOf(handle, wrp::camera::PointCall::SourceToRays, points, count, rays);
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_RaysToSource(const WRPCHandle* handle, const double* rays,
-                                            int32_t count, double* points) {
+WRPC_API int32_t WRPC_CALL WRPC_RaysToSource(const WRPCHandle* handle, const double* rays, int32_t count,
+                                             double* points) {
     return pointsOf(handle, wrp::camera::PointCall::RaysToSource, rays, count, points);
 }
 
-WRPC_API int32_t WRPC_CALL WRPC_OutputToSource(const WRPCHandle* handle, const double* points,
-                                              int32_t count, double* sourcePoints) {
+WRPC_API int32_t WRPC_CALL WRPC_OutputToSource(const WRPCHandle* handle, const double* points, int32_t count,
+                                               double* sourcePoints) {
     return pointsOf(handle, wrp::camera::PointCall::OutputToSource, points, count, sourcePoints);
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_SourceToOutput(const WRPCHandle* handle, const double* sourcePoints,
-                                              int32_t count, double* points) {
+                                               int32_t count, double* points) {
     return pointsOf(handle, wrp::camera::PointCall::SourceToOutput, sourcePoints, count, points);
 }
 
 WRPC_API int32_t WRPC_CALL WRPC_AimAtSource(const WRPCHandle* handle, double srcX, double srcY,
-                                           double* yawDegrees, double* pitchDegrees) {
+                                            double* yawDegrees, double* pitchDegrees) {
     if (handle == nullptr || yawDegrees == nullptr || pitchDegrees == nullptr) return WRPC_ERR_NULL;
     return wrp::camera::aimAtSource(*handle, srcX, srcY, *yawDegrees, *pitchDegrees);
 }

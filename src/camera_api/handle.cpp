@@ -50,10 +50,8 @@ Maps placeMaps(char* memory, const MapLayout& layout) {
     };
     maps.luma.entries = reinterpret_cast<int32_t*>(take(layout.entriesBytes(layout.lumaEntries)));
     maps.luma.weights = reinterpret_cast<uint32_t*>(take(layout.entriesBytes(layout.lumaEntries)));
-    maps.chroma.entries =
-        reinterpret_cast<int32_t*>(take(layout.entriesBytes(layout.chromaEntries)));
-    maps.chroma.weights =
-        reinterpret_cast<uint32_t*>(take(layout.entriesBytes(layout.chromaEntries)));
+    maps.chroma.entries = reinterpret_cast<int32_t*>(take(layout.entriesBytes(layout.chromaEntries)));
+    maps.chroma.weights = reinterpret_cast<uint32_t*>(take(layout.entriesBytes(layout.chromaEntries)));
     maps.luma.spans = reinterpret_cast<RowSpan*>(take(MapLayout::spanBytes(layout.lumaRows)));
     maps.chroma.spans = reinterpret_cast<RowSpan*>(take(MapLayout::spanBytes(layout.chromaRows)));
     return maps;

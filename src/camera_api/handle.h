@@ -49,10 +49,10 @@ struct Setup {
     int32_t dstWidth = 0, dstHeight = 0;
     uint16_t fill[4] = {};  // by Component, in the format's units (unshifted)
     int32_t interpolation = WRPC_INTERP_NEAREST;
-    SharpKernel sharp{};  // bicubic and Lanczos-3 (radius 0 for the others); bilinear maps beneath
+    SharpKernel sharp{};            // bicubic and Lanczos-3 (radius 0 for the others); bilinear maps beneath
     SimdLevel simd = SimdLevel::C;  // of the map builds and copies, detected once here
-    lens::Geometry geometry{};     // lens views
-    lens::LensModel lens{};        // lens views: the lens and mount, for the point calls
+    lens::Geometry geometry{};      // lens views
+    lens::LensModel lens{};         // lens views: the lens and mount, for the point calls
     lens::Mount mount = lens::Mount::Forward;
     int32_t viewCount = 0;  // a layout's views (0: one lens view, `geometry`)
     LayoutView views[kMaxViews];
@@ -129,8 +129,8 @@ void fillRectangle(WRPCHandle& handle, int32_t x, int32_t firstRow, int32_t widt
 // The source luma positions of output row `row` of a configured handle.
 void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y);
 
-int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst,
-                    int32_t firstRow, int32_t rowCount);
+int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCImage& dst, int32_t firstRow,
+                    int32_t rowCount);
 
 // The lens model of a public lens record (its projection already looked up),
 // and the status of a refusal of the lens geometry.
@@ -139,10 +139,8 @@ int32_t statusOfGeometryError(lens::GeometryError error);
 
 // The point calls (points.cpp): the arrays as wrp_camera.h describes them.
 enum class PointCall { SourceToRays, RaysToSource, OutputToSource, SourceToOutput };
-int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, int32_t count,
-                  double* out);
-int32_t aimAtSource(const WRPCHandle& handle, double srcX, double srcY, double& yawDeg,
-                    double& pitchDeg);
+int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, int32_t count, double* out);
+int32_t aimAtSource(const WRPCHandle& handle, double srcX, double srcY, double& yawDeg, double& pitchDeg);
 int32_t lensFieldLimit(const WRPCLens& lens, double& fovDegrees);
 
 }  // namespace wrp::camera

@@ -25,8 +25,7 @@ bool inSource(const Setup& s, double X, double Y) {
 // One point of a call; false gives NaN.
 bool mapPoint(const Setup& s, PointCall call, const double* in, double* out) {
     switch (call) {
-        case PointCall::SourceToRays:
-            return lens::sourceToLensRay(s.lens, in[0], in[1], out);
+        case PointCall::SourceToRays: return lens::sourceToLensRay(s.lens, in[0], in[1], out);
         case PointCall::RaysToSource: {
             double ray[3];
             unitRay(in, ray);
@@ -36,8 +35,7 @@ bool mapPoint(const Setup& s, PointCall call, const double* in, double* out) {
         case PointCall::OutputToSource: {
             // The row function on a row of one sample at this point: the
             // knots and their interpolation are those of the maps' rows.
-            if (!(in[0] >= 0.0 && in[0] < s.dstWidth && in[1] >= 0.0 && in[1] < s.dstHeight))
-                return false;
+            if (!(in[0] >= 0.0 && in[0] < s.dstWidth && in[1] >= 0.0 && in[1] < s.dstHeight)) return false;
             float X, Y;
             lens::sourcePositionsOfRow(s.geometry, in[1], in[0], 1.0, 1, &X, &Y, s.simd);
             out[0] = X;
@@ -61,8 +59,7 @@ int32_t checkPointHandle(const WRPCHandle& handle) {
 
 }  // namespace
 
-int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, int32_t count,
-                  double* out) {
+int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, int32_t count, double* out) {
     const int32_t status = checkPointHandle(handle);
     if (status != WRPC_OK) return status;
     if (count < 0) return WRPC_ERR_SIZE;
@@ -76,8 +73,7 @@ int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, in
     return WRPC_OK;
 }
 
-int32_t aimAtSource(const WRPCHandle& handle, double srcX, double srcY, double& yawDeg,
-                    double& pitchDeg) {
+int32_t aimAtSource(const WRPCHandle& handle, double srcX, double srcY, double& yawDeg, double& pitchDeg) {
     const int32_t status = checkPointHandle(handle);
     if (status != WRPC_OK) return status;
     if (!std::isfinite(srcX) || !std::isfinite(srcY)) return WRPC_ERR_NOT_FINITE;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "numbers.h"
-#include "records.h"
 #include "maps/modes.h"
 #include "maps/parameters.h"
+#include "numbers.h"
+#include "records.h"
 
 namespace wrp::camera {
 
@@ -61,8 +61,7 @@ constexpr StatusText kStatusTexts[] = {
     {WRPC_ERR_ROWS, "WRPC_ERR_ROWS",
      "The band lies outside the output, starts on an odd row, or has an odd height without "
      "ending at the last row."},
-    {WRPC_ERR_NOT_CONFIGURED, "WRPC_ERR_NOT_CONFIGURED",
-     "The handle has not been configured or prepared."},
+    {WRPC_ERR_NOT_CONFIGURED, "WRPC_ERR_NOT_CONFIGURED", "The handle has not been configured or prepared."},
     {WRPC_ERR_ELEVATION, "WRPC_ERR_ELEVATION",
      "The view's elevation takes its window beyond the range of its kind."},
     {WRPC_ERR_NO_CIRCLE, "WRPC_ERR_NO_CIRCLE",
@@ -141,8 +140,8 @@ WRPCView defaultModeView(int32_t mode, int32_t srcWidth, int32_t srcHeight) {
 
 WRPCSampling defaultSampling() { return {WRPC_INTERP_NEAREST, 16, 128, 128}; }
 
-int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHeight,
-                          int32_t& dstWidth, int32_t& dstHeight) {
+int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHeight, int32_t& dstWidth,
+                          int32_t& dstHeight) {
     if (!isViewKind(view.kind)) return WRPC_ERR_VIEW;
     const bool modeView = view.kind == WRPC_VIEW_MODE;
     if (modeView && !isKnownMode(view.mode)) return WRPC_ERR_VIEW;
@@ -170,8 +169,7 @@ int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHei
     return WRPC_OK;
 }
 
-int32_t bandRows(int32_t height, int32_t bandCount, int32_t band, int32_t& firstRow,
-                 int32_t& rowCount) {
+int32_t bandRows(int32_t height, int32_t bandCount, int32_t band, int32_t& firstRow, int32_t& rowCount) {
     if (height < 0 || bandCount < 1 || band < 0 || band >= bandCount) return WRPC_ERR_ROWS;
     // Row pairs shared out as evenly as the count allows.
     const int64_t pairs = (int64_t{height} + 1) / 2;

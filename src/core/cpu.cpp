@@ -1,17 +1,17 @@
 #include "cpu.h"
 
 #if defined(__unix__) || defined(__APPLE__)
-#include <unistd.h>
+#  include <unistd.h>
 #endif
 
 #if defined(__x86_64__) || defined(_M_X64)
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <immintrin.h>
-#include <intrin.h>
-#else
-#include <cpuid.h>
-#endif
-#define WRP_X86_64 1
+#  if defined(_MSC_VER) && !defined(__clang__)
+#    include <immintrin.h>
+#    include <intrin.h>
+#  else
+#    include <cpuid.h>
+#  endif
+#  define WRP_X86_64 1
 #endif
 
 namespace wrp {
@@ -26,27 +26,27 @@ struct CpuidRegisters {
 
 CpuidRegisters cpuid(uint32_t leaf, uint32_t subleaf) {
     CpuidRegisters r{};
-#if defined(_MSC_VER) && !defined(__clang__)
+#  if defined(_MSC_VER) && !defined(__clang__)
     int regs[4];
     __cpuidex(regs, static_cast<int>(leaf), static_cast<int>(subleaf));
     r = {static_cast<uint32_t>(regs[0]), static_cast<uint32_t>(regs[1]), static_cast<uint32_t>(regs[2]),
          static_cast<uint32_t>(regs[3])};
-#else
+#  else
     __cpuid_count(leaf, subleaf, r.eax, r.ebx, r.ecx, r.edx);
-#endif
+#  endif
     return r;
 }
 
 // The register state the operating system saves on a context switch
 // (XCR0); AVX registers are usable only when it saves the upper halves.
 uint64_t savedRegisterState() {
-#if defined(_MSC_VER) && !defined(__clang__)
+#  if defined(_MSC_VER) && !defined(__clang__)
     return _xgetbv(0);
-#else
+#  else
     uint32_t low, high;
     __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
     return (static_cast<uint64_t>(high) << 32) | low;
-#endif
+#  endif
 }
 
 }  // namespace

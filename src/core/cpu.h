@@ -31,41 +31,44 @@
 // given stand-in elsewhere. AVX2 stubs are not built by GCC for Windows,
 // which does not align the stack for spills of 32-byte registers.
 #if defined(__x86_64__) || defined(_M_X64)
-#define WRP_SIMD_X86 1
-#define WRP_X86_FORM(form, standIn) form
+#  define WRP_SIMD_X86                1
+#  define WRP_X86_FORM(form, standIn) form
 #else
-#define WRP_SIMD_X86 0
-#define WRP_X86_FORM(form, standIn) standIn
+#  define WRP_SIMD_X86                0
+#  define WRP_X86_FORM(form, standIn) standIn
 #endif
 // WebAssembly with SIMD128 (Emscripten): the copy kernels' SSE bodies,
 // which Emscripten's intrinsic headers turn into SIMD128 instructions, stand
 // at the SSE levels; every other table names its C form there.
 #if defined(__EMSCRIPTEN__) && defined(__wasm_simd128__)
-#define WRP_SIMD_WASM 1
-#define WRP_COPY_FORM(form, standIn) form
+#  define WRP_SIMD_WASM                1
+#  define WRP_COPY_FORM(form, standIn) form
 #else
-#define WRP_SIMD_WASM 0
-#define WRP_COPY_FORM(form, standIn) WRP_X86_FORM(form, standIn)
+#  define WRP_SIMD_WASM                0
+#  define WRP_COPY_FORM(form, standIn) WRP_X86_FORM(form, standIn)
 #endif
 #if WRP_SIMD_X86 && !(defined(_WIN32) && defined(__GNUC__) && !defined(__clang__))
-#define WRP_AVX2_FORM(form, standIn) form
+#  define WRP_AVX2_FORM(form, standIn) form
 #else
-#define WRP_AVX2_FORM(form, standIn) standIn
+#  define WRP_AVX2_FORM(form, standIn) standIn
 #endif
 // The same for an aarch64 form (NEON is part of every ARMv8-A processor).
 #if defined(__aarch64__) || defined(_M_ARM64)
-#define WRP_SIMD_ARM64 1
-#define WRP_NEON_FORM(form, standIn) form
+#  define WRP_SIMD_ARM64               1
+#  define WRP_NEON_FORM(form, standIn) form
 #else
-#define WRP_SIMD_ARM64 0
-#define WRP_NEON_FORM(form, standIn) standIn
+#  define WRP_SIMD_ARM64               0
+#  define WRP_NEON_FORM(form, standIn) standIn
 #endif
 
 // The table of a kernel with a form at every level: name_C, name_SSE2,
 // name_SSE41, name_AVX2 (SSE4.1's where no AVX2 stub is built), name_NEON.
-#define WRP_KERNEL_FORMS(name)                                                                     \
-    {name##_C, WRP_X86_FORM(name##_SSE2, name##_C), WRP_X86_FORM(name##_SSE41, name##_C),          \
-     WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, name##_C)), WRP_NEON_FORM(name##_NEON, name##_C)}
+#define WRP_KERNEL_FORMS(name)                                                           \
+  {                                                                                      \
+    name##_C, WRP_X86_FORM(name##_SSE2, name##_C), WRP_X86_FORM(name##_SSE41, name##_C), \
+        WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, name##_C)),                \
+        WRP_NEON_FORM(name##_NEON, name##_C)                                             \
+  }
 
 namespace wrp {
 

@@ -138,7 +138,7 @@ template <typename Rows>
 Rows rowsForTile(const KernelForms<Rows>& forms, SimdLevel level, const MapTile& t, const MapRows& map,
                  const CopyPlan& plan) {
     return t.width == map.width && plan.windows && windowsFit(map.source) ? kernelForLevel(forms, level)
-                                                                         : forms[0];
+                                                                          : forms[0];
 }
 
 CopyPlan planOf(const MapRows& map) { return map.plan.tileRows < 0 ? probedPlan(map) : map.plan; }
@@ -193,7 +193,7 @@ void copyPlanePairNearest(const MapRows& map, const uint8_t* inU, const uint8_t*
     const CopyPlan plan = planOf(map);
     traverse(map, plan, outStride, [&](const MapTile& t, std::ptrdiff_t row, int32_t column) {
         rowsForTile(kCopyPlanePairRows, level, t, map, plan)(t, map.source, inU, inV, outU + row + column,
-                                                       outV + row + column, outStride);
+                                                             outV + row + column, outStride);
     });
 }
 

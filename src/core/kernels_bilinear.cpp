@@ -43,9 +43,8 @@ void copyRun(const int32_t* entry, const uint32_t* weights, int32_t count, const
 
 // The same with a test per sample.
 template <bool Pairs>
-void copyRunWithTests(const int32_t* entry, const uint32_t* weights, int32_t count,
-                      const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out, uint8_t fill0,
-                      uint8_t fill1) {
+void copyRunWithTests(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                      std::ptrdiff_t inStride, uint8_t* out, uint8_t fill0, uint8_t fill1) {
     for (int32_t x = 0; x < count; ++x) {
         if (entry[x] == kFillEntry) {
             if (Pairs) {
@@ -143,13 +142,13 @@ void copyRowsSampleBySample(const BilinearMapRows& map, const uint8_t* in, std::
 
 }  // namespace
 
-void copyPlaneBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill) {
+void copyPlaneBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                       std::ptrdiff_t outStride, uint8_t fill) {
     copyRows<false>(map, in, inStride, out, outStride, fill, fill);
 }
 
-void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
+void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                       std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
     copyRows<true>(map, in, inStride, out, outStride, fill0, fill1);
 }
 

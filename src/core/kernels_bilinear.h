@@ -41,12 +41,12 @@ struct BilinearMapRows {
 };
 
 // One plane; inStride is the distance to the neighbourhood's bottom row.
-void copyPlaneBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
+void copyPlaneBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                       std::ptrdiff_t outStride, uint8_t fill);
 
 // Interleaved pairs: the neighbourhood's right pair is 2 bytes on.
-void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                       uint8_t* out, std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
+void copyPairsBilinear(const BilinearMapRows& map, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out,
+                       std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
 
 // The meaning of the two: a test per sample, no spans, no vectors; the
 // kernels above give exactly what these give at every level.

@@ -17,8 +17,8 @@ namespace {
 template <int Shift>
 inline uint16x8_t blendPairs(uint16x8_t p0, uint16x8_t p1, uint16x8_t w) {
     const uint16x8_t rest = vsubq_u16(vdupq_n_u16(static_cast<uint16_t>(kBilinearWeightOne)), w);
-    const uint32x4_t low = vmlal_u16(vmull_u16(vget_low_u16(p0), vget_low_u16(rest)), vget_low_u16(p1),
-                                     vget_low_u16(w));
+    const uint32x4_t low =
+        vmlal_u16(vmull_u16(vget_low_u16(p0), vget_low_u16(rest)), vget_low_u16(p1), vget_low_u16(w));
     const uint32x4_t high = vmlal_high_u16(vmull_high_u16(p0, rest), p1, w);
     return vcombine_u16(vrshrn_n_u32(low, Shift), vrshrn_n_u32(high, Shift));
 }
@@ -44,8 +44,8 @@ inline uint32_t load32(const uint8_t* p) {
 
 }  // namespace
 
-int32_t bilinearPlaneVectors_NEON(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
-                                  std::ptrdiff_t inStride, uint8_t* out) {
+int32_t bilinearPlaneVectors_NEON(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     const uint16x8_t lowByte = vdupq_n_u16(0xFF);
     int32_t x = 0;
     for (; x + 8 <= count; x += 8) {
@@ -70,8 +70,8 @@ int32_t bilinearPlaneVectors_NEON(const int32_t* entry, const uint32_t* weights,
 // four bytes U0 V0 U1 V1, so the even 16-bit lanes hold the left corners of
 // both planes in output order and the odd ones the right corners; each
 // sample's weights serve both of its bytes.
-int32_t bilinearPairsVectors_NEON(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
-                                  std::ptrdiff_t inStride, uint8_t* out) {
+int32_t bilinearPairsVectors_NEON(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     int32_t x = 0;
     for (; x + 4 <= count; x += 4) {
         uint32_t top[4], bottom[4];
@@ -82,10 +82,13 @@ int32_t bilinearPairsVectors_NEON(const int32_t* entry, const uint32_t* weights,
         }
         const uint16x8_t t = vreinterpretq_u16_u32(vld1q_u32(top));
         const uint16x8_t b = vreinterpretq_u16_u32(vld1q_u32(bottom));
-        const auto widen = [](uint16x8_t pairs) { return vmovl_u8(vget_low_u8(vreinterpretq_u8_u16(pairs))); };
+        const auto widen = [](uint16x8_t pairs) {
+            return vmovl_u8(vget_low_u8(vreinterpretq_u8_u16(pairs)));
+        };
         const uint16x8_t w = vreinterpretq_u16_u32(vld1q_u32(weights + x));
-        const uint8x8_t bytes = blend8(widen(vuzp1q_u16(t, t)), widen(vuzp2q_u16(t, t)), widen(vuzp1q_u16(b, b)),
-                                       widen(vuzp2q_u16(b, b)), vtrn1q_u16(w, w), vtrn2q_u16(w, w));
+        const uint8x8_t bytes =
+            blend8(widen(vuzp1q_u16(t, t)), widen(vuzp2q_u16(t, t)), widen(vuzp1q_u16(b, b)),
+                   widen(vuzp2q_u16(b, b)), vtrn1q_u16(w, w), vtrn2q_u16(w, w));
         vst1_u8(out + 2 * x, bytes);
     }
     return x;

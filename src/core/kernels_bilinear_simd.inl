@@ -97,8 +97,8 @@ int32_t WRP_SIMD_FORM(bilinearPairsVectors)(const int32_t* entry, const uint32_t
         const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom));
         const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
-        const __m128i first = blend4(byPlane(_mm_unpacklo_epi8(t, zero)),
-                                     byPlane(_mm_unpacklo_epi8(b, zero)), _mm_unpacklo_epi32(w, w));
+        const __m128i first = blend4(byPlane(_mm_unpacklo_epi8(t, zero)), byPlane(_mm_unpacklo_epi8(b, zero)),
+                                     _mm_unpacklo_epi32(w, w));
         const __m128i second = blend4(byPlane(_mm_unpackhi_epi8(t, zero)),
                                       byPlane(_mm_unpackhi_epi8(b, zero)), _mm_unpackhi_epi32(w, w));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(first, second), zero);

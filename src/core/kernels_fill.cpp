@@ -29,13 +29,12 @@ void fillPairs(uint8_t* out, int32_t count, uint8_t fill0, uint8_t fill1) {
     }
 }
 
-void planeRowWithTests(const int32_t* entry, int32_t count, const uint8_t* in, uint8_t* out,
-                       uint8_t fill) {
+void planeRowWithTests(const int32_t* entry, int32_t count, const uint8_t* in, uint8_t* out, uint8_t fill) {
     for (int32_t x = 0; x < count; ++x) out[x] = entry[x] == kFillEntry ? fill : in[entry[x]];
 }
 
-void pairsRowWithTests(const int32_t* entry, int32_t count, const uint8_t* in, uint8_t* out,
-                       uint8_t fill0, uint8_t fill1) {
+void pairsRowWithTests(const int32_t* entry, int32_t count, const uint8_t* in, uint8_t* out, uint8_t fill0,
+                       uint8_t fill1) {
     for (int32_t x = 0; x < count; ++x) {
         if (entry[x] == kFillEntry) {
             out[2 * x] = fill0;
@@ -55,8 +54,8 @@ MapRows spanRow(const int32_t* rowEntries, const RowSpan& span, const SourceRows
 
 }  // namespace
 
-void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill) {
+void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
+                          uint8_t fill) {
     const int32_t width = map.width;
     const int32_t* entry = map.entries;
     for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += width) {
@@ -70,9 +69,8 @@ void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* ou
     }
 }
 
-void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV,
-                              uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU,
-                              uint8_t fillV) {
+void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
+                              uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU, uint8_t fillV) {
     const int32_t width = map.width;
     const int32_t* entry = map.entries;
     for (int32_t y = 0; y < map.rows; ++y, outU += outStride, outV += outStride, entry += width) {
@@ -91,8 +89,8 @@ void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const 
     }
 }
 
-void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1) {
+void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
+                          uint8_t fill0, uint8_t fill1) {
     const int32_t width = map.width;
     const int32_t* entry = map.entries;
     for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += width) {

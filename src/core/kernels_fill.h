@@ -41,17 +41,16 @@ struct FillMapRows {
 };
 
 // out[x] = in[entry[x]], or `fill` for a fill entry.
-void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill);
+void copyPlaneNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
+                          uint8_t fill);
 
 // U and V through the same entries, into planes of one stride.
-void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV,
-                              uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU,
-                              uint8_t fillV);
+void copyPlanePairNearestFill(const FillMapRows& map, const uint8_t* inU, const uint8_t* inV, uint8_t* outU,
+                              uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU, uint8_t fillV);
 
 // Interleaved pairs: the two bytes at an (even) entry, or fill0, fill1.
-void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out,
-                          std::ptrdiff_t outStride, uint8_t fill0, uint8_t fill1);
+void copyPairsNearestFill(const FillMapRows& map, const uint8_t* in, uint8_t* out, std::ptrdiff_t outStride,
+                          uint8_t fill0, uint8_t fill1);
 
 // The meaning of the kernels, a test per sample and no spans: the kernels
 // above must give exactly what these give.

@@ -144,9 +144,11 @@ int32_t bilinearPixelVectors_C(const int32_t*, const uint32_t*, int32_t, const u
 // The packed pixels' forms: SSE2's (WebAssembly's too), SSE4.1's, AVX2's,
 // each level standing in for the wider ones where those are not built.
 #define WRP_PIXEL_SSE41_FORM(name) WRP_COPY_FORM(name##_SSE41, bilinearPixelVectors_C)
-#define WRP_PIXEL_FORMS(name)                                                                           \
-    {bilinearPixelVectors_C, WRP_COPY_FORM(name##_SSE2, bilinearPixelVectors_C),                        \
-     WRP_PIXEL_SSE41_FORM(name), WRP_AVX2_FORM(name##_AVX2, WRP_PIXEL_SSE41_FORM(name))}
+#define WRP_PIXEL_FORMS(name)                                                                               \
+  {                                                                                                         \
+    bilinearPixelVectors_C, WRP_COPY_FORM(name##_SSE2, bilinearPixelVectors_C), WRP_PIXEL_SSE41_FORM(name), \
+        WRP_AVX2_FORM(name##_AVX2, WRP_PIXEL_SSE41_FORM(name))                                              \
+  }
 constexpr KernelForms<BilinearRunVectors> kPixel3Vectors = WRP_PIXEL_FORMS(bilinearPixel3Vectors);
 constexpr KernelForms<BilinearRunVectors> kPixel4Vectors = WRP_PIXEL_FORMS(bilinearPixel4Vectors);
 #undef WRP_PIXEL_FORMS

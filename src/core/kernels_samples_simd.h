@@ -17,8 +17,8 @@ int32_t bilinearTopWordsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, 
 int32_t bilinearTopWordPairsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
                                           std::ptrdiff_t, uint8_t*);
 // Packed 8-bit pixels of 3 and 4 samples (the SSE2 forms' values, from byte shuffles).
-int32_t bilinearTopWordsVectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
-                                     std::ptrdiff_t, uint8_t*);
+int32_t bilinearTopWordsVectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
+                                     uint8_t*);
 int32_t bilinearTopWordPairsVectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
                                          std::ptrdiff_t, uint8_t*);
 int32_t bilinearPixel3Vectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,

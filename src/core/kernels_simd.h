@@ -21,15 +21,16 @@ struct MapTile {
 using CopyPlaneRows = void (*)(const MapTile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
                                std::ptrdiff_t outStride);
 using CopyPlanePairRows = void (*)(const MapTile& t, const SourceRows& source, const uint8_t* inU,
-                                   const uint8_t* inV, uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
+                                   const uint8_t* inV, uint8_t* outU, uint8_t* outV,
+                                   std::ptrdiff_t outStride);
 
 void copyPlaneRows_SSE41(const MapTile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
                          std::ptrdiff_t outStride);
 void copyPlaneRows_NEON(const MapTile& t, const SourceRows& source, const uint8_t* in, uint8_t* out,
                         std::ptrdiff_t outStride);
-void copyPlanePairRows_SSE41(const MapTile& t, const SourceRows& source, const uint8_t* inU, const uint8_t* inV,
-                             uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
-void copyPlanePairRows_NEON(const MapTile& t, const SourceRows& source, const uint8_t* inU, const uint8_t* inV,
-                            uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
+void copyPlanePairRows_SSE41(const MapTile& t, const SourceRows& source, const uint8_t* inU,
+                             const uint8_t* inV, uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
+void copyPlanePairRows_NEON(const MapTile& t, const SourceRows& source, const uint8_t* inU,
+                            const uint8_t* inV, uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride);
 
 }  // namespace wrp

@@ -3,9 +3,9 @@
 // kernels_neon.cpp: 16-byte windows and byte shuffles (SSE4.1's pshufb,
 // NEON's tbl). Each output byte is the byte its entry names, as in the C form.
 #if WRP_SIMD_LEVEL == 4
-#include <arm_neon.h>
+#  include <arm_neon.h>
 #else
-#include <immintrin.h>
+#  include <immintrin.h>
 #endif
 
 #include "core/kernels_rows.h"
@@ -75,7 +75,6 @@ inline void store16(uint8_t* out, Indices bytes) { _mm_storeu_si128(reinterpret_
 inline void store8(uint8_t* out, Indices bytes) { _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes); }
 #endif
 
-
 // Where windows may start in the rows of one plane. The row of an offset
 // comes from a multiplication by the reciprocal of the stride, without a
 // branch: a view's rows cross source rows every few windows, and a branch
@@ -83,7 +82,8 @@ inline void store8(uint8_t* out, Indices bytes) { _mm_storel_epi64(reinterpret_c
 class RowWindows {
 public:
     explicit RowWindows(const SourceRows& rows)
-        : pitch_(std::abs(int64_t{rows.stride})), rowBytes_(rows.rowBytes),
+        : pitch_(std::abs(int64_t{rows.stride})),
+          rowBytes_(rows.rowBytes),
           // Offsets plus the bias are never negative; the quotient truncates.
           bias_(pitch_ > 0 ? (int64_t{1} << 31) / pitch_ * pitch_ + pitch_ : 0),
           reciprocal_(pitch_ > 0 ? 1.0 / static_cast<double>(pitch_) : 0.0) {}
@@ -174,7 +174,9 @@ struct PlaneWindows {
     void window16(int32_t x, int32_t start, Indices indices) const {
         store16(out + x, windowBytes(in, start, indices));
     }
-    void window8(int32_t x, int32_t start, Indices indices) const { store8(out + x, windowBytes(in, start, indices)); }
+    void window8(int32_t x, int32_t start, Indices indices) const {
+        store8(out + x, windowBytes(in, start, indices));
+    }
     void gather(int32_t x, const int32_t* e) const { store64(out + x, gather8(in, e)); }
 };
 
@@ -208,8 +210,7 @@ constexpr int32_t kMissRun = 2, kFirstGatherRun = 8 * kWindow, kLastGatherRun = 
 
 // Entries [0, blocked) of one row, blocked a multiple of kWindow.
 template <typename Windows, typename Copy>
-void copyRowByWindows(const int32_t* entry, int32_t blocked, const Windows& rows,
-                                        const Copy& copy) {
+void copyRowByWindows(const int32_t* entry, int32_t blocked, const Windows& rows, const Copy& copy) {
     int32_t misses = 0, gatherRun = kFirstGatherRun;
     for (int32_t x = 0; x < blocked;) {
         if (misses >= kMissRun) {
@@ -240,8 +241,8 @@ void copyRowByWindows(const int32_t* entry, int32_t blocked, const Windows& rows
 }
 
 template <typename Windows>
-void copyPlaneRowsByWindows(const MapTile& t, const Windows& windows, const uint8_t* in,
-                                         uint8_t* out, std::ptrdiff_t outStride) {
+void copyPlaneRowsByWindows(const MapTile& t, const Windows& windows, const uint8_t* in, uint8_t* out,
+                            std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;
@@ -253,8 +254,7 @@ void copyPlaneRowsByWindows(const MapTile& t, const Windows& windows, const uint
 
 template <typename Windows>
 void copyPlanePairRowsByWindows(const MapTile& t, const Windows& windows, const uint8_t* inU,
-                                             const uint8_t* inV, uint8_t* outU, uint8_t* outV,
-                                             std::ptrdiff_t outStride) {
+                                const uint8_t* inV, uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride) {
     const int32_t width = t.width, rows = t.rows;
     const int32_t blocked = width - width % kWindow;
     const int32_t* entry = t.entries;

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/map_geometry.h"
 #include "core/cpu.h"
+#include "core/map_geometry.h"
 
 namespace wrp {
 
@@ -38,9 +38,15 @@ struct MapWriter {
     SimdLevel level;
 
     MapWriter(const MapGeometry& ctx, SimdLevel simd)
-        : lumaMap(ctx.lumaMap), chromaMap(ctx.chromaMap), dstWidth(ctx.dstWidth),
-          chromaWidth(ctx.dstWidth / 2), srcWidth(ctx.srcWidth), srcHeight(ctx.srcHeight),
-          srcStrideY(ctx.srcStrideY), srcStrideUV(ctx.srcStrideUV), level(simd) {}
+        : lumaMap(ctx.lumaMap),
+          chromaMap(ctx.chromaMap),
+          dstWidth(ctx.dstWidth),
+          chromaWidth(ctx.dstWidth / 2),
+          srcWidth(ctx.srcWidth),
+          srcHeight(ctx.srcHeight),
+          srcStrideY(ctx.srcStrideY),
+          srcStrideUV(ctx.srcStrideUV),
+          level(simd) {}
 };
 
 // Chroma entry of a source sample that passed the range test (sx, sy >= 0,

@@ -27,8 +27,8 @@ enum class PixelFormat : uint8_t {
     Bgra,
     Argb,
     Abgr,
-    P010,    // NV12 of 16-bit words, the 10 bits at the top
-    I420P10, // I420 of 16-bit words, the 10 bits at the bottom
+    P010,     // NV12 of 16-bit words, the 10 bits at the top
+    I420P10,  // I420 of 16-bit words, the 10 bits at the bottom
     I422P10,
     I444P10,
     Gray16,
@@ -86,7 +86,16 @@ inline constexpr PixelFormatDescriptor kPixelFormats[] = {
     {PixelFormat::I444P10, ColorFamily::Yuv, 3, 3, 2, 10, 0, 0, 0, {{0, 0, 2}, {1, 0, 2}, {2, 0, 2}}},
     {PixelFormat::Gray16, ColorFamily::Gray, 1, 1, 2, 16, 0, 0, 0, {{0, 0, 2}}},
     {PixelFormat::Rgb48, ColorFamily::Rgb, 1, 3, 2, 16, 0, 0, 0, {{0, 0, 6}, {0, 2, 6}, {0, 4, 6}}},
-    {PixelFormat::Rgba64, ColorFamily::Rgb, 1, 4, 2, 16, 0, 0, 0, {{0, 0, 8}, {0, 2, 8}, {0, 4, 8}, {0, 6, 8}}},
+    {PixelFormat::Rgba64,
+     ColorFamily::Rgb,
+     1,
+     4,
+     2,
+     16,
+     0,
+     0,
+     0,
+     {{0, 0, 8}, {0, 2, 8}, {0, 4, 8}, {0, 6, 8}}},
 };
 
 constexpr bool pixelFormatRowsInOrder() {

@@ -62,8 +62,8 @@ RowSpan SpanTally::span(int32_t width) const {
     return {begin, end, samples == end - begin ? 1 : 0};
 }
 
-void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,
-                         int32_t count, int32_t* entries, SpanTally& tally, SimdLevel level) {
+void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale, int32_t count,
+                         int32_t* entries, SpanTally& tally, SimdLevel level) {
     int32_t done = 0;
     if (vectorsFit(plane))
         done = kernelForLevel(kNearestEntryVectors, level)(plane, X, Y, scale, count, entries, tally);
@@ -76,8 +76,8 @@ void bilinearEntriesOfRow(const PlaneLayout& plane, const float* X, const float*
                           SimdLevel level) {
     int32_t done = 0;
     if (vectorsFit(plane))
-        done = kernelForLevel(kBilinearEntryVectors, level)(plane, X, Y, scale, count, entries, weights,
-                                                            tally);
+        done =
+            kernelForLevel(kBilinearEntryVectors, level)(plane, X, Y, scale, count, entries, weights, tally);
     bilinearEntriesOfRow_C(plane, X + done, Y + done, scale, count - done, entries + done, weights + done);
     tally.addEntries(entries + done, count - done);
 }

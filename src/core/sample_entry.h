@@ -32,8 +32,8 @@ inline int32_t nearestEntry(const PlaneLayout& plane, float X, float Y) {
 // chroma), plainly: a position that passes the range test is not negative,
 // so its floor is its truncation. A test proves the entries equal
 // nearestEntry's, and the vector forms' equal these.
-inline void nearestEntriesOfRow_C(const PlaneLayout& plane, const float* X, const float* Y,
-                                     float scale, int32_t count, int32_t* entries) {
+inline void nearestEntriesOfRow_C(const PlaneLayout& plane, const float* X, const float* Y, float scale,
+                                  int32_t count, int32_t* entries) {
     const float width = static_cast<float>(plane.width), height = static_cast<float>(plane.height);
     const int32_t bytes = plane.bytesPerSample, stride = plane.stride;
     for (int32_t n = 0; n < count; ++n) {
@@ -99,10 +99,10 @@ inline void bilinearEntriesOfRow_C(const PlaneLayout& plane, const float* X, con
 // written, so that the span needs no second pass over the row: the first and
 // the last group of entries holding a sample, and the count of samples.
 struct SpanTally {
-    int32_t next = 0;       // the row's column of the next entry
-    int32_t firstAt = -1;   // column of the first group with a sample
+    int32_t next = 0;      // the row's column of the next entry
+    int32_t firstAt = -1;  // column of the first group with a sample
     uint32_t firstBits = 0;
-    int32_t lastAt = 0;     // column of the last group with a sample
+    int32_t lastAt = 0;  // column of the last group with a sample
     uint32_t lastBits = 0;
     int32_t samples = 0;
 
@@ -123,8 +123,8 @@ struct SpanTally {
 
 // The forms above at an instruction-set level, each entry equal to the C
 // form's, with the tally of the run's samples.
-void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,
-                         int32_t count, int32_t* entries, SpanTally& tally, SimdLevel level);
+void nearestEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale, int32_t count,
+                         int32_t* entries, SpanTally& tally, SimdLevel level);
 void bilinearEntriesOfRow(const PlaneLayout& plane, const float* X, const float* Y, float scale,
                           int32_t count, int32_t* entries, uint32_t* weights, SpanTally& tally,
                           SimdLevel level);

@@ -9,17 +9,17 @@
 
 namespace wrp {
 
-using NearestEntryVectors = int32_t (*)(const PlaneLayout& plane, const float* X, const float* Y,
-                                        float scale, int32_t count, int32_t* entries, SpanTally& tally);
+using NearestEntryVectors = int32_t (*)(const PlaneLayout& plane, const float* X, const float* Y, float scale,
+                                        int32_t count, int32_t* entries, SpanTally& tally);
 using BilinearEntryVectors = int32_t (*)(const PlaneLayout& plane, const float* X, const float* Y,
                                          float scale, int32_t count, int32_t* entries, uint32_t* weights,
                                          SpanTally& tally);
 
-#define WRP_DECLARE_ENTRY_VECTORS(level)                                                                 \
-    int32_t nearestEntryVectors_##level(const PlaneLayout&, const float*, const float*, float, int32_t, \
-                                        int32_t*, SpanTally&);                                         \
-    int32_t bilinearEntryVectors_##level(const PlaneLayout&, const float*, const float*, float, int32_t, \
-                                         int32_t*, uint32_t*, SpanTally&);
+#define WRP_DECLARE_ENTRY_VECTORS(level)                                                               \
+  int32_t nearestEntryVectors_##level(const PlaneLayout&, const float*, const float*, float, int32_t,  \
+                                      int32_t*, SpanTally&);                                           \
+  int32_t bilinearEntryVectors_##level(const PlaneLayout&, const float*, const float*, float, int32_t, \
+                                       int32_t*, uint32_t*, SpanTally&);
 WRP_DECLARE_ENTRY_VECTORS(SSE2)
 WRP_DECLARE_ENTRY_VECTORS(SSE41)
 WRP_DECLARE_ENTRY_VECTORS(AVX2)

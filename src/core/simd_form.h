@@ -4,13 +4,13 @@
 #pragma once
 
 #if !defined(WRP_SIMD_LEVEL) || WRP_SIMD_LEVEL == 0
-#define WRP_SIMD_FORM(name) name##_C
+#  define WRP_SIMD_FORM(name) name##_C
 #elif WRP_SIMD_LEVEL == 1
-#define WRP_SIMD_FORM(name) name##_SSE2
+#  define WRP_SIMD_FORM(name) name##_SSE2
 #elif WRP_SIMD_LEVEL == 2
-#define WRP_SIMD_FORM(name) name##_SSE41
+#  define WRP_SIMD_FORM(name) name##_SSE41
 #elif WRP_SIMD_LEVEL == 3
-#define WRP_SIMD_FORM(name) name##_AVX2
+#  define WRP_SIMD_FORM(name) name##_AVX2
 #elif WRP_SIMD_LEVEL == 4
-#define WRP_SIMD_FORM(name) name##_NEON
+#  define WRP_SIMD_FORM(name) name##_NEON
 #endif

@@ -8,9 +8,9 @@
 #pragma once
 
 #if WRP_SIMD_LEVEL == 4
-#include <arm_neon.h>
+#  include <arm_neon.h>
 #else
-#include <immintrin.h>
+#  include <immintrin.h>
 #endif
 
 #include <cstdint>
@@ -18,7 +18,7 @@
 #include "core/simd_form.h"
 
 #if !defined(WRP_SIMD_LEVEL)
-#error "a stub defines WRP_SIMD_LEVEL before it includes its SIMD body"
+#  error "a stub defines WRP_SIMD_LEVEL before it includes its SIMD body"
 #endif
 
 namespace wrp {
@@ -65,8 +65,14 @@ inline Ints either(Ints a, Ints b) { return vorrq_s32(a, b); }
 inline Ints add(Ints a, Ints b) { return vaddq_s32(a, b); }
 inline Ints subtract(Ints a, Ints b) { return vsubq_s32(a, b); }
 inline Ints multiply(Ints a, Ints b) { return vmulq_s32(a, b); }  // the low 32 bits
-template <int Bits> inline Ints shiftLeft(Ints a) { return vshlq_n_s32(a, Bits); }
-template <int Bits> inline Ints shiftRight(Ints a) { return vshrq_n_s32(a, Bits); }  // arithmetic
+template <int Bits>
+inline Ints shiftLeft(Ints a) {
+    return vshlq_n_s32(a, Bits);
+}
+template <int Bits>
+inline Ints shiftRight(Ints a) {
+    return vshrq_n_s32(a, Bits);
+}  // arithmetic
 // lo16(a) * lo16(f) + hi16(a) * hi16(f) per lane: the 32-bit products of the
 // 16-bit halves, added in neighbouring pairs.
 inline Ints multiplyAddHalves(Ints a, Ints f) {
@@ -106,8 +112,14 @@ inline Ints either(Ints a, Ints b) { return _mm256_or_si256(a, b); }
 inline Ints add(Ints a, Ints b) { return _mm256_add_epi32(a, b); }
 inline Ints subtract(Ints a, Ints b) { return _mm256_sub_epi32(a, b); }
 inline Ints multiply(Ints a, Ints b) { return _mm256_mullo_epi32(a, b); }
-template <int Bits> inline Ints shiftLeft(Ints a) { return _mm256_slli_epi32(a, Bits); }
-template <int Bits> inline Ints shiftRight(Ints a) { return _mm256_srai_epi32(a, Bits); }  // arithmetic
+template <int Bits>
+inline Ints shiftLeft(Ints a) {
+    return _mm256_slli_epi32(a, Bits);
+}
+template <int Bits>
+inline Ints shiftRight(Ints a) {
+    return _mm256_srai_epi32(a, Bits);
+}  // arithmetic
 // lo16(a) * lo16(f) + hi16(a) * hi16(f) per lane, in signed 16-bit halves.
 inline Ints multiplyAddHalves(Ints a, Ints f) { return _mm256_madd_epi16(a, f); }
 inline Ints select(Ints mask, Ints a, Ints b) { return _mm256_blendv_epi8(b, a, mask); }  // mask ? a : b
@@ -150,8 +162,14 @@ inline Ints both(Ints a, Ints b) { return _mm_and_si128(a, b); }
 inline Ints either(Ints a, Ints b) { return _mm_or_si128(a, b); }
 inline Ints add(Ints a, Ints b) { return _mm_add_epi32(a, b); }
 inline Ints subtract(Ints a, Ints b) { return _mm_sub_epi32(a, b); }
-template <int Bits> inline Ints shiftLeft(Ints a) { return _mm_slli_epi32(a, Bits); }
-template <int Bits> inline Ints shiftRight(Ints a) { return _mm_srai_epi32(a, Bits); }  // arithmetic
+template <int Bits>
+inline Ints shiftLeft(Ints a) {
+    return _mm_slli_epi32(a, Bits);
+}
+template <int Bits>
+inline Ints shiftRight(Ints a) {
+    return _mm_srai_epi32(a, Bits);
+}  // arithmetic
 inline Ints multiplyAddHalves(Ints a, Ints f) { return _mm_madd_epi16(a, f); }
 inline void storeInts(int32_t* p, Ints v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
 inline int32_t sumOfLanes(Ints v) {
@@ -163,13 +181,13 @@ inline void storeOddLanes(int32_t* p, Ints v) {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(p), _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-#if WRP_SIMD_LEVEL == 2
+#  if WRP_SIMD_LEVEL == 2
 inline Ints floorToInts(Floats p) { return _mm_cvttps_epi32(_mm_floor_ps(p)); }
 inline Ints multiply(Ints a, Ints b) { return _mm_mullo_epi32(a, b); }
 inline Ints select(Ints mask, Ints a, Ints b) { return _mm_blendv_epi8(b, a, mask); }
 inline Ints maximum(Ints a, Ints b) { return _mm_max_epi32(a, b); }
 inline Ints minimum(Ints a, Ints b) { return _mm_min_epi32(a, b); }
-#else
+#  else
 // Truncation, one step down where it rounded up. Truncation gives INT32_MIN
 // for NaN and out-of-range values, whose float32 (-2^31) compares greater
 // than the position only below -2^31: there the step is not taken.
@@ -192,7 +210,7 @@ inline Ints select(Ints mask, Ints a, Ints b) {
 }
 inline Ints maximum(Ints a, Ints b) { return select(_mm_cmpgt_epi32(a, b), a, b); }
 inline Ints minimum(Ints a, Ints b) { return select(_mm_cmpgt_epi32(a, b), b, a); }
-#endif
+#  endif
 #endif
 
 }  // namespace

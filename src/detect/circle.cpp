@@ -9,7 +9,7 @@
 namespace wrp::detect {
 namespace {
 
-constexpr int32_t kCoarseSide = 160;   // longest side of the coarse copy
+constexpr int32_t kCoarseSide = 160;  // longest side of the coarse copy
 constexpr int32_t kCoarseRays = 256;
 constexpr int32_t kMaxFineRays = 720;  // one ray per 2 px of rim, at most this many
 constexpr int32_t kTangentTaps = 5;    // samples across each ray, 1 px apart, averaged
@@ -44,7 +44,7 @@ double sampleAt(const LumaFrames& frames, double x, double y) {
     for (int32_t f = 0; f < frames.frameCount; ++f) {
         const uint8_t* top = rowOf(frames, f, iy);
         const uint8_t* bottom = rowOf(frames, f, iy + 1);
-        double a, b, c, d;  // top left, top right, bottom left, bottom right
+        double a, b, c, d;                                   // top left, top right, bottom left, bottom right
         if (frames.stepBytes == 1 && !frames.wordSamples) {  // the common case, without the general load
             a = top[ix], b = top[ix + 1], c = bottom[ix], d = bottom[ix + 1];
         } else {
@@ -178,14 +178,13 @@ Surround estimateSurround(const LumaFrames& frames, const Coarse& coarse) {
 // pixels, first rise above `threshold` seen from the frame's edge, moved to
 // the strongest drop just behind that rise. Rays that start above it (the
 // picture runs into the frame's edge) give none.
-int32_t coarseRimPoints(const Coarse& coarse, double startX, double startY, double threshold,
-                        Point* points) {
+int32_t coarseRimPoints(const Coarse& coarse, double startX, double startY, double threshold, Point* points) {
     int32_t count = 0;
     for (int32_t k = 0; k < kCoarseRays; ++k) {
         const double angle = kTwoPi * k / kCoarseRays;
         const double dx = std::cos(angle), dy = std::sin(angle);
-        const double exit = distanceToBorder(startX, startY, dx, dy, 0.5, coarse.width - 0.5,
-                                             coarse.height - 0.5);
+        const double exit =
+            distanceToBorder(startX, startY, dx, dy, 0.5, coarse.width - 0.5, coarse.height - 0.5);
         double rise = -1.0;
         for (double t = exit; t >= 0.0; t -= 0.5) {
             if (coarse.at(startX + t * dx, startY + t * dy) > threshold) {
@@ -219,7 +218,7 @@ bool fitPoints(const Point* points, int32_t count, double tolerance, CircleEstim
 struct RimRays {
     Point points[kMaxFineRays];
     int32_t pointCount;
-    int32_t inFrameCount;  // rays whose window across the predicted rim lies in the frame
+    int32_t inFrameCount;        // rays whose window across the predicted rim lies in the frame
     float angles[kMaxFineRays];  // of each point's ray, radians
 };
 
@@ -229,8 +228,7 @@ struct RimRays {
 // fraction of a pixel by a parabola through the drops around it.
 void fineRimPoints(const LumaFrames& frames, const CircleEstimate& circle, int32_t halfWindow,
                    double riseThreshold, RimRays& rays) {
-    const int32_t rayCount =
-        std::clamp(static_cast<int32_t>(kTwoPi * circle.radius / 2.0), 64, kMaxFineRays);
+    const int32_t rayCount = std::clamp(static_cast<int32_t>(kTwoPi * circle.radius / 2.0), 64, kMaxFineRays);
     rays.pointCount = 0;
     rays.inFrameCount = 0;
     double profile[kMaxWindow];
@@ -250,7 +248,8 @@ void fineRimPoints(const LumaFrames& frames, const CircleEstimate& circle, int32
             const double r = inner + j;
             double sum = 0.0;
             for (int32_t tap = -kTangentTaps / 2; tap <= kTangentTaps / 2; ++tap)
-                sum += sampleAt(frames, circle.centreX + r * dx - tap * dy, circle.centreY + r * dy + tap * dx);
+                sum +=
+                    sampleAt(frames, circle.centreX + r * dx - tap * dy, circle.centreY + r * dy + tap * dx);
             profile[j] = sum / kTangentTaps;
         }
         const double surround = (profile[count - 1] + profile[count - 2] + profile[count - 3]) / 3.0;
@@ -328,7 +327,8 @@ bool detectCircle(const LumaFrames& frames, DetectedCircle& result) {
         found = true;
         startX = circle.centreX / coarse.factor;
         startY = circle.centreY / coarse.factor;
-        if (startX < 0.5 || startY < 0.5 || startX > coarse.width - 0.5 || startY > coarse.height - 0.5) break;
+        if (startX < 0.5 || startY < 0.5 || startX > coarse.width - 0.5 || startY > coarse.height - 0.5)
+            break;
     }
     if (!found || !(circle.radius > 4.0)) return false;
 
@@ -361,12 +361,12 @@ bool detectCircle(const LumaFrames& frames, DetectedCircle& result) {
     const int32_t sectors = static_cast<int32_t>(std::count(sector, sector + 36, true));
     const double confidence = rays.inFrameCount > 0 ? static_cast<double>(onCircle) / rays.inFrameCount : 0.0;
     const double width = frames.width, height = frames.height;
-    const bool centreInFrame = circle.centreX > 0.0 && circle.centreY > 0.0 && circle.centreX < width &&
-                               circle.centreY < height;
+    const bool centreInFrame =
+        circle.centreX > 0.0 && circle.centreY > 0.0 && circle.centreX < width && circle.centreY < height;
     // Most edges found must agree, and enough of the rim must be seen.
     const bool agreeing = onCircle >= 0.6 * rays.pointCount;
-    if (rays.inFrameCount < 32 || onCircle < 24 || sectors < 9 || !agreeing || confidence < 0.25 || !centreInFrame ||
-        !(circle.radius >= 8.0))
+    if (rays.inFrameCount < 32 || onCircle < 24 || sectors < 9 || !agreeing || confidence < 0.25 ||
+        !centreInFrame || !(circle.radius >= 8.0))
         return false;
     if (surroundShareOutside(coarse, circle, coarseThreshold) < 0.95) return false;
     result = {circle.centreX, circle.centreY, circle.radius, confidence};

@@ -39,7 +39,7 @@ struct LumaFrames {
 };
 
 struct DetectedCircle {
-    double centreX;     // source pixels
+    double centreX;  // source pixels
     double centreY;
     double radius;
     double confidence;  // share of the rim's directions inside the frame whose edge lies on the circle

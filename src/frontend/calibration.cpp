@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 #include <tinyxml2.h>
 #include <yaml-cpp/yaml.h>
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -148,8 +148,7 @@ struct YamlReader {
 };
 
 // Camera chains: cam0, cam1, ... (or one camera's fields at the top).
-Numbers readCameraChain(const YamlReader& y, const YAML::Node& root, const char* camera,
-                        std::string& name) {
+Numbers readCameraChain(const YamlReader& y, const YAML::Node& root, const char* camera, std::string& name) {
     YAML::Node cam;
     bool found = false;
     if (root["camera_model"]) {
@@ -169,8 +168,7 @@ Numbers readCameraChain(const YamlReader& y, const YAML::Node& root, const char*
             }
         }
         if (!found)
-            refuse(y.path, {lineOf(root), camera != nullptr ? camera : "cam0"},
-                   "no such camera in the file");
+            refuse(y.path, {lineOf(root), camera != nullptr ? camera : "cam0"}, "no such camera in the file");
     }
     const std::string f = root["camera_model"] ? std::string() : name;  // the fields' prefix
     const std::string model = y.text(y.child(cam, f, "camera_model"), y.join(f, "camera_model"));
@@ -193,8 +191,7 @@ Numbers readCameraChain(const YamlReader& y, const YAML::Node& root, const char*
         n.alpha = v[1];
         v.erase(v.begin(), v.begin() + 2);
     } else if (model == "eucm") {
-        v = y.count(intrinsicsNode, intrinsicsField, 6,
-                    "camera_model eucm [alpha, beta, fu, fv, pu, pv]");
+        v = y.count(intrinsicsNode, intrinsicsField, 6, "camera_model eucm [alpha, beta, fu, fv, pu, pv]");
         n.projection = WRPC_LENS_EXTENDED_UNIFIED;
         n.alpha = v[0];
         n.beta = v[1];
@@ -246,8 +243,8 @@ Numbers readCameraChain(const YamlReader& y, const YAML::Node& root, const char*
 }
 
 // A 3 x 3 camera matrix [fx s cx; 0 fy cy; 0 0 1] into fx, fy, cx, cy and the skew s / fx.
-void cameraMatrix(const std::string& path, const Where& where, const std::vector<double>& m,
-                  Numbers& n, double& skew) {
+void cameraMatrix(const std::string& path, const Where& where, const std::vector<double>& m, Numbers& n,
+                  double& skew) {
     if (m.size() != 9) refuse(path, where, "is not a 3 x 3 matrix");
     if (m[3] != 0.0 || m[6] != 0.0 || m[7] != 0.0 || m[8] != 1.0)
         refuse(path, where, "is not a camera matrix [fx s cx; 0 fy cy; 0 0 1]");
@@ -309,13 +306,15 @@ Read readOpenCvYaml(const YamlReader& y, const YAML::Node& root, const char* cam
     }
     std::string kKey, dKey;
     const YAML::Node K = firstOf(root, {"K", "camera_matrix"}, kKey);
-    if (!K) refuse(y.path, {lineOf(root), "K"}, "missing (the fisheye camera matrix; also read as camera_matrix)");
+    if (!K)
+        refuse(y.path, {lineOf(root), "K"},
+               "missing (the fisheye camera matrix; also read as camera_matrix)");
     const YAML::Node D = firstOf(root, {"D", "distortion_coefficients", "dist_coeffs"}, dKey);
     if (!D) refuse(y.path, {lineOf(root), "D"}, "missing (the fisheye coefficients k1..k4)");
     cameraMatrix(y.path, {lineOf(K), kKey}, K.IsSequence() ? y.numbers(K, kKey) : y.matrix(K, kKey),
                  r.numbers, r.skew);
-    fisheyeCoefficients(y.path, {lineOf(D), dKey},
-                        D.IsSequence() ? y.numbers(D, dKey) : y.matrix(D, dKey), r.numbers);
+    fisheyeCoefficients(y.path, {lineOf(D), dKey}, D.IsSequence() ? y.numbers(D, dKey) : y.matrix(D, dKey),
+                        r.numbers);
     r.numbers.projection = WRPC_LENS_KANNALA_BRANDT;
     sizeFromYaml(y, root, r.numbers);
     return r;
@@ -540,16 +539,16 @@ extern "C" int32_t WRPF_ReadCalibration(const char* path, const char* camera, WR
     return WRPF_CALIBRATION_REFUSED;
 }
 
-extern "C" int32_t WRPF_FitCalibration(WRPFCalibration* c, int32_t srcWidth, int32_t srcHeight,
-                                       char* note, size_t noteSize) {
+extern "C" int32_t WRPF_FitCalibration(WRPFCalibration* c, int32_t srcWidth, int32_t srcHeight, char* note,
+                                       size_t noteSize) {
     if (c == nullptr || srcWidth <= 0 || srcHeight <= 0) {
         writeText(note, noteSize, "no calibration or no source size");
         return WRPF_CALIBRATION_REFUSED;
     }
     const std::string size = std::to_string(srcWidth) + "x" + std::to_string(srcHeight);
     if (c->width == 0 || c->height == 0) {
-        writeText(note, noteSize, "the calibration gives no resolution: taken as made for the " + size +
-                                      " source");
+        writeText(note, noteSize,
+                  "the calibration gives no resolution: taken as made for the " + size + " source");
         return WRPF_CALIBRATION_SCALED;
     }
     if (c->width == srcWidth && c->height == srcHeight) return WRPF_CALIBRATION_OK;
@@ -557,8 +556,9 @@ extern "C" int32_t WRPF_FitCalibration(WRPFCalibration* c, int32_t srcWidth, int
     const double sx = static_cast<double>(srcWidth) / c->width;
     const double sy = static_cast<double>(srcHeight) / c->height;
     if (std::fabs(sx / sy - 1.0) > 0.01) {
-        writeText(note, noteSize, "the calibration was made at " + made + ", the source is " + size +
-                                      ": another aspect ratio (a crop?) cannot be fitted");
+        writeText(note, noteSize,
+                  "the calibration was made at " + made + ", the source is " + size +
+                      ": another aspect ratio (a crop?) cannot be fitted");
         return WRPF_CALIBRATION_REFUSED;
     }
     WRPCLens& lens = c->lens;
@@ -576,8 +576,9 @@ extern "C" int32_t WRPF_FitCalibration(WRPFCalibration* c, int32_t srcWidth, int
     for (double& q : lens.inversePolynomial) q *= s;
     char scales[96];
     std::snprintf(scales, sizeof scales, "%.6g x %.6g", sx, sy);
-    writeText(note, noteSize, "the calibration was made at " + made + ", the source is " + size +
-                                  ": focal lengths and principal point scaled by " + scales);
+    writeText(note, noteSize,
+              "the calibration was made at " + made + ", the source is " + size +
+                  ": focal lengths and principal point scaled by " + scales);
     c->width = srcWidth;
     c->height = srcHeight;
     return WRPF_CALIBRATION_SCALED;

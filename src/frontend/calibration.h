@@ -25,23 +25,23 @@ extern "C" {
 #endif
 
 typedef struct WRPFCalibration {
-    WRPCLens lens;   /* for frames of the file's resolution */
-    int32_t width;   /* the resolution the calibration was made at; 0 x 0 if the file gives none */
+    WRPCLens lens; /* for frames of the file's resolution */
+    int32_t width; /* the resolution the calibration was made at; 0 x 0 if the file gives none */
     int32_t height;
     char kind[32];   /* "camera chain", "opencv", "json", "camera_info" */
     char camera[64]; /* the camera read: "cam0", ..., or the file's camera name */
 } WRPFCalibration;
 
-#define WRPF_CALIBRATION_OK 0
-#define WRPF_CALIBRATION_SCALED 1  /* WRPF_FitCalibration changed the lens and wrote a note */
+#define WRPF_CALIBRATION_OK      0
+#define WRPF_CALIBRATION_SCALED  1 /* WRPF_FitCalibration changed the lens and wrote a note */
 #define WRPF_CALIBRATION_REFUSED (-1)
 
 /* Reads the calibration of `camera` ("cam0", "cam1", ...; null: the first)
  * from `path`. On failure returns WRPF_CALIBRATION_REFUSED, leaves *out
  * untouched and writes one line to `message` naming the file, the line where
  * the parser knows it, and the field: "calib.yaml:7: cam0.intrinsics: ...". */
-int32_t WRPF_ReadCalibration(const char *path, const char *camera, WRPFCalibration *out,
-                             char *message, size_t messageSize);
+int32_t WRPF_ReadCalibration(const char *path, const char *camera, WRPFCalibration *out, char *message,
+                             size_t messageSize);
 
 /* Fits a calibration made at width x height to a srcWidth x srcHeight source:
  *   - the same size: unchanged, WRPF_CALIBRATION_OK;
@@ -55,8 +55,8 @@ int32_t WRPF_ReadCalibration(const char *path, const char *camera, WRPFCalibrati
  *     note saying so;
  *   - anything else (a crop, a different aspect): WRPF_CALIBRATION_REFUSED
  *     with the reason in `note`. */
-int32_t WRPF_FitCalibration(WRPFCalibration *calibration, int32_t srcWidth, int32_t srcHeight,
-                            char *note, size_t noteSize);
+int32_t WRPF_FitCalibration(WRPFCalibration *calibration, int32_t srcWidth, int32_t srcHeight, char *note,
+                            size_t noteSize);
 
 #ifdef __cplusplus
 }

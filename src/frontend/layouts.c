@@ -176,7 +176,8 @@ static const char *applyWord(const char *word, size_t length, WRPCLayoutView *v,
     static const struct {
         const char *key;
         int32_t table;
-    } names[] = {{"kind", WRPF_NAMES_VIEW}, {"mount", WRPF_NAMES_MOUNT}, {"interpolation", WRPF_NAMES_INTERPOLATION}};
+    } names[] = {
+        {"kind", WRPF_NAMES_VIEW}, {"mount", WRPF_NAMES_MOUNT}, {"interpolation", WRPF_NAMES_INTERPOLATION}};
     for (size_t k = 0; k < sizeof names / sizeof names[0]; ++k)
         if (keyIs(word, keyLength, names[k].key)) {
             int32_t n;
@@ -209,7 +210,8 @@ int32_t WRPF_ParseViews(const char *text, const WRPCView *base, int32_t interpol
             const char *wordEnd = w;
             while (wordEnd < stop && !isspace((unsigned char)*wordEnd)) ++wordEnd;
             if (wordEnd == w) break;
-            if (words++ == 0 && n == WRPC_MAX_VIEWS) return refuse(error, errorSize, n, w, 0, "too many views");
+            if (words++ == 0 && n == WRPC_MAX_VIEWS)
+                return refuse(error, errorSize, n, w, 0, "too many views");
             const char *why = applyWord(w, (size_t)(wordEnd - w), &v, &sized);
             if (why) return refuse(error, errorSize, n, w, (size_t)(wordEnd - w), why);
             w = wordEnd;

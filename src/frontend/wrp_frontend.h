@@ -33,25 +33,25 @@ extern "C" {
 #endif
 
 /* ---- Name tables ------------------------------------------------------- */
-#define WRPF_NAMES_LENS          0  /* WRPC_LENS_* */
-#define WRPF_NAMES_VIEW          1  /* WRPC_VIEW_* of camera views (not WRPC_VIEW_MODE) */
-#define WRPF_NAMES_MOUNT         2  /* WRPC_MOUNT_* */
-#define WRPF_NAMES_INTERPOLATION 3  /* WRPC_INTERP_* */
-#define WRPF_NAMES_FORMAT        4  /* WRPC_FORMAT_* */
-#define WRPF_NAMES_MODE          5  /* the modes 0..17 of WRPC_VIEW_MODE */
-#define WRPF_NAMES_CIRCLE        6  /* WRPF_CIRCLE_*: where the fisheye circle comes from */
-#define WRPF_NAMES_LAYOUT        7  /* WRPF_LAYOUT_*: several views in one output (WRPF_MakeLayout) */
+#define WRPF_NAMES_LENS          0 /* WRPC_LENS_* */
+#define WRPF_NAMES_VIEW          1 /* WRPC_VIEW_* of camera views (not WRPC_VIEW_MODE) */
+#define WRPF_NAMES_MOUNT         2 /* WRPC_MOUNT_* */
+#define WRPF_NAMES_INTERPOLATION 3 /* WRPC_INTERP_* */
+#define WRPF_NAMES_FORMAT        4 /* WRPC_FORMAT_* */
+#define WRPF_NAMES_MODE          5 /* the modes 0..17 of WRPC_VIEW_MODE */
+#define WRPF_NAMES_CIRCLE        6 /* WRPF_CIRCLE_*: where the fisheye circle comes from */
+#define WRPF_NAMES_LAYOUT        7 /* WRPF_LAYOUT_*: several views in one output (WRPF_MakeLayout) */
 #define WRPF_NAMES_COUNT         8
 
-#define WRPF_CIRCLE_GIVEN 0  /* the center and radius values (or their defaults) */
-#define WRPF_CIRCLE_AUTO  1  /* found in the first frames by WRPC_DetectCircle */
+#define WRPF_CIRCLE_GIVEN 0 /* the center and radius values (or their defaults) */
+#define WRPF_CIRCLE_AUTO  1 /* found in the first frames by WRPC_DetectCircle */
 
-#define WRPF_LAYOUT_NONE            0  /* one view, the whole output */
-#define WRPF_LAYOUT_2X2             1  /* four views in a 2x2 grid, 90 degrees of yaw apart */
-#define WRPF_LAYOUT_1X2             2  /* two views side by side, 180 degrees of yaw apart */
-#define WRPF_LAYOUT_2X1             3  /* two views one above the other, 180 degrees apart */
-#define WRPF_LAYOUT_1_PLUS_3        4  /* a 360-degree panorama above three views 120 degrees apart */
-#define WRPF_LAYOUT_DOUBLE_PANORAMA 5  /* two 180-degree equirect strips, the second turned 180 */
+#define WRPF_LAYOUT_NONE            0 /* one view, the whole output */
+#define WRPF_LAYOUT_2X2             1 /* four views in a 2x2 grid, 90 degrees of yaw apart */
+#define WRPF_LAYOUT_1X2             2 /* two views side by side, 180 degrees of yaw apart */
+#define WRPF_LAYOUT_2X1             3 /* two views one above the other, 180 degrees apart */
+#define WRPF_LAYOUT_1_PLUS_3        4 /* a 360-degree panorama above three views 120 degrees apart */
+#define WRPF_LAYOUT_DOUBLE_PANORAMA 5 /* two 180-degree equirect strips, the second turned 180 */
 
 #define WRPF_MODE_COUNT 18
 
@@ -133,9 +133,9 @@ int32_t WRPF_TourView(const WRPFPreset *presets, int32_t presetCount, double dwe
 #define WRPF_RECORD_LENS     1
 #define WRPF_RECORD_VIEW     2
 #define WRPF_RECORD_SAMPLING 3
-#define WRPF_FIELD_INT32  0
-#define WRPF_FIELD_FLOAT  1 /* read at float32 precision: front ends parse it as float */
-#define WRPF_FIELD_DOUBLE 2
+#define WRPF_FIELD_INT32     0
+#define WRPF_FIELD_FLOAT     1 /* read at float32 precision: front ends parse it as float */
+#define WRPF_FIELD_DOUBLE    2
 
 typedef struct WRPFField {
     int32_t record; /* WRPF_RECORD_* */
@@ -144,41 +144,43 @@ typedef struct WRPFField {
 } WRPFField;
 
 /* Row flags. */
-#define WRPF_ABOVE_MIN      0x01u /* values must lie above min, not at it */
-#define WRPF_VARIES         0x02u /* the default depends on the source or the mode: defaultText says how;
+#define WRPF_ABOVE_MIN 0x01u /* values must lie above min, not at it */
+#define WRPF_VARIES \
+  0x02u                         /* the default depends on the source or the mode: defaultText says how;
                                      `defaults` hold no value */
-#define WRPF_REPEAT_FIRST   0x04u /* a value left out repeats the first (focal FX = FY) */
-#define WRPF_FROM_CIRCLE    0x08u /* left out, the lens-from-circle default gives it (WRPF_LensFromCircle) */
-#define WRPF_TARGET         0x10u /* chooses what is corrected (mode, view) rather than how */
-#define WRPF_NUMBERS_TOO    0x20u /* a WRPF_CHOICE that also takes its value as a number (mode) */
+#define WRPF_REPEAT_FIRST 0x04u /* a value left out repeats the first (focal FX = FY) */
+#define WRPF_FROM_CIRCLE  0x08u /* left out, the lens-from-circle default gives it (WRPF_LensFromCircle) */
+#define WRPF_TARGET       0x10u /* chooses what is corrected (mode, view) rather than how */
+#define WRPF_NUMBERS_TOO  0x20u /* a WRPF_CHOICE that also takes its value as a number (mode) */
 
-#define WRPF_MAX_VALUES 8
+#define WRPF_MAX_VALUES     8
 #define WRPF_MAX_PARAMETERS 64
 
 /* Bits of `views`: every camera view kind (kinds added later included). */
 #define WRPF_EVERY_VIEW 0xffffffffu
 /* Bits of `modes`: modes first..last. */
 #define WRPF_MODES(first, last) ((((uint32_t)1 << ((last) + 1)) - 1) & ~(((uint32_t)1 << (first)) - 1))
-#define WRPF_EVERY_MODE WRPF_MODES(0, 17)
+#define WRPF_EVERY_MODE         WRPF_MODES(0, 17)
 
 typedef struct WRPFParameter {
     const char *name;        /* "radial-scale" */
     const char *valueWord;   /* the tool's placeholder: "PCT", "X,Y", "H[,V]" */
     const char *help;        /* meaning and unit, without range, default or readers */
     const char *defaultText; /* the default in words: "20", "min(W, H)/2", "none" */
-    const char *properties;  /* the element's properties, one per value, comma-separated ("center-x,center-y") */
-    const char *aliases;     /* older element property names, one per value as in `properties`, or NULL */
-    int32_t type;            /* WRPF_INTEGER, WRPF_REAL, WRPF_CHOICE */
-    int32_t names;           /* WRPF_NAMES_* of a WRPF_CHOICE, else -1 */
-    int32_t count;           /* values: 1 .. WRPF_MAX_VALUES */
-    int32_t required;        /* of which the first `required` must be given (fov H, focal FX) */
-    double min, max;         /* of every value (a WRPF_CHOICE: its table's values) */
+    const char
+        *properties;     /* the element's properties, one per value, comma-separated ("center-x,center-y") */
+    const char *aliases; /* older element property names, one per value as in `properties`, or NULL */
+    int32_t type;        /* WRPF_INTEGER, WRPF_REAL, WRPF_CHOICE */
+    int32_t names;       /* WRPF_NAMES_* of a WRPF_CHOICE, else -1 */
+    int32_t count;       /* values: 1 .. WRPF_MAX_VALUES */
+    int32_t required;    /* of which the first `required` must be given (fov H, focal FX) */
+    double min, max;     /* of every value (a WRPF_CHOICE: its table's values) */
     double defaults[WRPF_MAX_VALUES]; /* unless WRPF_VARIES */
-    uint32_t flags;          /* WRPF_ABOVE_MIN, ... */
-    uint32_t modes;          /* bit m: mode m reads it */
-    uint32_t views;          /* bit k: camera views of kind k read it */
-    WRPFField viewField;     /* where camera views take it (WRPF_RECORD_NONE: nowhere) */
-    WRPFField modeField;     /* where the modes take it (in WRPCView's mode fields) */
+    uint32_t flags;                   /* WRPF_ABOVE_MIN, ... */
+    uint32_t modes;                   /* bit m: mode m reads it */
+    uint32_t views;                   /* bit k: camera views of kind k read it */
+    WRPFField viewField;              /* where camera views take it (WRPF_RECORD_NONE: nowhere) */
+    WRPFField modeField;              /* where the modes take it (in WRPCView's mode fields) */
 } WRPFParameter;
 
 /* The rows, in the order the front ends list them; *count their number. */
@@ -199,9 +201,9 @@ int WRPF_ReadersText(const WRPFParameter *parameter, char *text, size_t size);
 int WRPF_RangeText(const WRPFParameter *parameter, char *text, size_t size);
 
 /* Checks one value: WRPF_VALUE_OK, or why it is refused. */
-#define WRPF_VALUE_OK         0
-#define WRPF_VALUE_NOT_NUMBER 1 /* NaN or infinite */
-#define WRPF_VALUE_NOT_WHOLE  2 /* a WRPF_INTEGER or WRPF_CHOICE value with a fraction */
+#define WRPF_VALUE_OK           0
+#define WRPF_VALUE_NOT_NUMBER   1 /* NaN or infinite */
+#define WRPF_VALUE_NOT_WHOLE    2 /* a WRPF_INTEGER or WRPF_CHOICE value with a fraction */
 #define WRPF_VALUE_OUT_OF_RANGE 3
 int WRPF_CheckValue(const WRPFParameter *parameter, double value);
 

@@ -24,12 +24,12 @@ struct CorrectionContext {
     int32_t dstStrideY, dstStrideU, dstStrideV;  // stored, never used
     int32_t centerX, centerY, radius;            // source pixels
     float radialScale, zoom;
-    float rotation;        // radians
-    float viewX, viewY;    // fractions of the image
-    int32_t* lumaMap;      // capacityWidth*capacityHeight entries
-    int32_t* chromaMap;    // same room
-    float tilt, pan;       // radians
-    ChromaLayout layout;   // of the maps' chroma entries; None before the first initialisation
+    float rotation;       // radians
+    float viewX, viewY;   // fractions of the image
+    int32_t* lumaMap;     // capacityWidth*capacityHeight entries
+    int32_t* chromaMap;   // same room
+    float tilt, pan;      // radians
+    ChromaLayout layout;  // of the maps' chroma entries; None before the first initialisation
     // The instruction-set level frames are copied at, found when the maps
     // were built: once per initialisation, not per frame.
     SimdLevel copyLevel;

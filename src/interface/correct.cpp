@@ -12,8 +12,7 @@ namespace {
 int32_t checkFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {
     if (src.format != dst.format) return WRP_ERR_FORMAT;
     if (src.width != ctx.srcWidth || src.height != ctx.srcHeight || dst.width != ctx.dstWidth ||
-        dst.height != ctx.dstHeight || src.strideY != ctx.srcStrideY ||
-        src.strideUV != ctx.srcStrideUV)
+        dst.height != ctx.dstHeight || src.strideY != ctx.srcStrideY || src.strideUV != ctx.srcStrideUV)
         return WRP_ERR_GEOMETRY_MISMATCH;
     const ChromaLayout layout = chromaLayoutOfFormat(dst.format);
     if (layout == ChromaLayout::None) return WRP_ERR_FORMAT;

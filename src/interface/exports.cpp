@@ -21,8 +21,8 @@ WRP_API int32_t WRP_CALL WRP_InitialCorrectionInfo(WRPManager* handle, int32_t m
     return wrp::initialiseHandle(*handle, mode, *info);
 }
 
-WRP_API int32_t WRP_CALL WRP_ProcessCorrection(WRPManager* handle, void* /*reserved*/,
-                                               const WRPImage* src, const WRPImage* dst) {
+WRP_API int32_t WRP_CALL WRP_ProcessCorrection(WRPManager* handle, void* /*reserved*/, const WRPImage* src,
+                                               const WRPImage* dst) {
     if (handle == nullptr || src == nullptr || dst == nullptr || handle->context == nullptr)
         return WRP_ERR_NULL;
     return wrp::correctFrame(*handle->context, *src, *dst);

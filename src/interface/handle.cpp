@@ -3,8 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include "heap.h"
 #include "correct.h"
+#include "heap.h"
 #include "maps/dispatch.h"
 
 WRPManager::~WRPManager() {
@@ -43,22 +43,19 @@ int32_t checkBlock(const WRPMemBlock& block) {
     if (block.alignment != kBlockAlignment) return WRP_ERR_BLOCK_ALIGNMENT;
     if (block.size % kBlockAlignment != 0) return WRP_ERR_BLOCK_SIZE_GRANULE;
     if (block.base == nullptr) return WRP_ERR_BLOCK_NO_BASE;
-    if (reinterpret_cast<uintptr_t>(block.base) % kBlockAlignment != 0)
-        return WRP_ERR_BLOCK_MISALIGNED;
+    if (reinterpret_cast<uintptr_t>(block.base) % kBlockAlignment != 0) return WRP_ERR_BLOCK_MISALIGNED;
     return WRP_OK;
 }
 
 }  // namespace
 
-int32_t placeContext(WRPManager& handle, const WRPCreateParam& param, int64_t mapBytes,
-                     int64_t block0Size) {
+int32_t placeContext(WRPManager& handle, const WRPCreateParam& param, int64_t mapBytes, int64_t block0Size) {
     for (const WRPMemBlock& block : handle.blocks) {
         const int32_t status = checkBlock(block);
         if (status != WRP_OK) return status;
     }
     WRPMemBlock& block0 = handle.blocks[0];
-    if (block0.size < static_cast<int32_t>(sizeof(CorrectionContext)))
-        return WRP_ERR_BLOCK_TOO_SMALL;
+    if (block0.size < static_cast<int32_t>(sizeof(CorrectionContext))) return WRP_ERR_BLOCK_TOO_SMALL;
 
     auto* ctx = new (block0.base) CorrectionContext{};
     ctx->capacityWidth = param.width;

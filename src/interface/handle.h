@@ -37,8 +37,7 @@ int64_t mapBytesForCapacity(int32_t width, int32_t height);
 
 // Checks the memory table and places the context at the base of block 0,
 // with the maps from byte 256. Returns the first failure found.
-int32_t placeContext(WRPManager& handle, const WRPCreateParam& param, int64_t mapBytes,
-                     int64_t block0Size);
+int32_t placeContext(WRPManager& handle, const WRPCreateParam& param, int64_t mapBytes, int64_t block0Size);
 
 int32_t createHandle(const WRPCreateParam& param, WRPManager** handleOut);
 void destroyHandle(WRPManager* handle);

@@ -18,7 +18,8 @@ void rowsOfGeometry_NEON(const Geometry& g, const RowSetup& r, int32_t count, fl
 using RowsOfGeometry = void (*)(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y);
 constexpr KernelForms<RowsOfGeometry> kRowsOfGeometry = {
     rowsOfGeometry_C, rowsOfGeometry_C, rowsOfGeometry_C,
-    WRP_AVX2_FORM(rowsOfGeometry_AVX2, rowsOfGeometry_C), WRP_NEON_FORM(rowsOfGeometry_NEON, rowsOfGeometry_C)};
+    WRP_AVX2_FORM(rowsOfGeometry_AVX2, rowsOfGeometry_C),
+    WRP_NEON_FORM(rowsOfGeometry_NEON, rowsOfGeometry_C)};
 
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX, double stepX,
                           int32_t count, float* X, float* Y, SimdLevel level) {

@@ -40,11 +40,11 @@ namespace wrp::lens {
 // One value per lens model, in the order of the lens table (lenses.h); each
 // model's formulas are its trait in src/lens/models/.
 enum class LensProjection : int32_t {
-    Equidistant,    // r = f * theta
-    Equisolid,      // r = 2f * sin(theta / 2)
-    Orthographic,   // r = f * sin(theta), fields up to 180 degrees
-    Stereographic,  // r = 2f * tan(theta / 2)
-    KannalaBrandt,  // OpenCV's fisheye model, see LensModel
+    Equidistant,      // r = f * theta
+    Equisolid,        // r = 2f * sin(theta / 2)
+    Orthographic,     // r = f * sin(theta), fields up to 180 degrees
+    Stereographic,    // r = 2f * tan(theta / 2)
+    KannalaBrandt,    // OpenCV's fisheye model, see LensModel
     DoubleSphere,     // xi, alpha (models/double_sphere.h)
     ExtendedUnified,  // alpha, beta (models/extended_unified.h)
     Unified,          // xi, radial-tangential k1, k2, p1, p2 (models/unified.h)
@@ -78,11 +78,11 @@ struct LensModel {
     // The other calibrated models' own parameters, as their authors define
     // them (see their files in models/); fx, fy, cx, cy, skew as above, the
     // unified model's radial k1, k2 in k[0], k[1].
-    double xi = 0.0;            // double sphere, unified
-    double alpha = 0.0;         // double sphere, extended unified
-    double beta = 1.0;          // extended unified
-    double omega = 0.0;         // FOV, radians
-    double tangential[2] = {};  // unified p1, p2
+    double xi = 0.0;                     // double sphere, unified
+    double alpha = 0.0;                  // double sphere, extended unified
+    double beta = 1.0;                   // extended unified
+    double omega = 0.0;                  // FOV, radians
+    double tangential[2] = {};           // unified p1, p2
     double affine[3] = {1.0, 0.0, 0.0};  // polynomial c, d, e
     double polynomial[8] = {};           // polynomial a0..a7
     double inversePolynomial[20] = {};   // polynomial q0..q19 (all zero: none)
@@ -132,16 +132,16 @@ struct ViewModel {
 
 enum class GeometryError : int32_t {
     None,
-    NotFinite,              // a NaN or infinite angle, field, position or coefficient
-    SizeNotPositive,        // a source or output width or height <= 0
-    UnknownProjection,      // a lens or view projection or mount out of its enum
-    LensFieldOfView,        // lens field not in (0, 360); orthographic beyond 180
-    ViewFieldOfView,        // view field outside the ranges above
-    RadiusNotPositive,      // circle radius <= 0
-    FocalLengthNotPositive, // Kannala-Brandt fx or fy <= 0
-    DistortionNotMonotonic, // Kannala-Brandt theta_d not increasing over the field
-    ElevationOutOfRange,    // the elevated window leaves its range (see ViewModel)
-    LensParameters,         // a model's own parameter outside its valid set
+    NotFinite,               // a NaN or infinite angle, field, position or coefficient
+    SizeNotPositive,         // a source or output width or height <= 0
+    UnknownProjection,       // a lens or view projection or mount out of its enum
+    LensFieldOfView,         // lens field not in (0, 360); orthographic beyond 180
+    ViewFieldOfView,         // view field outside the ranges above
+    RadiusNotPositive,       // circle radius <= 0
+    FocalLengthNotPositive,  // Kannala-Brandt fx or fy <= 0
+    DistortionNotMonotonic,  // Kannala-Brandt theta_d not increasing over the field
+    ElevationOutOfRange,     // the elevated window leaves its range (see ViewModel)
+    LensParameters,          // a model's own parameter outside its valid set
 };
 
 // A short English name for an error ("radius not positive").
@@ -163,7 +163,7 @@ struct Geometry {
     // cylindrical tan(latitude).
     double rangeU = 0.0;
     double rangeV = 0.0;
-    double shiftV = 0.0;  // added to v * rangeV: the elevation, downwards positive
+    double shiftV = 0.0;        // added to v * rangeV: the elevation, downwards positive
     float rotation[3][3] = {};  // view ray -> lens ray, mount included
     // Lens ray -> source position.
     float centreX = 0.0f;  // source position of the lens axis
@@ -194,8 +194,7 @@ struct Geometry {
 // corrected to dstWidth x dstHeight, and fills `geometry`. On any error
 // `geometry` is left unchanged.
 GeometryError prepareGeometry(const LensModel& lens, const ViewModel& view, int32_t srcWidth,
-                              int32_t srcHeight, int32_t dstWidth, int32_t dstHeight,
-                              Geometry& geometry);
+                              int32_t srcHeight, int32_t dstWidth, int32_t dstHeight, Geometry& geometry);
 
 // The lens alone, in double precision, for a lens that checkLens() accepts
 // (prepareGeometry() refuses the others): the source position (luma pixels) of

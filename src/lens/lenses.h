@@ -19,7 +19,7 @@ namespace wrp::lens {
 namespace {
 
 using Lenses = TraitTable<Equidistant, Equisolid, Orthographic, Stereographic, KannalaBrandt, DoubleSphere,
-                         ExtendedUnified, Unified, Fov, Polynomial>;
+                          ExtendedUnified, Unified, Fov, Polynomial>;
 static_assert(Lenses::inEnumOrder(), "the lens table lists every LensProjection once, in order");
 
 }  // namespace

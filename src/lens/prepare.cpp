@@ -87,7 +87,10 @@ double widestLensField(const LensModel& lens) {
     double low = 0.0, high = edge;
     for (int i = 0; i < 40; ++i) {
         const double mid = (low + high) / 2.0;
-        if (accepts(mid)) low = mid; else high = mid;
+        if (accepts(mid))
+            low = mid;
+        else
+            high = mid;
     }
     return accepts(low) && low > 0.0 ? low : -1.0;
 }

@@ -52,8 +52,8 @@ void everySampleRow(const Geometry& g, const RowSetup& r, int32_t count, float* 
 // apart from sample `first` of a row. InFront: the narrow theta form, right
 // for every ray within 90 degrees of the axis whatever the lens field.
 template <typename Lens, typename Rays, bool InFront>
-void knotsOfRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t spacing,
-                int32_t count, float* kx, float* ky) {
+void knotsOfRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t spacing, int32_t count,
+                float* kx, float* ky) {
     for (int32_t j = 0; j < count; ++j) {
         float x, y, z;
         rays.at(static_cast<float>(first + j * spacing), x, y, z);
@@ -84,8 +84,8 @@ void interpolateKnots(const float* kx, const float* ky, int32_t intervals, float
 // z >= cos(F/2) |ray| is z >= 0 and z^2 >= cos^2 |ray|^2 for fields up to 180
 // degrees, z >= 0 or z^2 <= cos^2 |ray|^2 for wider ones.
 template <bool FieldTest, typename Rays>
-void blankRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t count,
-              const float* px, const float* py, float* X, float* Y) {
+void blankRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t count, const float* px,
+              const float* py, float* X, float* Y) {
     const float cos2 = c.cosHalfField * c.cosHalfField;
     const bool wide = c.cosHalfField < 0.0f;
     for (int32_t i = 0; i < count; ++i) {
@@ -106,8 +106,7 @@ void blankRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t c
 // Whether every knot lies at least 1/64 pixel inside the frame: then so does
 // every sample interpolated between them (float rounding moves them by far
 // less), and the frame test would pass them all.
-inline bool knotsWellInside(const LensConstants& c, const float* kx, const float* ky,
-                            int32_t count) {
+inline bool knotsWellInside(const LensConstants& c, const float* kx, const float* ky, int32_t count) {
     constexpr float kMargin = 1.0f / 64.0f;
     const float right = c.width - kMargin, bottom = c.height - kMargin;
     int32_t outside = 0;
@@ -137,8 +136,7 @@ void interpolatedRow(const Geometry& g, const RowSetup& r, int32_t count, float*
         if (r.reachesFieldEdge) {
             blankRow<true>(c, rays, first, end - first, px + skip, py + skip, X + first, Y + first);
         } else if (!knotsWellInside(c, kx, ky, intervals + 1)) {
-            blankRow<false>(c, rays, first, end - first, px + skip, py + skip, X + first,
-                            Y + first);
+            blankRow<false>(c, rays, first, end - first, px + skip, py + skip, X + first, Y + first);
         } else {  // every sample a hit
             std::memcpy(X + first, px + skip, sizeof(float) * static_cast<size_t>(end - first));
             std::memcpy(Y + first, py + skip, sizeof(float) * static_cast<size_t>(end - first));
@@ -158,8 +156,7 @@ void rowOnKnots(const Geometry& g, const RowSetup& r, int32_t count, float* X, f
 }
 
 // Models with a cheaper form for narrow fields take it when the field allows.
-inline void rowOfGeometry(const Geometry& g, const RowSetup& r, int32_t count, float* X,
-                          float* Y) {
+inline void rowOfGeometry(const Geometry& g, const RowSetup& r, int32_t count, float* X, float* Y) {
     Views::with(g.view, [&](auto view) {
         using Rays = typename decltype(view)::Rays;
         Lenses::with(g.lens, [&](auto model) {

@@ -39,9 +39,8 @@ void buildHalfTurns(const MapGeometry& ctx, SimdLevel level, TopRowTerm topRowTe
     };
     fillPolarBand<Layout>(ctx, level, 0, h, topAngle,
                           [=](int32_t y) { return rowRadius(radius, topRowTerm(y), rowDensity); });
-    fillPolarBand<Layout>(ctx, level, h, H, bottomAngle, [=](int32_t y) {
-        return rowRadius(radius, bottomRowTerm(y), rowDensity);
-    });
+    fillPolarBand<Layout>(ctx, level, h, H, bottomAngle,
+                          [=](int32_t y) { return rowRadius(radius, bottomRowTerm(y), rowDensity); });
 }
 
 }  // namespace
@@ -49,16 +48,16 @@ void buildHalfTurns(const MapGeometry& ctx, SimdLevel level, TopRowTerm topRowTe
 template <ChromaLayout Layout>
 void buildDoublePanoramaMaps(const MapGeometry& ctx, SimdLevel level) {
     const int32_t h = ctx.dstHeight / 2;
-    buildHalfTurns<Layout>(ctx, level, [](int32_t y) { return y - 1; },
-                           [h](int32_t y) { return y - h - 1; });
+    buildHalfTurns<Layout>(
+        ctx, level, [](int32_t y) { return y - 1; }, [h](int32_t y) { return y - h - 1; });
 }
 
 template <ChromaLayout Layout>
 void buildReversedDoublePanoramaMaps(const MapGeometry& ctx, SimdLevel level) {
     const int32_t H = ctx.dstHeight;
     const int32_t h = H / 2;
-    buildHalfTurns<Layout>(ctx, level, [h](int32_t y) { return h - y; },
-                           [H](int32_t y) { return H - y; });
+    buildHalfTurns<Layout>(
+        ctx, level, [h](int32_t y) { return h - y; }, [H](int32_t y) { return H - y; });
 }
 
 template void buildDoublePanoramaMaps<ChromaLayout::Planar>(const MapGeometry&, SimdLevel);

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <limits>
 
-#include "generators.h"
 #include "core/map_entry.h"
+#include "generators.h"
 
 namespace wrp {
 
@@ -69,8 +69,10 @@ struct RadialGeometry {
     double radiusWide, radialScaleWide;
 
     explicit RadialGeometry(const MapGeometry& ctx)
-        : radius(static_cast<float>(ctx.radius)), cx(static_cast<float>(ctx.centerX)),
-          cy(static_cast<float>(ctx.centerY)), zoom(ctx.zoom),
+        : radius(static_cast<float>(ctx.radius)),
+          cx(static_cast<float>(ctx.centerX)),
+          cy(static_cast<float>(ctx.centerY)),
+          zoom(ctx.zoom),
           radiusWide(static_cast<double>(radius)),
           radialScaleWide(static_cast<double>(ctx.radialScale)) {}
 
@@ -176,8 +178,9 @@ void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowP
         rs[i] = g.sourceDistance(ratio[i]);
         Direction d, dm;
         const int32_t k = k0 - i;
-        const KeptDirection* earlier =
-            chain && chain->earlierRow && k % 2 == 0 && k / 2 <= kKeptColumns ? &chain->column[k / 2] : nullptr;
+        const KeptDirection* earlier = chain && chain->earlierRow && k % 2 == 0 && k / 2 <= kKeptColumns
+                                           ? &chain->column[k / 2]
+                                           : nullptr;
         if (earlier && sameBits(earlier->q, q[i]) && sameBits(earlier->qMirror, qMirror[i])) {
             d = earlier->d;
             dm = earlier->dm;
@@ -185,7 +188,8 @@ void fillMirroredColumns(const MapWriter& m, const RadialGeometry& g, const RowP
             d = RadialGeometry::direction(q[i]);
             dm = RadialGeometry::direction(qMirror[i]);
         }
-        if (chain && chain->keep && k <= kKeptColumns) chain->column[k] = KeptDirection{q[i], qMirror[i], d, dm};
+        if (chain && chain->keep && k <= kKeptColumns)
+            chain->column[k] = KeptDirection{q[i], qMirror[i], d, dm};
         cosPhi[i] = d.cosPhi;
         sinPhi[i] = d.sinPhi;
         cosMirror[i] = dm.cosPhi;

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "generators.h"
 #include "core/map_entry.h"
+#include "generators.h"
 
 namespace wrp {
 

@@ -14,8 +14,8 @@
 
 #include <cmath>
 
-#include "generators.h"
 #include "core/map_entry.h"
+#include "generators.h"
 #include "virtual_camera_rows.h"
 
 namespace wrp {
@@ -80,7 +80,8 @@ struct TiltedRow {
 // is the same as forming and storing it pixel by pixel.
 template <ChromaLayout Layout, bool kUpward, typename Terms, typename RowTerms>
 void fillRows(const MapGeometry& ctx, SimdLevel level, const VirtualCameraOrientation& o, RowTerms rowTerms,
-              void (*rowPositions)(const VirtualCameraFrame&, const Terms&, int32_t, int32_t, float*, float*)) {
+              void (*rowPositions)(const VirtualCameraFrame&, const Terms&, int32_t, int32_t, float*,
+                                   float*)) {
     // Locals, not geometry fields: the map stores could alias the record.
     const MapWriter m(ctx, level);
     const int32_t W = ctx.dstWidth, H = ctx.dstHeight;
@@ -120,12 +121,13 @@ void fillPanThenProject(const MapGeometry& ctx, SimdLevel level, VirtualCameraOr
     const auto rowTerms = [=](TiltedRow r) {
         return PanTiltRowTerms{r.ry * r.ry, r.rz * o.sinPan, r.rz * o.cosPan, r.ry};
     };
-    fillRows<Layout, false, PanTiltRowTerms>(ctx, level, o, rowTerms, kernelForLevel(kPanTiltRowPositions, level));
+    fillRows<Layout, false, PanTiltRowTerms>(ctx, level, o, rowTerms,
+                                             kernelForLevel(kPanTiltRowPositions, level));
 }
 
 template <ChromaLayout Layout>
 void fillVirtualCameraMaps(const MapGeometry& ctx, SimdLevel level, VirtualCameraGeometry geometry,
-                         const VirtualCameraOrientation& o) {
+                           const VirtualCameraOrientation& o) {
     switch (geometry) {
         case VirtualCameraGeometry::PanTilt: fillPanThenProject<Layout>(ctx, level, o); break;
         case VirtualCameraGeometry::Outward: fillProjectThenPan<Layout, true>(ctx, level, o); break;
@@ -136,7 +138,7 @@ void fillVirtualCameraMaps(const MapGeometry& ctx, SimdLevel level, VirtualCamer
 }  // namespace
 
 std::optional<VirtualCameraOrientation> orientationOfViewPoint(float viewX, float viewY,
-                                                             VirtualCameraGeometry geometry) {
+                                                               VirtualCameraGeometry geometry) {
     return geometry == VirtualCameraGeometry::PanTilt
                ? tiltThenPanOrientation(viewX, viewY)
                : panAboutAxisOrientation(viewX, viewY, geometry == VirtualCameraGeometry::Outward);
@@ -144,7 +146,7 @@ std::optional<VirtualCameraOrientation> orientationOfViewPoint(float viewX, floa
 
 template <ChromaLayout Layout>
 bool buildVirtualCameraViewPointMaps(const MapGeometry& ctx, VirtualCameraGeometry geometry,
-                                   SimdLevel level) {
+                                     SimdLevel level) {
     const std::optional<VirtualCameraOrientation> orientation =
         orientationOfViewPoint(ctx.viewX, ctx.viewY, geometry);
     if (!orientation) return false;
@@ -154,22 +156,22 @@ bool buildVirtualCameraViewPointMaps(const MapGeometry& ctx, VirtualCameraGeomet
 
 template <ChromaLayout Layout>
 bool buildVirtualCameraViewAngleMaps(const MapGeometry& ctx, VirtualCameraGeometry geometry,
-                                   SimdLevel level) {
+                                     SimdLevel level) {
     // No orientation has a NaN or infinite angle.
     if (!std::isfinite(ctx.tilt) || !std::isfinite(ctx.pan)) return false;
-    const VirtualCameraOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan),
-                                             roundedCos(ctx.tilt), roundedSin(ctx.tilt)};
+    const VirtualCameraOrientation orientation{roundedCos(ctx.pan), roundedSin(ctx.pan), roundedCos(ctx.tilt),
+                                               roundedSin(ctx.tilt)};
     fillVirtualCameraMaps<Layout>(ctx, level, geometry, orientation);
     return true;
 }
 
-template bool buildVirtualCameraViewPointMaps<ChromaLayout::Planar>(const MapGeometry&,
-                                                                  VirtualCameraGeometry, SimdLevel);
+template bool buildVirtualCameraViewPointMaps<ChromaLayout::Planar>(const MapGeometry&, VirtualCameraGeometry,
+                                                                    SimdLevel);
 template bool buildVirtualCameraViewPointMaps<ChromaLayout::SemiPlanar>(const MapGeometry&,
-                                                                      VirtualCameraGeometry, SimdLevel);
-template bool buildVirtualCameraViewAngleMaps<ChromaLayout::Planar>(const MapGeometry&,
-                                                                  VirtualCameraGeometry, SimdLevel);
+                                                                        VirtualCameraGeometry, SimdLevel);
+template bool buildVirtualCameraViewAngleMaps<ChromaLayout::Planar>(const MapGeometry&, VirtualCameraGeometry,
+                                                                    SimdLevel);
 template bool buildVirtualCameraViewAngleMaps<ChromaLayout::SemiPlanar>(const MapGeometry&,
-                                                                      VirtualCameraGeometry, SimdLevel);
+                                                                        VirtualCameraGeometry, SimdLevel);
 
 }  // namespace wrp

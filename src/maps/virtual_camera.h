@@ -27,6 +27,6 @@ struct VirtualCameraOrientation {
 // viewY), fractions of the image. Empty when the view point lies more than
 // 0.48 from the image's centre, or is not a number: no camera looks there.
 std::optional<VirtualCameraOrientation> orientationOfViewPoint(float viewX, float viewY,
-                                                             VirtualCameraGeometry geometry);
+                                                               VirtualCameraGeometry geometry);
 
 }  // namespace wrp

@@ -35,13 +35,13 @@ using AxisRowPositions = void (*)(const VirtualCameraFrame& frame, const AxisRow
 using PanTiltRowPositions = void (*)(const VirtualCameraFrame& frame, const PanTiltRowTerms& row, int32_t x0,
                                      int32_t count, float* X, float* Y);
 
-#define WRP_DECLARE_VIEW_ROWS(level)                                                                      \
-    void outwardRowPositions_##level(const VirtualCameraFrame&, const AxisRowTerms&, int32_t, int32_t,  \
-                                     float*, float*);                                                   \
-    void inwardRowPositions_##level(const VirtualCameraFrame&, const AxisRowTerms&, int32_t, int32_t,   \
-                                    float*, float*);                                                    \
-    void panTiltRowPositions_##level(const VirtualCameraFrame&, const PanTiltRowTerms&, int32_t, int32_t, \
-                                     float*, float*);
+#define WRP_DECLARE_VIEW_ROWS(level)                                                                         \
+  void outwardRowPositions_##level(const VirtualCameraFrame&, const AxisRowTerms&, int32_t, int32_t, float*, \
+                                   float*);                                                                  \
+  void inwardRowPositions_##level(const VirtualCameraFrame&, const AxisRowTerms&, int32_t, int32_t, float*,  \
+                                  float*);                                                                   \
+  void panTiltRowPositions_##level(const VirtualCameraFrame&, const PanTiltRowTerms&, int32_t, int32_t,      \
+                                   float*, float*);
 WRP_DECLARE_VIEW_ROWS(C)
 WRP_DECLARE_VIEW_ROWS(AVX2)
 WRP_DECLARE_VIEW_ROWS(NEON)

@@ -15,8 +15,8 @@ namespace wrp::lens {
 namespace {
 
 struct DoubleSphere : IntrinsicLens<DoubleSphere> {
-    static constexpr LensRow kRow{LensProjection::DoubleSphere, "double-sphere",
-                                  LensParameters::Intrinsics, 360.0, false};
+    static constexpr LensRow kRow{LensProjection::DoubleSphere, "double-sphere", LensParameters::Intrinsics,
+                                  360.0, false};
 
     // cos(theta) of the edge of the model's domain.
     static double cosDomainEdge(const LensModel& lens) {

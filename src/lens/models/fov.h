@@ -13,8 +13,7 @@ namespace wrp::lens {
 namespace {
 
 struct Fov : IntrinsicLens<Fov> {
-    static constexpr LensRow kRow{LensProjection::Fov, "fov", LensParameters::Intrinsics, 360.0,
-                                  false};
+    static constexpr LensRow kRow{LensProjection::Fov, "fov", LensParameters::Intrinsics, 360.0, false};
     static constexpr bool kNarrowForm = true;
 
     static GeometryError check(const LensModel& lens) {

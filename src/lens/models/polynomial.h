@@ -22,8 +22,8 @@ namespace wrp::lens {
 namespace {
 
 struct Polynomial {
-    static constexpr LensRow kRow{LensProjection::Polynomial, "polynomial",
-                                  LensParameters::Intrinsics, 360.0, false};
+    static constexpr LensRow kRow{LensProjection::Polynomial, "polynomial", LensParameters::Intrinsics, 360.0,
+                                  false};
     static constexpr bool kNarrowForm = false;
     static constexpr int32_t kSeries = 20;  // Chebyshev terms of rho(theta)
     static_assert(kSeries + 4 <= Geometry::kLensCoefficients, "the series and the affine term fit");
@@ -48,8 +48,7 @@ struct Polynomial {
 
     // How far rho reaches while theta(rho) rises, up to thetaWanted, in steps
     // of |a0| / 256 (a0 is about the radius at 60 to 90 degrees); theta there.
-    static void risingReach(const LensModel& lens, double thetaWanted, double& rhoMost,
-                            double& thetaMost) {
+    static void risingReach(const LensModel& lens, double thetaWanted, double& rhoMost, double& thetaMost) {
         const double step = -lens.polynomial[0] / 256.0, farthest = -lens.polynomial[0] * 64.0;
         double rho = 0.0, theta = thetaOfRho(lens, 0.0);
         while (rho < farthest && theta < thetaWanted) {
@@ -67,7 +66,10 @@ struct Polynomial {
         double low = 0.0, high = rhoMost;
         for (int i = 0; i < 200 && high - low > 1e-13 * (1.0 + high); ++i) {
             const double mid = (low + high) / 2.0;
-            if (thetaOfRho(lens, mid) < theta) low = mid; else high = mid;
+            if (thetaOfRho(lens, mid) < theta)
+                low = mid;
+            else
+                high = mid;
         }
         return (low + high) / 2.0;
     }
@@ -160,7 +162,8 @@ struct Polynomial {
         affine(lens, m);
         const double trace = m[0][0] * m[0][0] + m[0][1] * m[0][1] + m[1][0] * m[1][0] + m[1][1] * m[1][1];
         const double det = m[0][0] * m[1][1] - m[0][1] * m[1][0];
-        const double norm = std::sqrt((trace + std::sqrt(std::max(trace * trace - 4.0 * det * det, 0.0))) / 2.0);
+        const double norm =
+            std::sqrt((trace + std::sqrt(std::max(trace * trace - 4.0 * det * det, 0.0))) / 2.0);
         LensModel withSeries = lens;  // the series rides in the inverse's coefficients
         for (int k = 0; k < kSeries; ++k) withSeries.inversePolynomial[k] = c[k];
         fillDerivativeBounds(seriesRadial, withSeries, 1.0, norm * (1.0 + 1e-12), g);
@@ -178,7 +181,8 @@ struct Polynomial {
     }
 
     template <bool>
-    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px,
+                                          float& py) {
         const float h2 = x * x + y * y;
         const float n = __builtin_sqrtf(h2 + z * z);
         const float h = __builtin_sqrtf(h2);

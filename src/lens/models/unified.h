@@ -17,20 +17,17 @@ namespace wrp::lens {
 namespace {
 
 struct Unified : IntrinsicLens<Unified> {
-    static constexpr LensRow kRow{LensProjection::Unified, "unified", LensParameters::Intrinsics,
-                                  360.0, false};
+    static constexpr LensRow kRow{LensProjection::Unified, "unified", LensParameters::Intrinsics, 360.0,
+                                  false};
 
-    static double cosDomainEdge(const LensModel& lens) {
-        return -(lens.xi <= 1.0 ? lens.xi : 1.0 / lens.xi);
-    }
+    static double cosDomainEdge(const LensModel& lens) { return -(lens.xi <= 1.0 ? lens.xi : 1.0 / lens.xi); }
 
     static bool tangential(const LensModel& lens) {
         return lens.tangential[0] != 0.0 || lens.tangential[1] != 0.0;
     }
 
     static GeometryError check(const LensModel& lens) {
-        if (!finiteAll({lens.xi, lens.tangential[0], lens.tangential[1]}))
-            return GeometryError::NotFinite;
+        if (!finiteAll({lens.xi, lens.tangential[0], lens.tangential[1]})) return GeometryError::NotFinite;
         if (!(lens.xi >= 0.0)) return GeometryError::LensParameters;
         if (!fieldWithin(lens, cosDomainEdge(lens))) return GeometryError::LensFieldOfView;
         return IntrinsicLens<Unified>::check(lens);
@@ -62,11 +59,17 @@ struct Unified : IntrinsicLens<Unified> {
         double low = 0.0, high = std::isfinite(most) ? most : 1e12, r = std::min(radius, high);
         for (int i = 0; i < 100; ++i) {
             const double value = distorted(lens, r) - radius;
-            if (value < 0.0) low = r; else high = r;
+            if (value < 0.0)
+                low = r;
+            else
+                high = r;
             const double r2 = r * r;
             double next = r - value / (1.0 + r2 * (3.0 * lens.k[0] + 5.0 * lens.k[1] * r2));
             if (!(next > low && next < high)) next = (low + high) / 2.0;
-            if (std::fabs(next - r) <= 1e-15 * (1.0 + r)) { r = next; break; }
+            if (std::fabs(next - r) <= 1e-15 * (1.0 + r)) {
+                r = next;
+                break;
+            }
             r = next;
         }
         return thetaOfUndistorted(lens.xi, r);
@@ -87,7 +90,8 @@ struct Unified : IntrinsicLens<Unified> {
     }
 
     template <bool>
-    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px, float& py) {
+    WRP_LENS_INLINE static float position(const LensConstants& c, float x, float y, float z, float& px,
+                                          float& py) {
         const float xi = c.k[0], k1 = c.k[1], k2 = c.k[2], p1 = c.k[3], p2 = c.k[4];
         const float n = __builtin_sqrtf(x * x + y * y + z * z);
         const float inverse = 1.0f / (z + xi * n);
