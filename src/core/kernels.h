@@ -32,7 +32,11 @@ struct SourceRows {
 struct CopyPlan {
     int16_t tileRows, tileColumns;  // 16 bits: the plans sit in the four-function library's 136-byte record
     bool windows;
+    // Named, so that no byte of the plan is left undefined in that record (the
+    // refusal tests compare it byte for byte).
+    uint8_t spare = 0;
 };
+static_assert(sizeof(CopyPlan) == 6, "a plan has no padding");
 constexpr CopyPlan kRowOrder{0, 0, true};
 // Decided per call by probing the band (the camera library's bands).
 constexpr CopyPlan kProbedPlan{-1, -1, true};
