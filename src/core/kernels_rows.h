@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/byte_order.h"
 #include "core/kernels.h"
 
 namespace wrp {
@@ -16,14 +17,7 @@ namespace {
 // loads are independent, so they overlap, and the store port sees an eighth
 // of the traffic of byte stores. Bytes are assembled in memory order (the
 // lowest address in the lowest byte) on little-endian machines; elsewhere
-// they are stored one by one.
-constexpr bool kLittleEndian =
-#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    false;
-#else
-    true;
-#endif
-
+// they are stored one by one (kLittleEndian, core/byte_order.h).
 constexpr int32_t kBlock = 8;  // samples per 64-bit store
 
 inline void store64(uint8_t* out, uint64_t bytes) {

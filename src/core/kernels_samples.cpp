@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "byte_order.h"
 #include "kernels.h"
 #include "kernels_bilinear_simd.h"
 #include "kernels_samples_simd.h"
@@ -9,13 +10,6 @@
 namespace wrp {
 
 namespace {
-
-constexpr bool kLittleEndian =
-#if defined(__BYTE_ORDER__) && defined(__ORDER_BIG_ENDIAN__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    false;
-#else
-    true;
-#endif
 
 template <typename T>
 inline uint32_t loadSample(const uint8_t* p) {
