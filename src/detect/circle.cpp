@@ -124,7 +124,7 @@ void buildCoarse(const LumaFrames& frames, Coarse& coarse) {
 
 struct Surround {
     double level;        // luma of the dark surround
-    double noise;        // standard deviation of full-resolution samples there
+    double noise;        // spread of the full-resolution samples there
     double coarseNoise;  // and of the coarse copy's
 };
 
@@ -134,8 +134,8 @@ double medianOf(double* values, int32_t count) {
 }
 
 // The darkest corner of the frame is the surround (a circular fisheye leaves
-// all four dark; one may carry a caption). Its noise from the median absolute
-// deviation of full-resolution samples there.
+// all four dark; one may carry a caption). Its noise from the median distance
+// of full-resolution samples there from their median.
 Surround estimateSurround(const LumaFrames& frames, const Coarse& coarse) {
     const int32_t patch = std::max(2, std::min(coarse.width, coarse.height) / 10);
     double values[32 * 32];
