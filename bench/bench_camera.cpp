@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -116,6 +117,129 @@ void CameraNearestNV12(benchmark::State& state) {
     correctLoop(state, c);
 }
 BENCHMARK(CameraNearestNV12)->Unit(benchmark::kMillisecond);
+
+// ---- Nearest beside its peers, 1080p and 4K, one thread -------------------------
+// The same I420 view four ways: wrp (the compact maps); the plain loop over
+// the int32 entries (8 samples a 64-bit store); cv::remap INTER_NEAREST over
+// CV_16SC2 maps of the same source pixels; and the map floor, the time to
+// read the maps wrp reads and write the output. Every peer's output is
+// checked equal to wrp's before timing (a difference skips the row).
+
+// The plain loop: out[x] = in[entry[x]], 8 a store, inside each row's span
+// of samples (fill outside it, a test per sample in a row with holes).
+void unrolledPlane(const int32_t* entries, const wrp::RowSpan* spans, int32_t width, int32_t rows,
+                   const uint8_t* in, uint8_t* out, int32_t outStride, uint8_t fill) {
+    for (int32_t y = 0; y < rows; ++y, entries += width, out += outStride) {
+        const wrp::RowSpan span = spans[y];
+        std::memset(out, fill, static_cast<size_t>(span.begin));
+        int32_t x = span.begin;
+        for (; span.dense && x + 8 <= span.end; x += 8) {
+            const int32_t* e = entries + x;
+            const uint64_t bytes = uint64_t{in[e[0]]} | uint64_t{in[e[1]]} << 8 | uint64_t{in[e[2]]} << 16 |
+                                   uint64_t{in[e[3]]} << 24 | uint64_t{in[e[4]]} << 32 |
+                                   uint64_t{in[e[5]]} << 40 | uint64_t{in[e[6]]} << 48 |
+                                   uint64_t{in[e[7]]} << 56;
+            std::memcpy(out + x, &bytes, 8);
+        }
+        for (; x < span.end; ++x) out[x] = entries[x] == INT32_MIN ? fill : in[entries[x]];
+        std::memset(out + span.end, fill, static_cast<size_t>(width - span.end));
+    }
+}
+
+// Reads `bytes` of maps (a sum the compiler cannot drop) and writes the output planes.
+uint64_t mapFloor(const uint8_t* maps, size_t bytes, Frame& out) {
+    uint64_t sum = 0;
+    for (size_t i = 0; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, maps + i, 8);
+        sum += word;
+    }
+    std::memset(out.y.data(), static_cast<int>(sum & 1), out.y.size());
+    std::memset(out.u.data(), 1, out.u.size());
+    std::memset(out.v.data(), 2, out.v.size());
+    return sum;
+}
+
+// The source pixel of an entry as cv::remap's integer maps name it (-1 for fill).
+cv::Mat remapMapOf(const int32_t* entries, int32_t width, int32_t rows, int32_t stride) {
+    cv::Mat map(rows, width, CV_16SC2);
+    for (int32_t y = 0; y < rows; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t e = entries[static_cast<size_t>(y) * width + x];
+            const bool fill = e == INT32_MIN;
+            map.at<cv::Vec2s>(y, x) = cv::Vec2s(static_cast<short>(fill ? -1 : e % stride),
+                                                static_cast<short>(fill ? -1 : e / stride));
+        }
+    return map;
+}
+
+enum NearestPeer : int32_t { kWrp, kUnrolled, kOpenCV, kFloor };
+
+void NearestPeers(benchmark::State& state) {
+    const int32_t height = static_cast<int32_t>(state.range(0)), width = height * 16 / 9;
+    const auto peer = static_cast<NearestPeer>(state.range(1));
+    cv::setNumThreads(1);
+    static std::unique_ptr<Camera> shared[2];  // one map build for the four peers of a size
+    std::unique_ptr<Camera>& slot = shared[height > 1080 ? 1 : 0];
+    if (!slot) slot = std::make_unique<Camera>(width, height, width, height, WRPC_INTERP_NEAREST);
+    Camera& c = *slot;
+    const auto& maps = c.handle->maps;
+    const int32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
+    const uint8_t fillY = static_cast<uint8_t>(c.sampling.fillY), fillU = static_cast<uint8_t>(c.sampling.fillU),
+                  fillV = static_cast<uint8_t>(c.sampling.fillV);
+    Frame out(WRPC_FORMAT_I420, width, height);
+    const cv::Mat inY(height, width, CV_8UC1, c.src.y.data()), inU(ch, cw, CV_8UC1, c.src.u.data()),
+        inV(ch, cw, CV_8UC1, c.src.v.data());
+    cv::Mat outY(height, width, CV_8UC1, out.y.data()), outU(ch, cw, CV_8UC1, out.u.data()),
+        outV(ch, cw, CV_8UC1, out.v.data());
+    cv::Mat lumaMap, chromaMap;
+    if (peer == kOpenCV) {
+        lumaMap = remapMapOf(maps.luma.entries, width, height, width);
+        chromaMap = remapMapOf(maps.chroma.entries, cw, ch, cw);
+    }
+    // The compact maps' bytes, which wrp streams: heads and offsets of both grids.
+    const size_t lumaBlocks = static_cast<size_t>(wrp::compactBlocksOf(width)) * height;
+    const size_t chromaBlocks = static_cast<size_t>(wrp::compactBlocksOf(cw)) * ch;
+    std::vector<uint8_t> floorMaps((lumaBlocks + chromaBlocks) * (8 + 2 * wrp::kCompactBlock));
+    const auto run = [&] {
+        switch (peer) {
+            case kWrp: WRPC_Correct(c.handle, &c.src.image, &out.image); break;
+            case kUnrolled:
+                unrolledPlane(maps.luma.entries, maps.luma.spans, width, height, c.src.y.data(), out.y.data(),
+                              width, fillY);
+                unrolledPlane(maps.chroma.entries, maps.chroma.spans, cw, ch, c.src.u.data(), out.u.data(), cw,
+                              fillU);
+                unrolledPlane(maps.chroma.entries, maps.chroma.spans, cw, ch, c.src.v.data(), out.v.data(), cw,
+                              fillV);
+                break;
+            case kOpenCV:
+                cv::remap(inY, outY, lumaMap, cv::Mat(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, fillY);
+                cv::remap(inU, outU, chromaMap, cv::Mat(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, fillU);
+                cv::remap(inV, outV, chromaMap, cv::Mat(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, fillV);
+                break;
+            case kFloor: benchmark::DoNotOptimize(mapFloor(floorMaps.data(), floorMaps.size(), out)); break;
+        }
+    };
+    run();
+    if (peer != kFloor) {
+        WRPC_Correct(c.handle, &c.src.image, &c.dst.image);
+        if (out.y != c.dst.y || out.u != c.dst.u || out.v != c.dst.v) {
+            state.SkipWithError("output differs from wrp's");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        run();
+        benchmark::ClobberMemory();
+    }
+    state.counters["map_bytes_per_pixel"] =
+        static_cast<double>(floorMaps.size()) / (static_cast<double>(width) * height);
+    state.counters["fill"] = c.fillShare();
+}
+BENCHMARK(NearestPeers)
+    ->ArgNames({"height", "peer"})
+    ->ArgsProduct({{1080, 2160}, {kWrp, kUnrolled, kOpenCV, kFloor}})
+    ->Unit(benchmark::kMillisecond);
 
 // Pitched up until the top fifth of the view looks past the lens's 180 degrees.
 void CameraNearestFifthFill(benchmark::State& state) {

@@ -266,6 +266,7 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     if (status != WRPC_OK) return status;
     if (!setup.modeView) showFillEverywhere(handle, setup);
     handle.setup = setup;
+    showCompactFill(handle);
     return WRPC_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/kernels.h"
 #include "core/kernels_bilinear.h"
+#include "core/kernels_compact.h"
 #include "core/kernels_fill.h"
 #include "core/kernels_samples.h"
 #include "handle.h"
@@ -49,10 +50,10 @@ FillMapRows fillRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t
     return {maps.entries + at, maps.spans + first, width, rows, level, source};
 }
 
-// The rows of a source plane the entries address.
-SourceRows sourceRowsOf(const Setup& s, int32_t plane) {
-    const FormatLayout& f = *s.layout;
-    return {strideOf(s.src, plane), planeRowBytes(f, plane, s.src.width), planeRows(f, plane, s.src.height)};
+CompactMapRows compactRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows, SimdLevel level) {
+    const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(first) * compactBlocksOf(width);
+    return {maps.blocks + blocks, maps.offsets + blocks * kCompactBlock,
+            maps.entries + static_cast<std::ptrdiff_t>(first) * width, width, rows, level};
 }
 
 BilinearMapRows bilinearRowsOf(const MapSet& maps, int32_t width, int32_t first, int32_t rows,
@@ -89,6 +90,7 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
             rowOf(dst.planeY, stride, b.lumaFirst), stride);
         return;
     }
+    const bool compact = takesCompactMaps(s);
     for (int32_t p = 0; p < f.passCount; ++p) {
         const PlanePass& pass = f.passes[p];
         const MapSet& maps = pass.chromaGrid ? h.maps.chroma : h.maps.luma;
@@ -99,6 +101,27 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
         const uint8_t* in = planeOf(src, pass.plane);
         uint8_t* out = rowOf(planeOf(dst, pass.plane), outStride, first);
         const PixelSamples samples = pixelSamplesOf(f, pass, s.fill);
+        if (compact) {
+            const CompactMapRows map = compactRowsOf(maps, width, first, rows, s.simd);
+            const uint8_t fill = static_cast<uint8_t>(samples.fill[0]);
+            if (pass.count == 2) {
+                // The fill of each byte of the pair, in memory order (NV21 stores V first).
+                const int32_t first = samples.offsets[0] == 0 ? 0 : 1;
+                copyPairsNearestCompact(map, in, out, outStride, static_cast<uint8_t>(samples.fill[first]),
+                                        static_cast<uint8_t>(samples.fill[1 - first]));
+            } else if (p + 1 < f.passCount && f.passes[p + 1].count == 1 &&
+                       f.passes[p + 1].chromaGrid == pass.chromaGrid &&
+                       strideOf(dst, pass.plane + 1) == outStride && pass.plane == 1) {
+                // U and V of one output stride in one sweep of the offsets.
+                const PixelSamples next = pixelSamplesOf(f, f.passes[p + 1], s.fill);
+                copyPlanePairNearestCompact(map, in, planeOf(src, 2), out, rowOf(planeOf(dst, 2), outStride, first),
+                                            outStride, fill, static_cast<uint8_t>(next.fill[0]));
+                ++p;
+            } else {
+                copyPlaneNearestCompact(map, in, out, outStride, fill);
+            }
+            continue;
+        }
         if (!s.bilinear && f.sampleBytes == 1 && p + 1 < f.passCount && pass.count == 1 &&
             f.passes[p + 1].count == 1 && f.passes[p + 1].chromaGrid == pass.chromaGrid &&
             strideOf(dst, pass.plane + 1) == outStride && pass.plane == 1) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/cpu.h"
+#include "core/kernels_compact.h"
 #include "core/kernels_fill.h"
 #include "core/kernels_sharp.h"
 #include "core/pixel_format.h"
@@ -17,10 +18,15 @@ namespace wrp::camera {
 // Luma maps have one entry per output pixel, chroma maps one per sample of
 // the format's chroma grid (4:2:0 or 4:2:2; 4:4:4 planes use the luma maps); weights are read by bilinear views only, spans by every
 // view but the modes' (whose maps never hold a fill entry).
+// Nearest views of 8-bit planes and pairs also keep their entries in
+// compact form (core/kernels_compact.h), built from `entries` row by row
+// (rows compactBlocksOf(width) blocks apart), which the copy reads instead.
 struct MapSet {
     int32_t* entries;
     uint32_t* weights;
     RowSpan* spans;
+    CompactBlock* blocks;
+    uint16_t* offsets;
 };
 
 struct Maps {
@@ -71,6 +77,18 @@ namespace wrp::camera {
 
 // Chroma samples per row (or rows) of a 4:2:0 plane of `lumaSamples`.
 inline int32_t chromaSize(int32_t lumaSamples) { return halfRoundedUp(lumaSamples); }
+
+// Whether a lens view's nearest copy reads the compact maps: every pass of
+// its format one byte a pixel or a pair of bytes (I420, YV12, NV12, NV21,
+// the 4:2:2 and 4:4:4 planar forms, grey); packed and 16-bit formats keep
+// the int32 entries.
+bool takesCompactMaps(const Setup& setup);
+
+// The rows of a source plane the entries address.
+SourceRows sourceRowsOf(const Setup& setup, int32_t plane);
+
+// Every compact block of a configured handle's rows fill (until built).
+void showCompactFill(const WRPCHandle& handle);
 
 // The 8-bit formats whose pair plane is copied from entries rounded down to
 // even (kernels.h), so that a source pair stride must be even.

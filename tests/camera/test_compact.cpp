@@ -1,0 +1,228 @@
+// The compact nearest maps (core/kernels_compact.h): the kernels, from maps
+// built by compactNearestRow, write what the sample-by-sample forms write
+// from the int32 entries, at every level; and whole corrections of the
+// formats that take them equal the int32 entries' meaning.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "camera_api/formats.h"
+#include "camera_support.h"
+#include "core/kernels_compact.h"
+#include "core/kernels_fill.h"
+#include "core/kernels_samples.h"
+#include "simd_levels.h"
+
+namespace {
+
+using camera_test::Frame;
+using camera_test::Handle;
+using camera_test::Request;
+
+// How a case's rows walk the source: along a row at a step (views), across
+// rows (a ring crossing the source, whose blocks spread beyond 16 bits).
+struct Walk {
+    const char* name;
+    int32_t stepX, stepY;   // source pixels per output, x and rows
+    int32_t holes;          // one fill entry in `holes` (0: none), besides fill at the row's ends
+    bool backwards;         // entries falling along the row (a mirrored view)
+};
+
+constexpr Walk kWalks[] = {
+    {"along", 1, 0, 0, false},  {"magnified", 0, 0, 0, false}, {"every-other", 2, 0, 0, false},
+    {"mirrored", 1, 0, 0, true}, {"diagonal", 1, 1, 0, false},  {"across", 3, 40, 0, false},
+    {"holes", 1, 0, 7, false},
+};
+
+struct Plane {
+    int32_t stride, rowBytes, rows;
+};
+
+// Entries of `rows` rows of `width` outputs on a plane of `plane`'s rows
+// (pixelBytes 1 or 2), the first and last few of each row fill.
+std::vector<int32_t> entriesOf(const Walk& w, const Plane& plane, int32_t pixelBytes, int32_t width,
+                               int32_t rows, std::mt19937& rng) {
+    std::vector<int32_t> entries(static_cast<size_t>(width) * rows);
+    const int32_t columns = plane.rowBytes / pixelBytes;
+    for (int32_t y = 0; y < rows; ++y) {
+        const int32_t lead = static_cast<int32_t>(rng() % 40), tail = static_cast<int32_t>(rng() % 40);
+        const int32_t x0 = static_cast<int32_t>(rng() % columns), y0 = static_cast<int32_t>(rng() % plane.rows);
+        for (int32_t x = 0; x < width; ++x) {
+            const int32_t n = w.backwards ? width - x : x;
+            const int32_t step = w.stepX == 0 ? n / 3 : n * w.stepX;
+            const int32_t sx = (x0 + step) % columns, sy = (y0 + n * w.stepY + step / columns) % plane.rows;
+            const bool fill = x < lead || x >= width - tail || (w.holes != 0 && rng() % w.holes == 0);
+            // A negative stride puts row 0 at the plane pointer, the rest below it.
+            entries[static_cast<size_t>(y) * width + x] =
+                fill ? wrp::kFillEntry : sx * pixelBytes + sy * plane.stride;
+        }
+    }
+    return entries;
+}
+
+struct CompactMaps {
+    std::vector<wrp::CompactBlock> blocks;
+    std::vector<uint16_t> offsets;
+    wrp::CompactMapRows rows(const std::vector<int32_t>& entries, int32_t width, int32_t count,
+                             wrp::SimdLevel level) const {
+        return {blocks.data(), offsets.data(), entries.data(), width, count, level};
+    }
+};
+
+CompactMaps compactOf(const std::vector<int32_t>& entries, int32_t width, int32_t rows,
+                      const wrp::SourceRows& source, bool pairs) {
+    const int32_t blocksPerRow = wrp::compactBlocksOf(width);
+    CompactMaps m{std::vector<wrp::CompactBlock>(static_cast<size_t>(blocksPerRow) * rows),
+                  std::vector<uint16_t>(static_cast<size_t>(blocksPerRow) * rows * wrp::kCompactBlock)};
+    for (int32_t y = 0; y < rows; ++y)
+        wrp::compactNearestRow(&entries[static_cast<size_t>(y) * width], width, source, pairs,
+                               &m.blocks[static_cast<size_t>(y) * blocksPerRow],
+                               &m.offsets[static_cast<size_t>(y) * blocksPerRow * wrp::kCompactBlock]);
+    return m;
+}
+
+}  // namespace
+
+// Each walk over planes with and without padding, upside down (a negative
+// stride), at odd widths (a last, shorter block), for planes, U and V
+// together and pairs: equal to the sample-by-sample form at every level;
+// and the table as a whole takes windows, gathers, escapes and fill blocks.
+TEST(CameraCompact, KernelsGiveWhatTheEntriesMean) {
+    std::mt19937 rng(5);
+    int32_t windows = 0, gathers = 0, escapes = 0, fills = 0;
+    const Plane planes[] = {{640, 640, 60}, {700, 637, 60}, {-700, 637, 60}, {2400, 2400, 90}};
+    for (const Walk& walk : kWalks)
+        for (const Plane& plane : planes)
+            for (const int32_t width : {150, 257})
+                for (const bool pairs : {false, true}) {
+                    SCOPED_TRACE(std::string(walk.name) + " stride " + std::to_string(plane.stride) + " width " +
+                                 std::to_string(width) + (pairs ? " pairs" : ""));
+                    const int32_t rows = 5, pixelBytes = pairs ? 2 : 1;
+                    const wrp::SourceRows source{plane.stride, plane.rowBytes, plane.rows};
+                    const auto entries = entriesOf(walk, plane, pixelBytes, width, rows, rng);
+                    const CompactMaps compact = compactOf(entries, width, rows, source, pairs);
+                    for (const wrp::CompactBlock& k : compact.blocks) {
+                        if (k.base == wrp::kFillEntry) {
+                            (k.window[0] == wrp::kFillBlock ? fills : escapes) += 1;
+                            continue;
+                        }
+                        for (uint16_t window : k.window) (window == wrp::kNoWindow ? gathers : windows) += 1;
+                    }
+                    // The plane's bytes, its pointer at row 0 (the top row of a negative stride).
+                    const size_t bytes = static_cast<size_t>(std::abs(plane.stride)) * (plane.rows - 1) + plane.rowBytes;
+                    std::vector<uint8_t> memory(bytes);
+                    for (uint8_t& b : memory) b = static_cast<uint8_t>(rng());
+                    const uint8_t* in = memory.data() + (plane.stride < 0 ? bytes - plane.rowBytes : 0);
+                    const std::vector<wrp::RowSpan> spans(rows);  // the plain forms read none
+                    const wrp::FillMapRows wide{entries.data(), spans.data(), width, rows, wrp::SimdLevel::C, source};
+                    const int32_t outStride = width * pixelBytes + 5;
+                    std::vector<uint8_t> want(static_cast<size_t>(outStride) * rows, 0xEE);
+                    if (pairs)
+                        wrp::copyPairsNearestFillSampleBySample(wide, in, want.data(), outStride, 9, 8);
+                    else
+                        wrp::copyPlaneNearestFillSampleBySample(wide, in, want.data(), outStride, 9);
+                    for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                        SCOPED_TRACE(wrp_test::nameOf(level));
+                        const wrp::CompactMapRows map = compact.rows(entries, width, rows, level);
+                        std::vector<uint8_t> got(want.size(), 0xEE), v(want.size(), 0xEE);
+                        if (pairs) {
+                            wrp::copyPairsNearestCompact(map, in, got.data(), outStride, 9, 8);
+                            EXPECT_EQ(got, want);
+                            continue;
+                        }
+                        wrp::copyPlaneNearestCompact(map, in, got.data(), outStride, 9);
+                        EXPECT_EQ(got, want);
+                        std::fill(got.begin(), got.end(), 0xEE);
+                        wrp::copyPlanePairNearestCompact(map, in, in, got.data(), v.data(), outStride, 9, 9);
+                        EXPECT_EQ(got, want);
+                        EXPECT_EQ(v, want);
+                    }
+                }
+    EXPECT_GT(windows, 0);
+    EXPECT_GT(gathers, 0);
+    EXPECT_GT(escapes, 0);
+    EXPECT_GT(fills, 0);
+}
+
+namespace {
+
+// What a correction through the int32 entries gives: each pass of the
+// format sample by sample over its grid's entries.
+void correctSampleBySample(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst) {
+    using namespace wrp::camera;
+    const Setup& s = h.setup;
+    const FormatLayout& f = *s.layout;
+    for (int32_t p = 0; p < f.passCount; ++p) {
+        const PlanePass& pass = f.passes[p];
+        const MapSet& maps = pass.chromaGrid ? h.maps.chroma : h.maps.luma;
+        const GridSize grid = gridSize(f, pass.chromaGrid, s.dstWidth, s.dstHeight);
+        const wrp::FillMapRows map{maps.entries, maps.spans, grid.width, grid.height, wrp::SimdLevel::C, {}};
+        wrp::copySamplesNearestSampleBySample(map, pixelSamplesOf(f, pass, s.fill), planeOf(src, pass.plane),
+                                              planeOf(dst, pass.plane), strideOf(dst, pass.plane));
+    }
+}
+
+struct ViewCase {
+    const char* name;
+    int32_t kind;
+    double hfov, pitch;
+    int32_t srcW, srcH, dstW, dstH;
+};
+
+// A view along the source, one half fill (pitched past the lens's field),
+// a 360-degree panorama whose rows cross a large source (escapes), odd sizes.
+constexpr ViewCase kViews[] = {
+    {"flat", WRPC_VIEW_FLAT, 90, 0, 320, 240, 320, 240},
+    {"pitched", WRPC_VIEW_FLAT, 120, 70, 320, 240, 256, 192},
+    {"panorama", WRPC_VIEW_EQUIRECT, 360, 0, 2400, 2400, 200, 64},
+    {"odd", WRPC_VIEW_FLAT, 100, 10, 301, 223, 203, 97},
+};
+
+}  // namespace
+
+// Every format that takes the compact maps, each view, corrected in bands of
+// rows at the level configuration found (the kernel test above forces the
+// others): the bytes the int32 entries give.
+TEST(CameraCompact, CorrectionsEqualTheEntriesMeaning) {
+    const int32_t formats[] = {WRPC_FORMAT_I420, WRPC_FORMAT_YV12,  WRPC_FORMAT_NV12, WRPC_FORMAT_NV21,
+                               WRPC_FORMAT_NV16, WRPC_FORMAT_I422,  WRPC_FORMAT_I444, WRPC_FORMAT_GRAY8};
+    Handle h(2400, 2400);
+    for (const ViewCase& c : kViews)
+        for (const int32_t format : formats) {
+            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format));
+            Request r(format, c.srcW, c.srcH, c.dstW, c.dstH);
+            r.view.kind = c.kind;
+            r.view.hfovDegrees = c.hfov;
+            r.view.vfovDegrees = c.kind == WRPC_VIEW_EQUIRECT ? 90 : 0;
+            r.view.pitchDegrees = c.pitch;
+            ASSERT_EQ(r.configure(h.get()), WRPC_OK);
+            ASSERT_TRUE(wrp::camera::takesCompactMaps((*h).setup));
+            Frame want(r.dst);
+            correctSampleBySample(*h, r.src.image(), want.image());
+            const int32_t split = c.dstH / 3 / 2 * 2;  // three bands, even starts
+            for (const int32_t first : {0, split, 2 * split})
+                ASSERT_EQ(WRPC_CorrectRows(h.get(), &r.src.image(), &r.dst.image(), first,
+                                           first == 2 * split ? c.dstH - first : split),
+                          WRPC_OK);
+            EXPECT_TRUE(r.dst == want);
+        }
+}
+
+// Packed and 16-bit formats, bilinear and mode views keep the int32 entries.
+TEST(CameraCompact, OnlyNearestBytePlanesAndPairsTakeThem) {
+    Handle h;
+    const auto takes = [&](int32_t format, int32_t interpolation) {
+        Request r(format, 64, 48, 64, 48);
+        r.sampling.interpolation = interpolation;
+        EXPECT_EQ(r.configure(h.get()), WRPC_OK);
+        return wrp::camera::takesCompactMaps((*h).setup);
+    };
+    EXPECT_TRUE(takes(WRPC_FORMAT_NV12, WRPC_INTERP_NEAREST));
+    EXPECT_FALSE(takes(WRPC_FORMAT_NV12, WRPC_INTERP_BILINEAR));
+    for (const int32_t format : {WRPC_FORMAT_YUY2, WRPC_FORMAT_RGB24, WRPC_FORMAT_P010, WRPC_FORMAT_GRAY16})
+        EXPECT_FALSE(takes(format, WRPC_INTERP_NEAREST)) << format;
+    Request mode(WRPC_FORMAT_I420, 64, 48, 64, 48);
+    WRPC_DefaultModeView(&mode.view, 15, 64, 48);
+    ASSERT_EQ(mode.configure(h.get()), WRPC_OK);
+    EXPECT_FALSE(wrp::camera::takesCompactMaps((*h).setup));
+}
