@@ -271,48 +271,68 @@ void CameraBilinear(benchmark::State& state) {
 BENCHMARK(CameraBilinear)->ArgName("format")->Arg(WRPC_FORMAT_I420)->Arg(WRPC_FORMAT_NV12)
     ->Unit(benchmark::kMillisecond);
 
-// The sharper kernels on I420 (C form), beside bilinear above.
+// The sharper kernels on I420 and NV12, beside bilinear above and cv::remap below.
 void CameraSharp(benchmark::State& state) {
-    Camera c(kW, kH, kW, kH, static_cast<int32_t>(state.range(0)));
+    Camera c(kW, kH, kW, kH, static_cast<int32_t>(state.range(0)), 0.0, static_cast<int32_t>(state.range(1)));
     correctLoop(state, c);
 }
-BENCHMARK(CameraSharp)->ArgName("interp")->Arg(WRPC_INTERP_BICUBIC)->Arg(WRPC_INTERP_LANCZOS3)
+BENCHMARK(CameraSharp)->ArgNames({"interp", "format"})
+    ->ArgsProduct({{WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3}, {WRPC_FORMAT_I420, WRPC_FORMAT_NV12}})
     ->Unit(benchmark::kMillisecond);
 
-// OpenCV's bilinear remap of the three planes over the same positions:
-// float maps from the geometry, converted to its fast fixed-point form.
-void OpenCVRemapLinear(benchmark::State& state) {
-    cv::setNumThreads(1);
-    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+// OpenCV's remap of the three planes over the same positions: float maps
+// from the geometry, converted to its fast fixed-point form (CV_16SC2 and
+// the table of 1/32 fractions), one thread.
+struct OpenCVPlanes {
     cv::Mat maps16[2][2];  // [luma, chroma][xy, table]
-    for (int plane = 0; plane < 2; ++plane) {
-        const int step = plane == 0 ? 1 : 2;
-        const int w = kW / step, h = kH / step;
-        cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1);
-        std::vector<float> X(w), Y(w);
-        for (int row = 0; row < h; ++row) {
-            wrp::lens::sourcePositionsOfRow(c.handle->setup.geometry, (row + 0.5) * step, 0.5 * step,
-                                            step, w, X.data(), Y.data(), c.handle->setup.simd);
-            for (int x = 0; x < w; ++x) {  // OpenCV's sample centres lie on integers
-                mx.at<float>(row, x) = X[x] / step - 0.5f;
-                my.at<float>(row, x) = Y[x] / step - 0.5f;
+    cv::Mat inY, inU, inV, outY, outU, outV;
+    explicit OpenCVPlanes(Camera& c) {
+        cv::setNumThreads(1);
+        for (int plane = 0; plane < 2; ++plane) {
+            const int step = plane == 0 ? 1 : 2;
+            const int w = kW / step, h = kH / step;
+            cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1);
+            std::vector<float> X(w), Y(w);
+            for (int row = 0; row < h; ++row) {
+                wrp::lens::sourcePositionsOfRow(c.handle->setup.geometry, (row + 0.5) * step, 0.5 * step,
+                                                step, w, X.data(), Y.data(), c.handle->setup.simd);
+                for (int x = 0; x < w; ++x) {  // OpenCV's sample centres lie on integers
+                    mx.at<float>(row, x) = X[x] / step - 0.5f;
+                    my.at<float>(row, x) = Y[x] / step - 0.5f;
+                }
             }
+            cv::convertMaps(mx, my, maps16[plane][0], maps16[plane][1], CV_16SC2);
         }
-        cv::convertMaps(mx, my, maps16[plane][0], maps16[plane][1], CV_16SC2);
+        inY = cv::Mat(kH, kW, CV_8UC1, c.src.y.data());
+        inU = cv::Mat(kH / 2, kW / 2, CV_8UC1, c.src.u.data());
+        inV = cv::Mat(kH / 2, kW / 2, CV_8UC1, c.src.v.data());
+        outY = cv::Mat(kH, kW, CV_8UC1, c.dst.y.data());
+        outU = cv::Mat(kH / 2, kW / 2, CV_8UC1, c.dst.u.data());
+        outV = cv::Mat(kH / 2, kW / 2, CV_8UC1, c.dst.v.data());
     }
-    const cv::Mat inY(kH, kW, CV_8UC1, c.src.y.data()), inU(kH / 2, kW / 2, CV_8UC1, c.src.u.data()),
-        inV(kH / 2, kW / 2, CV_8UC1, c.src.v.data());
-    cv::Mat outY(kH, kW, CV_8UC1, c.dst.y.data()), outU(kH / 2, kW / 2, CV_8UC1, c.dst.u.data()),
-        outV(kH / 2, kW / 2, CV_8UC1, c.dst.v.data());
-    const cv::Scalar fill(16);
-    for (auto _ : state) {
-        cv::remap(inY, outY, maps16[0][0], maps16[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, fill);
-        cv::remap(inU, outU, maps16[1][0], maps16[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 128);
-        cv::remap(inV, outV, maps16[1][0], maps16[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 128);
+    void remap(int interpolation) {
+        cv::remap(inY, outY, maps16[0][0], maps16[0][1], interpolation, cv::BORDER_CONSTANT, 16);
+        cv::remap(inU, outU, maps16[1][0], maps16[1][1], interpolation, cv::BORDER_CONSTANT, 128);
+        cv::remap(inV, outV, maps16[1][0], maps16[1][1], interpolation, cv::BORDER_CONSTANT, 128);
         benchmark::ClobberMemory();
     }
+};
+
+void OpenCVRemapLinear(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+    OpenCVPlanes planes(c);
+    for (auto _ : state) planes.remap(cv::INTER_LINEAR);
 }
 BENCHMARK(OpenCVRemapLinear)->Unit(benchmark::kMillisecond);
+
+// The sharper kernels' peers: INTER_CUBIC (Keys, a = -0.75) and INTER_LANCZOS4 (8x8).
+void OpenCVRemapSharp(benchmark::State& state) {
+    Camera c(kW, kH, kW, kH, WRPC_INTERP_BILINEAR);
+    OpenCVPlanes planes(c);
+    for (auto _ : state) planes.remap(static_cast<int>(state.range(0)));
+}
+BENCHMARK(OpenCVRemapSharp)->ArgName("interp")->Arg(cv::INTER_CUBIC)->Arg(cv::INTER_LANCZOS4)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Formats beside cv::remap ---------------------------------------------------
 // A frame of any format, tightly packed, every byte from a smooth pattern

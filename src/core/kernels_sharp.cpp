@@ -2,7 +2,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <type_traits>
+
+#include "core/kernels_sharp_simd.h"
 
 namespace wrp {
 
@@ -23,15 +24,77 @@ inline void storeValue(uint8_t* p, uint32_t v, int32_t shift) {
     std::memcpy(p, &sample, sizeof sample);
 }
 
+// One 8-bit sample of the window whose first sample is `first` (samples
+// `step` bytes apart): each column's sum of 2^14 weights rounded to 1/64 of
+// a level, then the row of columns, rounded once. The columns stay within
+// 16 bits (no phase's positive or negative weights sum beyond 2), the row
+// within 32: the vector forms' multiply-adds give the same values.
+template <int Radius>
+inline uint8_t narrowSample(const uint8_t* first, std::ptrdiff_t step, std::ptrdiff_t inStride,
+                            const int16_t* wx, const int16_t* wy) {
+    constexpr int32_t taps = 2 * Radius, columnShift = kSharpNarrowBits - kSharpColumnBits;
+    constexpr int32_t rowShift = kSharpNarrowBits + kSharpColumnBits;
+    int32_t sum = 0;
+    for (int32_t i = 0; i < taps; ++i) {
+        int32_t column = 0;
+        for (int32_t j = 0; j < taps; ++j) column += int32_t{wy[j]} * first[j * inStride + i * step];
+        sum += int32_t{wx[i]} * ((column + (1 << (columnShift - 1))) >> columnShift);
+    }
+    const int32_t value = (sum + (1 << (rowShift - 1))) >> rowShift;
+    return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
+}
+
+// A row form's walk over its run: the window's first sample of each pixel
+// it writes.
+template <int Radius, typename Pixel>
+inline void eachSharpPixel(const int32_t* entries, const uint32_t* weights, int32_t count,
+                           std::ptrdiff_t pixelBytes, std::ptrdiff_t inStride, const uint8_t* in, uint8_t* out,
+                           Pixel&& pixel) {
+    const std::ptrdiff_t back = (Radius - 1) * (pixelBytes + inStride);
+    for (int32_t x = 0; x < count; ++x)
+        if (entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0)
+            pixel(in + entries[x] - back, weights[x], out + x * pixelBytes);
+}
+
+template <int Radius, int Count>
+void narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+               const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out,
+                           [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
+                               const int16_t* wx = kernel.narrow[w & 0xFFFFu];
+                               const int16_t* wy = kernel.narrow[w >> 16];
+                               for (int c = 0; c < Count; ++c)
+                                   pixel[c] = narrowSample<Radius>(first + c, Count, inStride, wx, wy);
+                           });
+}
+
+constexpr KernelForms<SharpRowForm> kPlaneRows = {
+    sharpPlaneRow_C, sharpPlaneRow_C, WRP_X86_FORM(sharpPlaneRow_SSE41, sharpPlaneRow_C),
+    WRP_AVX2_FORM(sharpPlaneRow_AVX2, WRP_X86_FORM(sharpPlaneRow_SSE41, sharpPlaneRow_C)),
+    sharpPlaneRow_C};  // SSE2: no byte shuffles; NEON: the C form so far
+constexpr KernelForms<SharpRowForm> kPairsRows = {
+    sharpPairsRow_C, sharpPairsRow_C, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C),
+    WRP_AVX2_FORM(sharpPairsRow_AVX2, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C)),
+    sharpPairsRow_C};
+
+// The level's row form of an 8-bit layout that has one, or null.
+SharpRowForm rowFormOf(const PixelSamples& l, SimdLevel level) {
+    if (l.sampleBytes != 1) return nullptr;
+    if (l.count == 1 && l.pixelBytes == 1) return kernelForLevel(kPlaneRows, level);
+    if (l.count == 2 && l.pixelBytes == 2 && l.offsets[0] == 0 && l.offsets[1] == 1)
+        return kernelForLevel(kPairsRows, level);
+    return nullptr;
+}
+
 // One layout with its sample type, count and the kernel's radius fixed (the
-// loops unroll). 8-bit rows sum in 32 bits (below 2^8 2^22 1.3).
+// loops unroll).
 template <typename T, int Count, int Radius>
 struct SharpPixels {
-    using RowSum = typename std::conditional<sizeof(T) == 1, int32_t, int64_t>::type;
 
     const PixelSamples& layout;
     const SharpKernel& kernel;
     uint32_t maxValue;
+    SharpRowForm rowForm;  // writes the sharp pixels of 8-bit planes and pairs, or null
 
     void fill(uint8_t* pixel) const {
         for (int c = 0; c < Count; ++c) {
@@ -50,23 +113,30 @@ struct SharpPixels {
                           shift);
         }
     }
-    // Rows first, each a sum of products of 2^22 weights, then the column:
-    // the exact sum over 2^44, rounded once (below 2^16 2^44 1.3^2).
+    // 16-bit samples: rows first, each a sum of products of 2^22 weights,
+    // then the column: the exact sum over 2^44, rounded once (below 2^16
+    // 2^44 1.3^2). 8-bit samples: narrowSample.
     void sharp(const uint8_t* cell, std::ptrdiff_t inStride, uint32_t weights, uint8_t* pixel) const {
         constexpr int32_t r = Radius, taps = 2 * Radius;
-        const int32_t* wx = kernel.weights[weights & 0xFFFFu];
-        const int32_t* wy = kernel.weights[weights >> 16];
         const std::ptrdiff_t step = layout.pixelBytes;
         const uint8_t* first = cell - (r - 1) * step - (r - 1) * inStride;
+        if (sizeof(T) == 1) {
+            const int16_t* wx = kernel.narrow[weights & 0xFFFFu];
+            const int16_t* wy = kernel.narrow[weights >> 16];
+            for (int c = 0; c < Count; ++c)
+                pixel[layout.offsets[c]] =
+                    narrowSample<Radius>(first + layout.offsets[c], step, inStride, wx, wy);
+            return;
+        }
+        const int32_t* wx = kernel.weights[weights & 0xFFFFu];
+        const int32_t* wy = kernel.weights[weights >> 16];
         const int32_t shift = layout.valueShift;
         for (int c = 0; c < Count; ++c) {
             int64_t sum = 0;
             for (int32_t j = 0; j < taps; ++j) {
                 const uint8_t* row = first + j * inStride + layout.offsets[c];
-                RowSum across = 0;
-                for (int32_t i = 0; i < taps; ++i)
-                    across +=
-                        static_cast<RowSum>(wx[i]) * static_cast<RowSum>(loadValue<T>(row + i * step, shift));
+                int64_t across = 0;
+                for (int32_t i = 0; i < taps; ++i) across += int64_t{wx[i]} * loadValue<T>(row + i * step, shift);
                 sum += int64_t{wy[j]} * across;
             }
             const int64_t value =
@@ -83,13 +153,16 @@ struct SharpPixels {
         const uint32_t* weights = map.weights;
         for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width, weights += map.width) {
             const RowSpan s = map.spans[y];
+            if (rowForm != nullptr && s.end > s.begin)
+                rowForm(entry + s.begin, weights + s.begin, s.end - s.begin, kernel, in, inStride,
+                        out + static_cast<std::ptrdiff_t>(s.begin) * layout.pixelBytes);
             for (int32_t x = 0; x < map.width; ++x) {
                 uint8_t* pixel = out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes;
                 if (x < s.begin || x >= s.end || entry[x] == kFillEntry)
                     fill(pixel);
                 else if (weights[x] & kSharpBilinearMark)
                     bilinear(in + entry[x], inStride, weights[x], pixel);
-                else
+                else if (rowForm == nullptr)
                     sharp(in + entry[x], inStride, weights[x], pixel);
             }
         }
@@ -102,19 +175,20 @@ void copyWithRadius(const BilinearMapRows& map, const SharpKernel& kernel, const
                     std::ptrdiff_t outStride) {
     const auto run = [&](const auto& pixels) { pixels.rows(map, in, inStride, out, outStride); };
     const bool wide = layout.sampleBytes == 2;
+    const SharpRowForm form = rowFormOf(layout, map.level);
     switch (layout.count) {
         case 1:
-            return wide ? run(SharpPixels<uint16_t, 1, Radius>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 1, Radius>{layout, kernel, maxValue});
+            return wide ? run(SharpPixels<uint16_t, 1, Radius>{layout, kernel, maxValue, form})
+                        : run(SharpPixels<uint8_t, 1, Radius>{layout, kernel, maxValue, form});
         case 2:
-            return wide ? run(SharpPixels<uint16_t, 2, Radius>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 2, Radius>{layout, kernel, maxValue});
+            return wide ? run(SharpPixels<uint16_t, 2, Radius>{layout, kernel, maxValue, form})
+                        : run(SharpPixels<uint8_t, 2, Radius>{layout, kernel, maxValue, form});
         case 3:
-            return wide ? run(SharpPixels<uint16_t, 3, Radius>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 3, Radius>{layout, kernel, maxValue});
+            return wide ? run(SharpPixels<uint16_t, 3, Radius>{layout, kernel, maxValue, form})
+                        : run(SharpPixels<uint8_t, 3, Radius>{layout, kernel, maxValue, form});
         default:
-            return wide ? run(SharpPixels<uint16_t, 4, Radius>{layout, kernel, maxValue})
-                        : run(SharpPixels<uint8_t, 4, Radius>{layout, kernel, maxValue});
+            return wide ? run(SharpPixels<uint16_t, 4, Radius>{layout, kernel, maxValue, form})
+                        : run(SharpPixels<uint8_t, 4, Radius>{layout, kernel, maxValue, form});
     }
 }
 
@@ -153,6 +227,13 @@ void makeSharpKernel(SharpKind kind, SharpKernel& kernel) {
             if (kernel.weights[phase][i] > kernel.weights[phase][largest]) largest = i;
         }
         kernel.weights[phase][largest] += (1 << kSharpWeightBits) - sum;
+        int32_t narrowSum = 0;
+        for (int32_t i = 0; i < taps; ++i) {
+            const long w = std::lround(exact[i] / total * (1 << kSharpNarrowBits));
+            narrowSum += kernel.narrow[phase][i] = static_cast<int16_t>(w);
+        }
+        kernel.narrow[phase][largest] = static_cast<int16_t>(kernel.narrow[phase][largest] +
+                                                             (1 << kSharpNarrowBits) - narrowSum);
     }
 }
 
@@ -178,6 +259,18 @@ void markSharpEdges(const SharpKernel& kernel, const PlaneLayout& plane, const R
                    inside(x1 + 0.5, y1 + 0.5);
         if (!held) weights[n] |= kSharpBilinearMark;
     }
+}
+
+void sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+                     const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    if (kernel.radius == 2) return narrowRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
+    narrowRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
+}
+
+void sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+                     const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    if (kernel.radius == 2) return narrowRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
+    narrowRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
 }
 
 void copySamplesSharp(const BilinearMapRows& map, const SharpKernel& kernel, const PixelSamples& layout,

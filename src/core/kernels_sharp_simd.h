@@ -1,0 +1,33 @@
+// The forms of the sharper kernels' rows of 8-bit samples (kernels_sharp.h):
+// each writes every pixel of a run whose entry is neither fill nor marked
+// for the bilinear blend, and leaves the others to the caller. Planes (one
+// sample a 1-byte pixel) and interleaved pairs (two a 2-byte pixel); the C
+// forms are in kernels_sharp.cpp, the vector forms in kernels_sharp_simd.inl
+// (SSE4.1, and AVX2 two pixels a vector).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/kernels_sharp.h"
+
+namespace wrp {
+
+using SharpRowForm = void (*)(const int32_t* entries, const uint32_t* weights, int32_t count,
+                              const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                              uint8_t* out);
+
+void sharpPlaneRow_C(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                     std::ptrdiff_t, uint8_t*);
+void sharpPairsRow_C(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                     std::ptrdiff_t, uint8_t*);
+void sharpPlaneRow_SSE41(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                         std::ptrdiff_t, uint8_t*);
+void sharpPairsRow_SSE41(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                         std::ptrdiff_t, uint8_t*);
+void sharpPlaneRow_AVX2(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                        std::ptrdiff_t, uint8_t*);
+void sharpPairsRow_AVX2(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                        std::ptrdiff_t, uint8_t*);
+
+}  // namespace wrp

@@ -1,0 +1,208 @@
+// The vector forms of the sharper kernels' rows of 8-bit samples
+// (kernels_sharp_simd.h), built by kernels_sharp_sse41.cpp and
+// kernels_sharp_avx2.cpp: one pixel a 128-bit vector at SSE4.1, two (one
+// a 128-bit lane) at AVX2. The window's rows are read without a byte beyond
+// them; each pair of rows is interleaved byte by byte, so that one 16-bit
+// multiply-add (pmaddwd) weighs a column's two samples; the columns, rounded
+// to 1/64 of a level, are packed to 16 bits (they hold them: see
+// narrowSample in kernels_sharp.cpp) and weighed across by one more. The
+// C form's arithmetic step by step, so the same bytes.
+#include <immintrin.h>
+
+#include <cstring>
+
+#include "core/kernels_sharp_simd.h"
+#include "core/simd_form.h"
+
+namespace wrp {
+
+namespace {
+
+inline int32_t load32(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline int32_t load16(const uint8_t* p) {
+    uint16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+// One row of a window, its RowBytes (4, 6, 8 or 12) bytes in the low bytes.
+template <int RowBytes>
+inline __m128i loadRow(const uint8_t* p) {
+    if (RowBytes == 4) return _mm_cvtsi32_si128(load32(p));
+    if (RowBytes == 6) return _mm_insert_epi16(_mm_cvtsi32_si128(load32(p)), load16(p + 4), 2);
+    const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+    if (RowBytes == 8) return eight;
+    return _mm_insert_epi32(eight, load32(p + 8), 2);
+}
+
+// The operations of the body on one pixel a vector.
+struct OnePixel {
+    using V = __m128i;
+    static constexpr int pixels = 1;
+    static V join(const __m128i* parts) { return parts[0]; }
+    static V zero() { return _mm_setzero_si128(); }
+    static V broadcast(int32_t v) { return _mm_set1_epi32(v); }
+    static V interleaveLow(V a, V b) { return _mm_unpacklo_epi8(a, b); }
+    static V interleaveHigh(V a, V b) { return _mm_unpackhi_epi8(a, b); }
+    static V multiplyAdd(V a, V b) { return _mm_madd_epi16(a, b); }
+    static V add(V a, V b) { return _mm_add_epi32(a, b); }
+    template <int Bits>
+    static V shiftRight(V a) {
+        return _mm_srai_epi32(a, Bits);
+    }
+    static V pack(V a, V b) { return _mm_packs_epi32(a, b); }
+    static V packBytes(V a, V b) { return _mm_packus_epi16(a, b); }
+    static V shuffleBytes(V a, __m128i order) { return _mm_shuffle_epi8(a, order); }
+    template <int Order>
+    static V shuffleLanes(V a) {
+        return _mm_shuffle_epi32(a, Order);
+    }
+    static V highHalf(V a) { return _mm_unpackhi_epi64(a, a); }
+    static __m128i part(V a, int) { return a; }
+};
+
+#if WRP_SIMD_LEVEL >= 3
+// Two pixels a vector, the first in the low 128 bits; every operation keeps to its lane.
+struct TwoPixels {
+    using V = __m256i;
+    static constexpr int pixels = 2;
+    static V join(const __m128i* parts) {
+        return _mm256_inserti128_si256(_mm256_castsi128_si256(parts[0]), parts[1], 1);
+    }
+    static V zero() { return _mm256_setzero_si256(); }
+    static V broadcast(int32_t v) { return _mm256_set1_epi32(v); }
+    static V interleaveLow(V a, V b) { return _mm256_unpacklo_epi8(a, b); }
+    static V interleaveHigh(V a, V b) { return _mm256_unpackhi_epi8(a, b); }
+    static V multiplyAdd(V a, V b) { return _mm256_madd_epi16(a, b); }
+    static V add(V a, V b) { return _mm256_add_epi32(a, b); }
+    template <int Bits>
+    static V shiftRight(V a) {
+        return _mm256_srai_epi32(a, Bits);
+    }
+    static V pack(V a, V b) { return _mm256_packs_epi32(a, b); }
+    static V packBytes(V a, V b) { return _mm256_packus_epi16(a, b); }
+    static V shuffleBytes(V a, __m128i order) { return _mm256_shuffle_epi8(a, _mm256_broadcastsi128_si256(order)); }
+    template <int Order>
+    static V shuffleLanes(V a) {
+        return _mm256_shuffle_epi32(a, Order);
+    }
+    static V highHalf(V a) { return _mm256_unpackhi_epi64(a, a); }
+    static __m128i part(V a, int p) { return p == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1); }
+};
+#endif
+
+// L::pixels pixels of `Count` samples (1, or 2 interleaved), each from its
+// window's first byte and its packed weights: the clamped bytes of each
+// pixel in the low bytes of its part.
+template <typename L, int Radius, int Count>
+inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* weights, const SharpKernel& kernel,
+                                 std::ptrdiff_t inStride) {
+    using V = typename L::V;
+    constexpr int taps = 2 * Radius, rowBytes = taps * Count, P = L::pixels;
+    constexpr int columnShift = kSharpNarrowBits - kSharpColumnBits, rowShift = kSharpNarrowBits + kSharpColumnBits;
+    const V zero = L::zero();
+    V columns0 = zero, columns1 = zero, columns2 = zero;  // byte columns 0-3, 4-7, 8-11 in 32 bits
+    for (int j = 0; j < taps; j += 2) {
+        __m128i top[P], bottom[P], pair[P];
+        for (int p = 0; p < P; ++p) {
+            top[p] = loadRow<rowBytes>(first[p] + j * inStride);
+            bottom[p] = loadRow<rowBytes>(first[p] + (j + 1) * inStride);
+            pair[p] = _mm_set1_epi32(load32(reinterpret_cast<const uint8_t*>(kernel.narrow[weights[p] >> 16] + j)));
+        }
+        const V a = L::join(top), b = L::join(bottom), w = L::join(pair);
+        const V low = L::interleaveLow(a, b);
+        columns0 = L::add(columns0, L::multiplyAdd(L::interleaveLow(low, zero), w));
+        if (rowBytes > 4) columns1 = L::add(columns1, L::multiplyAdd(L::interleaveHigh(low, zero), w));
+        if (rowBytes > 8)
+            columns2 = L::add(columns2, L::multiplyAdd(L::interleaveLow(L::interleaveHigh(a, b), zero), w));
+    }
+    const V half = L::broadcast(1 << (columnShift - 1));
+    const V h0 = L::template shiftRight<columnShift>(L::add(columns0, half));
+    const V h1 = rowBytes > 4 ? L::template shiftRight<columnShift>(L::add(columns1, half)) : zero;
+    __m128i across[P];
+    for (int p = 0; p < P; ++p) across[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(kernel.narrow[weights[p] & 0xFFFFu]));
+    const V wx = L::join(across);
+    V sum;
+    if (Count == 1) {
+        sum = L::multiplyAdd(L::pack(h0, h1), wx);
+        sum = L::add(sum, L::highHalf(sum));
+        sum = L::add(sum, L::template shuffleLanes<0x55>(sum));
+    } else {
+        // U0 V0 U1 V1 U2 V2 U3 V3 as U0 U1 V0 V1 U2 U3 V2 V3, against wx0 wx1 wx0 wx1 wx2 wx3 wx2 wx3.
+        const __m128i order = _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
+        sum = L::multiplyAdd(L::shuffleBytes(L::pack(h0, h1), order), L::template shuffleLanes<0x50>(wx));
+        if (Radius == 3) {
+            const V h2 = L::template shiftRight<columnShift>(L::add(columns2, half));
+            sum = L::add(sum, L::multiplyAdd(L::shuffleBytes(L::pack(h2, zero), order),
+                                             L::template shuffleLanes<0xFA>(wx)));
+        }
+        sum = L::add(sum, L::highHalf(sum));  // U, V in lanes 0 and 1
+    }
+    const V value = L::template shiftRight<rowShift>(L::add(sum, L::broadcast(1 << (rowShift - 1))));
+    return L::packBytes(L::pack(value, value), zero);
+}
+
+template <int Count>
+inline void storePixel(uint8_t* pixel, __m128i bytes) {
+    const int32_t v = _mm_cvtsi128_si32(bytes);
+    if (Count == 1) {
+        *pixel = static_cast<uint8_t>(v);
+    } else {
+        const uint16_t pair = static_cast<uint16_t>(v);
+        std::memcpy(pixel, &pair, 2);
+    }
+}
+
+template <int Radius, int Count>
+void sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+              const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    const std::ptrdiff_t back = (Radius - 1) * (Count + inStride);
+    const auto one = [&](int32_t x) {
+        const uint8_t* first = in + entries[x] - back;
+        storePixel<Count>(out + x * Count,
+                          sharpPixels<OnePixel, Radius, Count>(&first, weights + x, kernel, inStride));
+    };
+#if WRP_SIMD_LEVEL >= 3
+    int32_t waiting = -1;  // a pixel waiting for a second
+    for (int32_t x = 0; x < count; ++x) {
+        if (entries[x] == kFillEntry || (weights[x] & kSharpBilinearMark) != 0) continue;
+        if (waiting < 0) {
+            waiting = x;
+            continue;
+        }
+        const uint8_t* first[2] = {in + entries[waiting] - back, in + entries[x] - back};
+        const uint32_t w[2] = {weights[waiting], weights[x]};
+        const __m256i bytes = sharpPixels<TwoPixels, Radius, Count>(first, w, kernel, inStride);
+        storePixel<Count>(out + waiting * Count, TwoPixels::part(bytes, 0));
+        storePixel<Count>(out + x * Count, TwoPixels::part(bytes, 1));
+        waiting = -1;
+    }
+    if (waiting >= 0) one(waiting);
+#else
+    for (int32_t x = 0; x < count; ++x)
+        if (entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0) one(x);
+#endif
+}
+
+}  // namespace
+
+void WRP_SIMD_FORM(sharpPlaneRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
+                                  const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                                  uint8_t* out) {
+    if (kernel.radius == 2) return sharpRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
+    sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
+}
+
+void WRP_SIMD_FORM(sharpPairsRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
+                                  const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                                  uint8_t* out) {
+    if (kernel.radius == 2) return sharpRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
+    sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
+}
+
+}  // namespace wrp
