@@ -48,8 +48,8 @@ inline uint8_t narrowSample(const uint8_t* first, std::ptrdiff_t step, std::ptrd
 // it writes.
 template <int Radius, typename Pixel>
 inline void eachSharpPixel(const int32_t* entries, const uint32_t* weights, int32_t count,
-                           std::ptrdiff_t pixelBytes, std::ptrdiff_t inStride, const uint8_t* in, uint8_t* out,
-                           Pixel&& pixel) {
+                           std::ptrdiff_t pixelBytes, std::ptrdiff_t inStride, const uint8_t* in,
+                           uint8_t* out, Pixel&& pixel) {
     const std::ptrdiff_t back = (Radius - 1) * (pixelBytes + inStride);
     for (int32_t x = 0; x < count; ++x)
         if (entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0)
@@ -74,8 +74,7 @@ constexpr KernelForms<SharpRowForm> kPlaneRows = {
     sharpPlaneRow_C};  // SSE2: no byte shuffles; NEON: the C form so far
 constexpr KernelForms<SharpRowForm> kPairsRows = {
     sharpPairsRow_C, sharpPairsRow_C, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C),
-    WRP_AVX2_FORM(sharpPairsRow_AVX2, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C)),
-    sharpPairsRow_C};
+    WRP_AVX2_FORM(sharpPairsRow_AVX2, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C)), sharpPairsRow_C};
 
 // The level's row form of an 8-bit layout that has one, or null.
 SharpRowForm rowFormOf(const PixelSamples& l, SimdLevel level) {
@@ -90,7 +89,6 @@ SharpRowForm rowFormOf(const PixelSamples& l, SimdLevel level) {
 // loops unroll).
 template <typename T, int Count, int Radius>
 struct SharpPixels {
-
     const PixelSamples& layout;
     const SharpKernel& kernel;
     uint32_t maxValue;
@@ -136,7 +134,8 @@ struct SharpPixels {
             for (int32_t j = 0; j < taps; ++j) {
                 const uint8_t* row = first + j * inStride + layout.offsets[c];
                 int64_t across = 0;
-                for (int32_t i = 0; i < taps; ++i) across += int64_t{wx[i]} * loadValue<T>(row + i * step, shift);
+                for (int32_t i = 0; i < taps; ++i)
+                    across += int64_t{wx[i]} * loadValue<T>(row + i * step, shift);
                 sum += int64_t{wy[j]} * across;
             }
             const int64_t value =
@@ -232,8 +231,8 @@ void makeSharpKernel(SharpKind kind, SharpKernel& kernel) {
             const long w = std::lround(exact[i] / total * (1 << kSharpNarrowBits));
             narrowSum += kernel.narrow[phase][i] = static_cast<int16_t>(w);
         }
-        kernel.narrow[phase][largest] = static_cast<int16_t>(kernel.narrow[phase][largest] +
-                                                             (1 << kSharpNarrowBits) - narrowSum);
+        kernel.narrow[phase][largest] =
+            static_cast<int16_t>(kernel.narrow[phase][largest] + (1 << kSharpNarrowBits) - narrowSum);
     }
 }
 
@@ -261,14 +260,14 @@ void markSharpEdges(const SharpKernel& kernel, const PlaneLayout& plane, const R
     }
 }
 
-void sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-                     const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+void sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
+                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     if (kernel.radius == 2) return narrowRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
     narrowRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
 }
 
-void sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-                     const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+void sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
+                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     if (kernel.radius == 2) return narrowRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
     narrowRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
 }

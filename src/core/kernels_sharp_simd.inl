@@ -86,13 +86,17 @@ struct TwoPixels {
     }
     static V pack(V a, V b) { return _mm256_packs_epi32(a, b); }
     static V packBytes(V a, V b) { return _mm256_packus_epi16(a, b); }
-    static V shuffleBytes(V a, __m128i order) { return _mm256_shuffle_epi8(a, _mm256_broadcastsi128_si256(order)); }
+    static V shuffleBytes(V a, __m128i order) {
+        return _mm256_shuffle_epi8(a, _mm256_broadcastsi128_si256(order));
+    }
     template <int Order>
     static V shuffleLanes(V a) {
         return _mm256_shuffle_epi32(a, Order);
     }
     static V highHalf(V a) { return _mm256_unpackhi_epi64(a, a); }
-    static __m128i part(V a, int p) { return p == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1); }
+    static __m128i part(V a, int p) {
+        return p == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1);
+    }
 };
 #endif
 
@@ -100,11 +104,12 @@ struct TwoPixels {
 // window's first byte and its packed weights: the clamped bytes of each
 // pixel in the low bytes of its part.
 template <typename L, int Radius, int Count>
-inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* weights, const SharpKernel& kernel,
-                                 std::ptrdiff_t inStride) {
+inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* weights,
+                                 const SharpKernel& kernel, std::ptrdiff_t inStride) {
     using V = typename L::V;
     constexpr int taps = 2 * Radius, rowBytes = taps * Count, P = L::pixels;
-    constexpr int columnShift = kSharpNarrowBits - kSharpColumnBits, rowShift = kSharpNarrowBits + kSharpColumnBits;
+    constexpr int columnShift = kSharpNarrowBits - kSharpColumnBits,
+                  rowShift = kSharpNarrowBits + kSharpColumnBits;
     const V zero = L::zero();
     V columns0 = zero, columns1 = zero, columns2 = zero;  // byte columns 0-3, 4-7, 8-11 in 32 bits
     for (int j = 0; j < taps; j += 2) {
@@ -112,7 +117,8 @@ inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* we
         for (int p = 0; p < P; ++p) {
             top[p] = loadRow<rowBytes>(first[p] + j * inStride);
             bottom[p] = loadRow<rowBytes>(first[p] + (j + 1) * inStride);
-            pair[p] = _mm_set1_epi32(load32(reinterpret_cast<const uint8_t*>(kernel.narrow[weights[p] >> 16] + j)));
+            pair[p] =
+                _mm_set1_epi32(load32(reinterpret_cast<const uint8_t*>(kernel.narrow[weights[p] >> 16] + j)));
         }
         const V a = L::join(top), b = L::join(bottom), w = L::join(pair);
         const V low = L::interleaveLow(a, b);
@@ -125,7 +131,8 @@ inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* we
     const V h0 = L::template shiftRight<columnShift>(L::add(columns0, half));
     const V h1 = rowBytes > 4 ? L::template shiftRight<columnShift>(L::add(columns1, half)) : zero;
     __m128i across[P];
-    for (int p = 0; p < P; ++p) across[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(kernel.narrow[weights[p] & 0xFFFFu]));
+    for (int p = 0; p < P; ++p)
+        across[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(kernel.narrow[weights[p] & 0xFFFFu]));
     const V wx = L::join(across);
     V sum;
     if (Count == 1) {

@@ -14,6 +14,7 @@
 
 #include "camera_support.h"
 #include "core/kernels_samples.h"
+#include "core/kernels_sharp.h"
 #include "lens/geometry.h"
 #include "simd_levels.h"
 
@@ -564,6 +565,107 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
             wrp::copySamplesBilinearSampleBySample(bmap, l, in.data(), stride, plain.data(), outStride);
             EXPECT_EQ(fast, plain) << "bilinear";
         }
+}
+
+// The sharper kernels on 8-bit planes and pairs, whose vector forms weigh
+// 16-bit columns: within 1 of Keys's cubic or Lanczos-3 in double precision,
+// and the same bytes at every level, on random samples and on the samples
+// that drive the columns to their extremes (255 under the positive weights
+// of a window, 0 under the negative, and the reverse: each kernel's signs,
+// one window a period), with fill and bilinear entries between.
+TEST(CameraFormats, SharpKernelsAtTheColumnsExtremes) {
+    const int32_t stride = 96, planeRows = 48;
+    std::mt19937 rng(23);
+    for (const wrp::SharpKind kind : {wrp::SharpKind::Cubic, wrp::SharpKind::Lanczos3})
+        for (const int32_t count : {1, 2})
+            for (int32_t picture = 0; picture < 3; ++picture) {
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << int(kind) << ", samples " << count << ", picture " << picture);
+                wrp::SharpKernel kernel;
+                wrp::makeSharpKernel(kind, kernel);
+                const int32_t r = kernel.radius, taps = 2 * r;
+                // Cubic's signs - + + -, Lanczos's + - + + - +, from the window's first sample.
+                const auto sign = [&](int32_t k) {
+                    return r == 2 ? (k % 4 == 0 || k % 4 == 3 ? -1 : 1) : (k % 6 == 1 || k % 6 == 4 ? -1 : 1);
+                };
+                std::vector<uint8_t> in(size_t(stride) * planeRows);
+                for (int32_t y = 0; y < planeRows; ++y)
+                    for (int32_t x = 0; x < stride; ++x) {
+                        const bool high = sign(x / count) * sign(y) > 0;
+                        in[size_t(y) * stride + x] = picture == 0             ? uint8_t(rng())
+                                                     : (picture == 1) == high ? 255
+                                                                              : 0;
+                    }
+                const wrp::PixelSamples layout = count == 1 ? wrp::PixelSamples{1, 1, 1, {0}, {7}, 0}
+                                                            : wrp::PixelSamples{1, 2, 2, {0, 1}, {7, 9}, 0};
+                const int32_t width = 61, rows = 5;
+                std::vector<int32_t> entries(size_t(width) * rows), cells(entries.size() * 2);
+                std::vector<uint32_t> weights(entries.size());
+                std::vector<wrp::RowSpan> spans(rows);
+                // Windows that start on a period (the extremes) or anywhere inside the plane.
+                const int32_t columns = stride / count;
+                for (size_t n = 0; n < entries.size(); ++n) {
+                    int32_t cx = std::uniform_int_distribution<int32_t>(r - 1, columns - r - 1)(rng);
+                    int32_t cy = std::uniform_int_distribution<int32_t>(r - 1, planeRows - r - 1)(rng);
+                    if (picture != 0) {
+                        cx = (cx - r + 1) / taps * taps + r - 1;
+                        cy = (cy - r + 1) / taps * taps + r - 1;
+                    }
+                    cells[2 * n] = cx, cells[2 * n + 1] = cy;
+                    const uint32_t roll = rng() % 16;
+                    entries[n] = roll == 0 ? wrp::kFillEntry : cy * stride + cx * count;
+                    weights[n] = wrp::packBilinearWeights(rng() % 1024, rng() % 1024) |
+                                 (roll == 1 ? wrp::kSharpBilinearMark : 0u);
+                }
+                for (int32_t y = 0; y < rows; ++y)
+                    spans[y] = wrp::spanOfRow(&entries[size_t(y) * width], width);
+                const int32_t outStride = width * count + 3;
+                std::vector<uint8_t> plain;
+                for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                    std::vector<uint8_t> out(size_t(outStride) * rows, 0xEE);
+                    const wrp::BilinearMapRows map{entries.data(), weights.data(), spans.data(),
+                                                   width,          rows,           level};
+                    wrp::copySamplesSharp(map, kernel, layout, 255, in.data(), stride, out.data(), outStride);
+                    if (level == wrp::SimdLevel::C) {
+                        plain = out;
+                        continue;
+                    }
+                    EXPECT_EQ(out, plain) << "level " << wrp_test::nameOf(level);
+                }
+                const double pi = 3.14159265358979323846;
+                const auto weight = [&](double d) {
+                    const double x = std::abs(d);
+                    if (r == 2)
+                        return x < 1   ? 1.5 * x * x * x - 2.5 * x * x + 1
+                               : x < 2 ? -0.5 * x * x * x + 2.5 * x * x - 4 * x + 2
+                                       : 0.0;
+                    return x < 1e-9 ? 1.0
+                           : x < 3  ? 3 * std::sin(pi * x) * std::sin(pi * x / 3) / (pi * pi * x * x)
+                                    : 0.0;
+                };
+                for (size_t n = 0; n < entries.size(); ++n) {
+                    if (entries[n] == wrp::kFillEntry || (weights[n] & wrp::kSharpBilinearMark) != 0)
+                        continue;
+                    const double tx = (weights[n] & 0xFFFF) / 1024.0, ty = (weights[n] >> 16) / 1024.0;
+                    double wx[6], wy[6], sumX = 0, sumY = 0;
+                    for (int32_t i = 0; i < taps; ++i) {
+                        sumX += wx[i] = weight(tx - (i - r + 1));
+                        sumY += wy[i] = weight(ty - (i - r + 1));
+                    }
+                    const size_t y = n / width, x = n % width;
+                    for (int32_t c = 0; c < count; ++c) {
+                        double want = 0;
+                        for (int32_t j = 0; j < taps; ++j)
+                            for (int32_t i = 0; i < taps; ++i)
+                                want += wx[i] / sumX * wy[j] / sumY *
+                                        in[size_t(cells[2 * n + 1] - r + 1 + j) * stride +
+                                           size_t(cells[2 * n] - r + 1 + i) * count + c];
+                        want = std::min(std::max(want, 0.0), 255.0);
+                        ASSERT_LE(std::abs(plain[y * outStride + x * count + c] - want), 1.0)
+                            << x << "," << y;
+                    }
+                }
+            }
 }
 
 // The positions WRPC_SourcePositions gives are those the maps hold: the
