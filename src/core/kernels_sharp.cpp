@@ -44,18 +44,6 @@ inline uint8_t narrowSample(const uint8_t* first, std::ptrdiff_t step, std::ptrd
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-// A row form's walk over its run: the window's first sample of each pixel
-// it writes.
-template <int Radius, typename Pixel>
-inline void eachSharpPixel(const int32_t* entries, const uint32_t* weights, int32_t count,
-                           std::ptrdiff_t pixelBytes, std::ptrdiff_t inStride, const uint8_t* in,
-                           uint8_t* out, Pixel&& pixel) {
-    const std::ptrdiff_t back = (Radius - 1) * (pixelBytes + inStride);
-    for (int32_t x = 0; x < count; ++x)
-        if (entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0)
-            pixel(in + entries[x] - back, weights[x], out + x * pixelBytes);
-}
-
 template <int Radius, int Count>
 void narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
                const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
@@ -71,10 +59,11 @@ void narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count, c
 constexpr KernelForms<SharpRowForm> kPlaneRows = {
     sharpPlaneRow_C, sharpPlaneRow_C, WRP_X86_FORM(sharpPlaneRow_SSE41, sharpPlaneRow_C),
     WRP_AVX2_FORM(sharpPlaneRow_AVX2, WRP_X86_FORM(sharpPlaneRow_SSE41, sharpPlaneRow_C)),
-    sharpPlaneRow_C};  // SSE2: no byte shuffles; NEON: the C form so far
+    WRP_NEON_FORM(sharpPlaneRow_NEON, sharpPlaneRow_C)};  // SSE2: no byte shuffles
 constexpr KernelForms<SharpRowForm> kPairsRows = {
     sharpPairsRow_C, sharpPairsRow_C, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C),
-    WRP_AVX2_FORM(sharpPairsRow_AVX2, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C)), sharpPairsRow_C};
+    WRP_AVX2_FORM(sharpPairsRow_AVX2, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C)),
+    WRP_NEON_FORM(sharpPairsRow_NEON, sharpPairsRow_C)};
 
 // The level's row form of an 8-bit layout that has one, or null.
 SharpRowForm rowFormOf(const PixelSamples& l, SimdLevel level) {

@@ -3,7 +3,7 @@
 // for the bilinear blend, and leaves the others to the caller. Planes (one
 // sample a 1-byte pixel) and interleaved pairs (two a 2-byte pixel); the C
 // forms are in kernels_sharp.cpp, the vector forms in kernels_sharp_simd.inl
-// (SSE4.1, and AVX2 two pixels a vector).
+// (SSE4.1, and AVX2 two pixels a vector) and kernels_sharp_neon.cpp.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,22 @@
 #include "core/kernels_sharp.h"
 
 namespace wrp {
+
+namespace {
+
+// A row form's walk over its run: the window's first sample of each pixel
+// it writes (internal linkage: built with each form's instruction set).
+template <int Radius, typename Pixel>
+inline void eachSharpPixel(const int32_t* entries, const uint32_t* weights, int32_t count,
+                           std::ptrdiff_t pixelBytes, std::ptrdiff_t inStride, const uint8_t* in,
+                           uint8_t* out, Pixel&& pixel) {
+    const std::ptrdiff_t back = (Radius - 1) * (pixelBytes + inStride);
+    for (int32_t x = 0; x < count; ++x)
+        if (entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0)
+            pixel(in + entries[x] - back, weights[x], out + x * pixelBytes);
+}
+
+}  // namespace
 
 using SharpRowForm = void (*)(const int32_t* entries, const uint32_t* weights, int32_t count,
                               const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
@@ -28,6 +44,10 @@ void sharpPairsRow_SSE41(const int32_t*, const uint32_t*, int32_t, const SharpKe
 void sharpPlaneRow_AVX2(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
                         std::ptrdiff_t, uint8_t*);
 void sharpPairsRow_AVX2(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                        std::ptrdiff_t, uint8_t*);
+void sharpPlaneRow_NEON(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
+                        std::ptrdiff_t, uint8_t*);
+void sharpPairsRow_NEON(const int32_t*, const uint32_t*, int32_t, const SharpKernel&, const uint8_t*,
                         std::ptrdiff_t, uint8_t*);
 
 }  // namespace wrp

@@ -168,31 +168,29 @@ inline void storePixel(uint8_t* pixel, __m128i bytes) {
 template <int Radius, int Count>
 void sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
               const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    const std::ptrdiff_t back = (Radius - 1) * (Count + inStride);
-    const auto one = [&](int32_t x) {
-        const uint8_t* first = in + entries[x] - back;
-        storePixel<Count>(out + x * Count,
-                          sharpPixels<OnePixel, Radius, Count>(&first, weights + x, kernel, inStride));
+    const auto one = [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
+        storePixel<Count>(pixel, sharpPixels<OnePixel, Radius, Count>(&first, &w, kernel, inStride));
     };
 #if WRP_SIMD_LEVEL >= 3
-    int32_t waiting = -1;  // a pixel waiting for a second
-    for (int32_t x = 0; x < count; ++x) {
-        if (entries[x] == kFillEntry || (weights[x] & kSharpBilinearMark) != 0) continue;
-        if (waiting < 0) {
-            waiting = x;
-            continue;
-        }
-        const uint8_t* first[2] = {in + entries[waiting] - back, in + entries[x] - back};
-        const uint32_t w[2] = {weights[waiting], weights[x]};
-        const __m256i bytes = sharpPixels<TwoPixels, Radius, Count>(first, w, kernel, inStride);
-        storePixel<Count>(out + waiting * Count, TwoPixels::part(bytes, 0));
-        storePixel<Count>(out + x * Count, TwoPixels::part(bytes, 1));
-        waiting = -1;
-    }
-    if (waiting >= 0) one(waiting);
+    // Pixels two at a time: the first waits for the second.
+    const uint8_t* first[2] = {};
+    uint32_t w[2] = {};
+    uint8_t* pixel[2] = {};
+    bool waiting = false;
+    eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out,
+                           [&](const uint8_t* window, uint32_t packed, uint8_t* at) {
+                               const int p = waiting ? 1 : 0;
+                               first[p] = window, w[p] = packed, pixel[p] = at;
+                               waiting = !waiting;
+                               if (waiting) return;
+                               const __m256i bytes =
+                                   sharpPixels<TwoPixels, Radius, Count>(first, w, kernel, inStride);
+                               storePixel<Count>(pixel[0], TwoPixels::part(bytes, 0));
+                               storePixel<Count>(pixel[1], TwoPixels::part(bytes, 1));
+                           });
+    if (waiting) one(first[0], w[0], pixel[0]);
 #else
-    for (int32_t x = 0; x < count; ++x)
-        if (entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0) one(x);
+    eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out, one);
 #endif
 }
 

@@ -426,7 +426,8 @@ TEST(CameraFormats, EveryLevelGivesTheSameFrame) {
                 outputs.push_back(r.dst);
             }
             for (size_t l = 1; l < outputs.size(); ++l)
-                EXPECT_TRUE(outputs[l] == outputs[0]) << "level " << wrp_test::nameOf(wrp::SimdLevel(l));
+                EXPECT_TRUE(outputs[l] == outputs[0])
+                    << "level " << wrp_test::nameOf(wrp_test::levelsHere()[l]);
         }
 }
 
