@@ -1,7 +1,8 @@
 // Prints one line per correction of a fixed table, with an FNV-1a digest of
 // the output frame: every mode of the wrp library in each of its formats,
 // and through the camera library every mode view, and every lens and view
-// kind it has, nearest and bilinear, in every format it takes. The lenses,
+// kind it has, nearest and bilinear (and bicubic at one aim), in every
+// format it takes. The lenses,
 // view kinds and formats are walked up to the first number the library
 // refuses (or WRPC_FORMAT_COUNT), so new ones are covered without an edit
 // here. For camera views the source positions of every row are digested too
@@ -199,6 +200,9 @@ void cameraViews() {
                     std::snprintf(what, sizeof what, "lens %d view %d aim %zu", projection, kind, a);
                     for (const int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR})
                         cameraLine(what, handle, format, &lens, view, interpolation);
+                    // Bicubic's vector forms at the first aim (Lanczos's weights take std::sin, which
+                    // C libraries may round apart in the last bit).
+                    if (a == 0) cameraLine(what, handle, format, &lens, view, WRPC_INTERP_BICUBIC);
                 }
             }
         }

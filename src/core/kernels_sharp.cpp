@@ -45,9 +45,9 @@ inline uint8_t narrowSample(const uint8_t* first, std::ptrdiff_t step, std::ptrd
 }
 
 template <int Radius, int Count>
-void narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+int32_t narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
                const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out,
+    return eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out,
                            [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
                                const int16_t* wx = kernel.narrow[w & 0xFFFFu];
                                const int16_t* wy = kernel.narrow[w >> 16];
@@ -141,9 +141,17 @@ struct SharpPixels {
         const uint32_t* weights = map.weights;
         for (int32_t y = 0; y < map.rows; ++y, out += outStride, entry += map.width, weights += map.width) {
             const RowSpan s = map.spans[y];
-            if (rowForm != nullptr && s.end > s.begin)
-                rowForm(entry + s.begin, weights + s.begin, s.end - s.begin, kernel, in, inStride,
-                        out + static_cast<std::ptrdiff_t>(s.begin) * layout.pixelBytes);
+            const int32_t written =
+                rowForm != nullptr && s.end > s.begin
+                    ? rowForm(entry + s.begin, weights + s.begin, s.end - s.begin, kernel, in, inStride,
+                              out + static_cast<std::ptrdiff_t>(s.begin) * layout.pixelBytes)
+                    : 0;
+            if (rowForm != nullptr && written == s.end - s.begin) {  // the span whole: fill either side
+                for (int32_t x = 0; x < s.begin; ++x) fill(out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes);
+                for (int32_t x = s.end; x < map.width; ++x)
+                    fill(out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes);
+                continue;
+            }
             for (int32_t x = 0; x < map.width; ++x) {
                 uint8_t* pixel = out + static_cast<std::ptrdiff_t>(x) * layout.pixelBytes;
                 if (x < s.begin || x >= s.end || entry[x] == kFillEntry)
@@ -249,16 +257,16 @@ void markSharpEdges(const SharpKernel& kernel, const PlaneLayout& plane, const R
     }
 }
 
-void sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
+int32_t sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
                      const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     if (kernel.radius == 2) return narrowRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
-    narrowRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
+    return narrowRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
 }
 
-void sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
+int32_t sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
                      const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     if (kernel.radius == 2) return narrowRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
-    narrowRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
+    return narrowRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
 }
 
 void copySamplesSharp(const BilinearMapRows& map, const SharpKernel& kernel, const PixelSamples& layout,

@@ -45,10 +45,10 @@ inline int32_t across(int16x8_t h, int16x8_t wx) {
 }
 
 template <int Radius, int Count>
-void sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-              const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+                 const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     constexpr int taps = 2 * Radius, rowBytes = taps * Count;
-    eachSharpPixel<Radius>(
+    return eachSharpPixel<Radius>(
         entries, weights, count, Count, inStride, in, out,
         [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
             const int16_t* wy = kernel.narrow[w >> 16];
@@ -74,16 +74,18 @@ void sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, co
 
 }  // namespace
 
-void sharpPlaneRow_NEON(const int32_t* entries, const uint32_t* weights, int32_t count,
-                        const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+int32_t sharpPlaneRow_NEON(const int32_t* entries, const uint32_t* weights, int32_t count,
+                           const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                           uint8_t* out) {
     if (kernel.radius == 2) return sharpRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
-    sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
+    return sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
 }
 
-void sharpPairsRow_NEON(const int32_t* entries, const uint32_t* weights, int32_t count,
-                        const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+int32_t sharpPairsRow_NEON(const int32_t* entries, const uint32_t* weights, int32_t count,
+                           const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                           uint8_t* out) {
     if (kernel.radius == 2) return sharpRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
-    sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
+    return sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
 }
 
 }  // namespace wrp

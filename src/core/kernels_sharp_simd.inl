@@ -166,48 +166,54 @@ inline void storePixel(uint8_t* pixel, __m128i bytes) {
 }
 
 template <int Radius, int Count>
-void sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-              const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
+                 const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     const auto one = [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
         storePixel<Count>(pixel, sharpPixels<OnePixel, Radius, Count>(&first, &w, kernel, inStride));
     };
 #if WRP_SIMD_LEVEL >= 3
-    // Pixels two at a time: the first waits for the second.
-    const uint8_t* first[2] = {};
-    uint32_t w[2] = {};
-    uint8_t* pixel[2] = {};
-    bool waiting = false;
-    eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out,
-                           [&](const uint8_t* window, uint32_t packed, uint8_t* at) {
-                               const int p = waiting ? 1 : 0;
-                               first[p] = window, w[p] = packed, pixel[p] = at;
-                               waiting = !waiting;
-                               if (waiting) return;
-                               const __m256i bytes =
-                                   sharpPixels<TwoPixels, Radius, Count>(first, w, kernel, inStride);
-                               storePixel<Count>(pixel[0], TwoPixels::part(bytes, 0));
-                               storePixel<Count>(pixel[1], TwoPixels::part(bytes, 1));
-                           });
-    if (waiting) one(first[0], w[0], pixel[0]);
+    // Pixels two at a time: each sharp pixel with the next.
+    const std::ptrdiff_t back = (Radius - 1) * (Count + inStride);
+    const auto sharp = [&](int32_t x) {
+        return entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0;
+    };
+    int32_t written = 0;
+    for (int32_t x = 0; x < count; ++x) {
+        if (!sharp(x)) continue;
+        int32_t next = x + 1;
+        while (next < count && !sharp(next)) ++next;
+        if (next == count) {
+            one(in + entries[x] - back, weights[x], out + x * Count);
+            return written + 1;
+        }
+        const uint8_t* first[2] = {in + entries[x] - back, in + entries[next] - back};
+        const uint32_t w[2] = {weights[x], weights[next]};
+        const __m256i bytes = sharpPixels<TwoPixels, Radius, Count>(first, w, kernel, inStride);
+        storePixel<Count>(out + x * Count, TwoPixels::part(bytes, 0));
+        storePixel<Count>(out + next * Count, TwoPixels::part(bytes, 1));
+        written += 2;
+        x = next;
+    }
+    return written;
 #else
-    eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out, one);
+    return eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out, one);
 #endif
 }
 
 }  // namespace
 
-void WRP_SIMD_FORM(sharpPlaneRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
-                                  const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
-                                  uint8_t* out) {
+int32_t WRP_SIMD_FORM(sharpPlaneRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
+                                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                                     uint8_t* out) {
     if (kernel.radius == 2) return sharpRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
-    sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
+    return sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
 }
 
-void WRP_SIMD_FORM(sharpPairsRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
-                                  const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
-                                  uint8_t* out) {
+int32_t WRP_SIMD_FORM(sharpPairsRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
+                                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
+                                     uint8_t* out) {
     if (kernel.radius == 2) return sharpRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
-    sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
+    return sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
 }
 
 }  // namespace wrp

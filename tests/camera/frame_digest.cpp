@@ -1,5 +1,7 @@
 // Prints one line per configuration of a fixed table (every pixel format,
-// nearest and bilinear, a flat and an equirectangular view with misses):
+// nearest, bilinear and bicubic, a flat and an equirectangular view with
+// misses; not Lanczos-3, whose weights take std::sin, which C libraries
+// may round apart in the last bit):
 // the status and an FNV-1a digest of the corrected frame's planes, rows
 // only (no padding). The Windows CI leg runs it on the camera DLL natively
 // and under Wine and requires identical output: the geometry depends on
@@ -58,7 +60,7 @@ int main() {
                           {WRPC_VIEW_EQUIRECT, 0.0, 10.0, 300.0, 150.0}};
     const int32_t srcW = 321, srcH = 241, dstW = 161, dstH = 97;
     for (int32_t format = 1; format < WRPC_FORMAT_COUNT; ++format)
-        for (const int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR})
+        for (const int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR, WRPC_INTERP_BICUBIC})
             for (const View& v : views) {
                 const Frame src(format, srcW, srcH, static_cast<uint32_t>(format));
                 Frame dst(format, dstW, dstH, 0);
