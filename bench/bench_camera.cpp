@@ -271,13 +271,15 @@ void CameraBilinear(benchmark::State& state) {
 BENCHMARK(CameraBilinear)->ArgName("format")->Arg(WRPC_FORMAT_I420)->Arg(WRPC_FORMAT_NV12)
     ->Unit(benchmark::kMillisecond);
 
-// The sharper kernels on I420 and NV12, beside bilinear above and cv::remap below.
+// The sharper kernels on I420 and NV12, beside bilinear above and cv::remap
+// below: at the level configuration picked (-1), and with the C forms (0).
 void CameraSharp(benchmark::State& state) {
     Camera c(kW, kH, kW, kH, static_cast<int32_t>(state.range(0)), 0.0, static_cast<int32_t>(state.range(1)));
+    if (state.range(2) >= 0) c.handle->setup.simd = static_cast<wrp::SimdLevel>(state.range(2));
     correctLoop(state, c);
 }
-BENCHMARK(CameraSharp)->ArgNames({"interp", "format"})
-    ->ArgsProduct({{WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3}, {WRPC_FORMAT_I420, WRPC_FORMAT_NV12}})
+BENCHMARK(CameraSharp)->ArgNames({"interp", "format", "level"})
+    ->ArgsProduct({{WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3}, {WRPC_FORMAT_I420, WRPC_FORMAT_NV12}, {-1, 0}})
     ->Unit(benchmark::kMillisecond);
 
 // OpenCV's remap of the three planes over the same positions: float maps
