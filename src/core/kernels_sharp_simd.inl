@@ -112,15 +112,21 @@ inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* we
                   rowShift = kSharpNarrowBits + kSharpColumnBits;
     const V zero = L::zero();
     V columns0 = zero, columns1 = zero, columns2 = zero;  // byte columns 0-3, 4-7, 8-11 in 32 bits
+    // Each pixel's vertical weights in one vector, (wy0, wy1), (wy2, wy3), (wy4, wy5) its 32-bit lanes.
+    __m128i down[P];
+    for (int p = 0; p < P; ++p)
+        down[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(kernel.narrow[weights[p] >> 16]));
+    const V wy = L::join(down);
     for (int j = 0; j < taps; j += 2) {
-        __m128i top[P], bottom[P], pair[P];
+        __m128i top[P], bottom[P];
         for (int p = 0; p < P; ++p) {
             top[p] = loadRow<rowBytes>(first[p] + j * inStride);
             bottom[p] = loadRow<rowBytes>(first[p] + (j + 1) * inStride);
-            pair[p] =
-                _mm_set1_epi32(load32(reinterpret_cast<const uint8_t*>(kernel.narrow[weights[p] >> 16] + j)));
         }
-        const V a = L::join(top), b = L::join(bottom), w = L::join(pair);
+        const V a = L::join(top), b = L::join(bottom);
+        const V w = j == 0   ? L::template shuffleLanes<0x00>(wy)
+                    : j == 2 ? L::template shuffleLanes<0x55>(wy)
+                             : L::template shuffleLanes<0xAA>(wy);
         const V low = L::interleaveLow(a, b);
         columns0 = L::add(columns0, L::multiplyAdd(L::interleaveLow(low, zero), w));
         if (rowBytes > 4) columns1 = L::add(columns1, L::multiplyAdd(L::interleaveHigh(low, zero), w));
