@@ -11,10 +11,14 @@
 #include <cmath>
 #include <vector>
 
+#include "bench_machine.h"
 #include "camera/circle_frames.h"
 #include "wrp_camera.h"
 
 namespace {
+
+// The CPU model, caches and load printed with the table (benchmark_main runs it).
+const bool machineContextAdded = (wrp_bench::addMachineContext(), true);
 
 struct Case {
     circle_frames::Settings settings;

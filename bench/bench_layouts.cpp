@@ -11,9 +11,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "bench_machine.h"
 #include "wrp_camera.h"
 
 namespace {
+
+// The CPU model, caches and load printed with the table (benchmark_main runs it).
+const bool machineContextAdded = (wrp_bench::addMachineContext(), true);
 
 constexpr int32_t kSrc = 1920, kDstW = 1920, kDstH = 1080;
 
