@@ -7,11 +7,17 @@ nearest neighbour, one thread) per frame by the frame-count difference:
 the CPU time of N frames minus that of 1 frame, less the same for a null
 filter, over N - 1. CPU times throughout (the benchmarks report theirs),
 so that a busy machine inflates neither side.
+
+Several reports (runs of separate processes) give each ratio as the median
+of the processes' ratios, with their range: a process's frames and maps
+land in memory once, and on a shared or virtual machine where they land
+moves a whole run's times (and the ratios between orders of the copy).
 """
 import argparse
 import json
 import platform
 import resource
+import statistics
 import subprocess
 import sys
 import time
@@ -71,17 +77,24 @@ def load(path):
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("report")
+    parser.add_argument("report", nargs="+", help="Google Benchmark JSON; several: one per process")
     parser.add_argument("--v360-frames", type=int, default=50)
     parser.add_argument("--v360-repeats", type=int, default=5)
     args = parser.parse_args()
-    context, t, failed = load(args.report)
-    if not t and not failed:
+    loaded = [load(path) for path in args.report]
+    context = next((c for c, _, _ in loaded if c), {})
+    runs = [times for _, times, _ in loaded if times]
+    failed = [f for _, _, fs in loaded for f in fs]
+    if not runs and not failed:
         print("no benchmark of the table ran (filter)")
         return 0
-    if args.v360_frames > 1 and any(name.startswith("copy/I420/") for name in t):
+    if args.v360_frames > 1 and any(name.startswith("copy/I420/") for run in runs for name in run):
         for size in SIZES:
-            t[f"copy/I420/{size}/view/v360"] = v360_ms_per_frame(size, args.v360_frames, args.v360_repeats)
+            v360 = v360_ms_per_frame(size, args.v360_frames, args.v360_repeats)
+            for run in runs:
+                run[f"copy/I420/{size}/view/v360"] = v360
+    # Each time: the median over the processes that ran it.
+    t = {name: statistics.median(run[name] for run in runs if name in run) for run in runs for name in run}
 
     rows = []
     unmet = []
@@ -90,8 +103,12 @@ def main():
         if wrp not in t or peer not in t:
             return
         a, b = t[wrp], t[peer]
-        ratio = a / b if ratio_of_floor else b / a
-        text = f"{ratio:.2f}× the floor" if ratio_of_floor else f"{ratio:.2f}× faster"
+        # The ratio within each process, then their median.
+        ratios = [run[wrp] / run[peer] if ratio_of_floor else run[peer] / run[wrp]
+                  for run in runs if wrp in run and peer in run]
+        ratio = statistics.median(ratios)
+        spread = f" ({min(ratios):.2f}-{max(ratios):.2f})" if len(ratios) > 1 else ""
+        text = (f"{ratio:.2f}× the floor" if ratio_of_floor else f"{ratio:.2f}× faster") + spread
         mark = ""
         if goal is not None:
             ok = ratio <= goal if ratio_of_floor else ratio >= goal
@@ -157,8 +174,10 @@ def main():
     cpu = context.get("cpu_model", cpu)
     caches = ", ".join(f"{k[len('cache_'):].upper()} {context[k]}" for k in ("cache_l1d", "cache_l2", "cache_l3")
                        if k in context)
+    loads = "; ".join(c.get("load_average", "?") for c, _, _ in loaded if c)
+    processes = f", medians of {len(runs)} processes (their range in parentheses)" if len(runs) > 1 else ""
     print(f"{cpu} ({caches}), {context.get('num_cpus', '?')} cores, one thread, load average "
-          f"{context.get('load_average', '?')} at the start, "
+          f"{loads} at the start{processes}, "
           f"{time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}")
     print()
     print("| measure | wrp | peer | peer | ratio | goal |")
