@@ -136,9 +136,9 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
     const int32_t status = params.isLayout() ? prepareLayout(params, src, dst, lens, view, sampling)
                                              : WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
     if (status != WRPC_OK) return status;
-    return bands_->run([&](int band) {
+    return bands_->runShared(bands_->sharedBands(), [&](int band) {
         int32_t first = 0, rows = 0;
-        WRPC_BandRows(dst.height, bands_->count(), band, &first, &rows);
+        WRPC_BandRows(dst.height, bands_->sharedBands(), band, &first, &rows);
         return rows > 0 ? WRPC_BuildRows(handle_, first, rows) : WRPC_OK;
     });
 }
@@ -199,9 +199,9 @@ void Corrector::correct(YuvFrame& source, YuvFrame& output) {
 }
 
 void Corrector::correct(const WRPCImage& src, const WRPCImage& dst) {
-    const int32_t status = bands_->run([&](int band) {
+    const int32_t status = bands_->runShared(bands_->sharedBands(), [&](int band) {
         int32_t first = 0, rows = 0;
-        WRPC_BandRows(dst.height, bands_->count(), band, &first, &rows);
+        WRPC_BandRows(dst.height, bands_->sharedBands(), band, &first, &rows);
         return rows > 0 ? WRPC_CorrectRows(handle_, &src, &dst, first, rows) : WRPC_OK;
     });
     if (status != WRPC_OK) failLibrary("a frame", statusText(status));

@@ -14,8 +14,8 @@ LiveView::~LiveView() {
 
 int32_t LiveView::inBands(const std::function<int32_t(int band)>& work) {
     std::unique_lock<std::mutex> busy(bandsBusy_, std::try_to_lock);
-    if (busy.owns_lock()) return bands_.run(work);
-    for (int band = 0; band < bands_.count(); ++band)
+    if (busy.owns_lock()) return bands_.runShared(bands_.sharedBands(), work);
+    for (int band = 0; band < bands_.sharedBands(); ++band)
         if (const int32_t status = work(band); status != WRPC_OK) return status;
     return WRPC_OK;
 }
@@ -51,7 +51,7 @@ bool LiveView::reAimViews(int index, const Configuration& c, int32_t& status) {
         if (status == WRPC_OK)
             status = inBands([&](int band) {
                 int32_t first = 0, rows = 0;
-                WRPC_BandRows(height, bands_.count(), band, &first, &rows);
+                WRPC_BandRows(height, bands_.sharedBands(), band, &first, &rows);
                 return rows > 0 ? WRPC_BuildViewRows(handle, view, first, rows) : WRPC_OK;
             });
     }
@@ -74,7 +74,7 @@ int32_t LiveView::build(int index, const Configuration& c) {
     if (status != WRPC_OK) return status;
     status = bands_.count() == 1 ? WRPC_BuildRows(handle, 0, c.output.height) : inBands([&](int band) {
         int32_t first = 0, rows = 0;
-        WRPC_BandRows(c.output.height, bands_.count(), band, &first, &rows);
+        WRPC_BandRows(c.output.height, bands_.sharedBands(), band, &first, &rows);
         return rows > 0 ? WRPC_BuildRows(handle, first, rows) : WRPC_OK;
     });
     isBuilt_[index] = status == WRPC_OK;
@@ -132,7 +132,7 @@ int32_t LiveView::correct(const WRPCImage& source, const WRPCImage& output) {
     const WRPCHandle* handle = handles_[shown];
     const int32_t status = bands_.count() == 1 ? WRPC_Correct(handle, &source, &output) : inBands([&](int band) {
         int32_t first = 0, rows = 0;
-        WRPC_BandRows(height, bands_.count(), band, &first, &rows);
+        WRPC_BandRows(height, bands_.sharedBands(), band, &first, &rows);
         return rows > 0 ? WRPC_CorrectRows(handle, &source, &output, first, rows) : WRPC_OK;
     });
     std::lock_guard<std::mutex> lock(mutex_);

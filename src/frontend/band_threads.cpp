@@ -44,6 +44,18 @@ int32_t BandThreads::run(const std::function<int32_t(int band)>& work) {
     return failure.load();
 }
 
+int32_t BandThreads::runShared(int bands, const std::function<int32_t(int band)>& work) {
+    std::atomic<int> next{0};
+    return run([&](int) {
+        int32_t first = 0;
+        for (int band = next.fetch_add(1); band < bands; band = next.fetch_add(1)) {
+            const int32_t status = work(band);
+            if (first == 0) first = status;
+        }
+        return first;
+    });
+}
+
 void BandThreads::serve(int band) {
     uint64_t seen = 0;
     for (;;) {

@@ -28,8 +28,17 @@ public:
     // work(band) for every band 0 .. count - 1, band 0 on the calling thread;
     // the first non-zero status any returned.
     int32_t run(const std::function<int32_t(int band)>& work);
+    // work(band) for every band 0 .. bands - 1, each thread taking the next
+    // band from a shared counter as it finishes one: rows of one frame differ
+    // in cost (fill, the source's magnification), and one band per thread
+    // waits for the slowest. Every band runs; the first non-zero status any
+    // returned.
+    int32_t runShared(int bands, const std::function<int32_t(int band)>& work);
+    // Bands of a frame for runShared: a few per thread (one thread: one band).
+    int sharedBands() const { return count_ == 1 ? 1 : kBandsPerThread * count_; }
 
 private:
+    static constexpr int kBandsPerThread = 4;
     void serve(int band);
 
     const int count_;

@@ -1,13 +1,17 @@
 // The front ends' tables against the camera library: the defaults a row
 // states are the library's, the records made from given values put each in
-// its field, and the name tables cover the library's numbers.
+// its field, and the name tables cover the library's numbers; the band
+// threads the tool and the module share.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
+#include "band_threads.h"
 #include "wrp_frontend.h"
 
 namespace {
@@ -284,4 +288,24 @@ TEST(NameTables, EveryNumberHasOneNameAndOldSpellingsStillWork) {
     EXPECT_EQ(mode, 12);
     EXPECT_STREQ(WRPF_NameOf(WRPF_NAMES_MODE, 12), "view-point");
     EXPECT_FALSE(WRPF_ValueOf(WRPF_NAMES_MODE, "view-pointless", &mode));
+}
+
+// Shared bands: every band runs once whichever thread takes it, on one thread
+// as on several, and a failing band's status comes back while the other
+// bands still run.
+TEST(BandThreads, SharedBandsRunOnceEachAndReportAFailure) {
+    for (const int threads : {1, 3}) {
+        wrp_frontend::BandThreads bands(threads);
+        EXPECT_EQ(bands.sharedBands(), threads == 1 ? 1 : 4 * threads);
+        for (const int failing : {-1, 5}) {
+            std::vector<std::atomic<int>> runs(13);
+            const int32_t status = bands.runShared(13, [&](int band) {
+                runs[static_cast<size_t>(band)].fetch_add(1);
+                return band == failing ? -7 : 0;
+            });
+            EXPECT_EQ(status, failing < 0 ? 0 : -7) << threads << " threads";
+            for (size_t band = 0; band < runs.size(); ++band)
+                EXPECT_EQ(runs[band].load(), 1) << "band " << band << ", " << threads << " threads";
+        }
+    }
 }
