@@ -282,6 +282,23 @@ BENCHMARK(CameraSharp)->ArgNames({"interp", "format", "level"})
     ->ArgsProduct({{WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3}, {WRPC_FORMAT_I420, WRPC_FORMAT_NV12}, {-1, 0}})
     ->Unit(benchmark::kMillisecond);
 
+// cv::remap's fixed-point maps (CV_16SC2 and the interpolation table) of a
+// view's luma (step 1) or 4:2:0 chroma (step 2) positions.
+void remapLinearMaps(const Camera& c, int step, cv::Mat& xy, cv::Mat& table) {
+    const int w = c.dst.image.width / step, h = c.dst.image.height / step;
+    cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1);
+    std::vector<float> X(w), Y(w);
+    for (int row = 0; row < h; ++row) {
+        wrp::lens::sourcePositionsOfRow(c.handle->setup.geometry, (row + 0.5) * step, 0.5 * step, step, w,
+                                        X.data(), Y.data(), c.handle->setup.simd);
+        for (int x = 0; x < w; ++x) {  // OpenCV's sample centres lie on integers
+            mx.at<float>(row, x) = X[x] / step - 0.5f;
+            my.at<float>(row, x) = Y[x] / step - 0.5f;
+        }
+    }
+    cv::convertMaps(mx, my, xy, table, CV_16SC2);
+}
+
 // OpenCV's remap of the three planes over the same positions: float maps
 // from the geometry, converted to its fast fixed-point form (CV_16SC2 and
 // the table of 1/32 fractions), one thread.
@@ -290,21 +307,8 @@ struct OpenCVPlanes {
     cv::Mat inY, inU, inV, outY, outU, outV;
     explicit OpenCVPlanes(Camera& c) {
         cv::setNumThreads(1);
-        for (int plane = 0; plane < 2; ++plane) {
-            const int step = plane == 0 ? 1 : 2;
-            const int w = kW / step, h = kH / step;
-            cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1);
-            std::vector<float> X(w), Y(w);
-            for (int row = 0; row < h; ++row) {
-                wrp::lens::sourcePositionsOfRow(c.handle->setup.geometry, (row + 0.5) * step, 0.5 * step,
-                                                step, w, X.data(), Y.data(), c.handle->setup.simd);
-                for (int x = 0; x < w; ++x) {  // OpenCV's sample centres lie on integers
-                    mx.at<float>(row, x) = X[x] / step - 0.5f;
-                    my.at<float>(row, x) = Y[x] / step - 0.5f;
-                }
-            }
-            cv::convertMaps(mx, my, maps16[plane][0], maps16[plane][1], CV_16SC2);
-        }
+        for (int plane = 0; plane < 2; ++plane)
+            remapLinearMaps(c, plane == 0 ? 1 : 2, maps16[plane][0], maps16[plane][1]);
         inY = cv::Mat(kH, kW, CV_8UC1, c.src.y.data());
         inU = cv::Mat(kH / 2, kW / 2, CV_8UC1, c.src.u.data());
         inV = cv::Mat(kH / 2, kW / 2, CV_8UC1, c.src.v.data());
@@ -335,6 +339,71 @@ void OpenCVRemapSharp(benchmark::State& state) {
 }
 BENCHMARK(OpenCVRemapSharp)->ArgName("interp")->Arg(cv::INTER_CUBIC)->Arg(cv::INTER_LANCZOS4)
     ->Unit(benchmark::kMillisecond);
+
+// Bilinear I420 three ways, 1080p and 4K: wrp (compact offsets beside the
+// weights), cv::remap INTER_LINEAR over the same positions (its own
+// rounding: not compared), and the map floor (read the heads, offsets and
+// weights wrp reads; write the output).
+enum BilinearPeer : int32_t { kBilinearWrp, kBilinearOpenCV, kBilinearFloor, kBilinearSse41, kBilinearC };
+
+void BilinearPeers(benchmark::State& state) {
+    const int32_t height = static_cast<int32_t>(state.range(0)), width = height * 16 / 9;
+    const auto peer = static_cast<BilinearPeer>(state.range(1));
+    cv::setNumThreads(1);
+    static std::unique_ptr<Camera> shared[2];
+    std::unique_ptr<Camera>& slot = shared[height > 1080 ? 1 : 0];
+    if (!slot) slot = std::make_unique<Camera>(width, height, width, height, WRPC_INTERP_BILINEAR);
+    Camera& c = *slot;
+    const int32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
+    Frame out(WRPC_FORMAT_I420, width, height);
+    const size_t entries = static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch;
+    const size_t blocks = static_cast<size_t>(wrp::bilinearBlocksOf(width)) * height +
+                          2 * static_cast<size_t>(wrp::bilinearBlocksOf(cw)) * ch;
+    std::vector<uint8_t> floorMaps(blocks * sizeof(wrp::CompactBlock) + entries * (2 + 4));
+    cv::Mat maps16[2][2];
+    const cv::Mat inY(height, width, CV_8UC1, c.src.y.data()), inU(ch, cw, CV_8UC1, c.src.u.data()),
+        inV(ch, cw, CV_8UC1, c.src.v.data());
+    cv::Mat outY(height, width, CV_8UC1, out.y.data()), outU(ch, cw, CV_8UC1, out.u.data()),
+        outV(ch, cw, CV_8UC1, out.v.data());
+    if (peer == kBilinearOpenCV)
+        for (int plane = 0; plane < 2; ++plane)
+            remapLinearMaps(c, plane == 0 ? 1 : 2, maps16[plane][0], maps16[plane][1]);
+    const wrp::SimdLevel level = c.handle->setup.simd;
+    if (peer == kBilinearSse41 || peer == kBilinearC)
+        c.handle->setup.simd = peer == kBilinearC ? wrp::SimdLevel::C : wrp::SimdLevel::Sse41;
+    for (auto _ : state) {
+        switch (peer) {
+            case kBilinearWrp:
+            case kBilinearSse41:
+            case kBilinearC: WRPC_Correct(c.handle, &c.src.image, &out.image); break;
+            case kBilinearOpenCV:
+                cv::remap(inY, outY, maps16[0][0], maps16[0][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 16);
+                cv::remap(inU, outU, maps16[1][0], maps16[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 128);
+                cv::remap(inV, outV, maps16[1][0], maps16[1][1], cv::INTER_LINEAR, cv::BORDER_CONSTANT, 128);
+                break;
+            case kBilinearFloor:
+                benchmark::DoNotOptimize(mapFloor(floorMaps.data(), floorMaps.size(), out));
+                break;
+        }
+        benchmark::ClobberMemory();
+    }
+    c.handle->setup.simd = level;
+    state.counters["map_bytes_per_pixel"] =
+        static_cast<double>(floorMaps.size()) / (static_cast<double>(width) * height);
+    // The share of luma halves (8 samples) that take a window.
+    size_t windowed = 0, halves = 0;
+    for (size_t b = 0; b < static_cast<size_t>(wrp::bilinearBlocksOf(width)) * height; ++b) {
+        const wrp::CompactBlock& k = c.handle->maps.luma.blocks[b];
+        for (const uint16_t w : k.window) windowed += k.base != INT32_MIN && w != wrp::kNoWindow;
+        halves += 2;
+    }
+    state.counters["window_share"] = static_cast<double>(windowed) / static_cast<double>(halves);
+}
+BENCHMARK(BilinearPeers)
+    ->ArgNames({"height", "peer"})
+    ->ArgsProduct({{1080, 2160}, {kBilinearWrp, kBilinearOpenCV, kBilinearFloor, kBilinearSse41, kBilinearC}})
+    ->Unit(benchmark::kMillisecond);
+
 
 // ---- Formats beside cv::remap ---------------------------------------------------
 // A frame of any format, tightly packed, every byte from a smooth pattern

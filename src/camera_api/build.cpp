@@ -31,7 +31,7 @@ struct Grid {
     bool rimmed;               // bilinear samples at the image circle weigh only what lies inside it
     RimEllipse rim;            // the circle in the plane's pixels
     const SharpKernel* sharp;  // bicubic or Lanczos-3 over the bilinear entries, or null
-    bool compact;              // the rows' compact form too, of a plane of `sourceRows`
+    CompactForm compact;       // the rows' compact form too, of a plane of `sourceRows`
     bool pairs;                // entries of interleaved pairs
     SourceRows sourceRows;
 };
@@ -43,7 +43,7 @@ struct Grid {
 Grid gridOf(const lens::LensModel& lens, const MapSet& maps, const PlaneLayout& source, int32_t width,
             int32_t shiftX, int32_t shiftY) {
     Grid g{&maps, source, width, 0.5,  1.0,     0.5,   1.0,   1.0f, 0.0f, 1.0f, 0.0f,
-           width, 0,      0,     false, {}, nullptr, false, false, {}};
+           width, 0,      0,     false, {}, nullptr, CompactForm::None, false, {}};
     if (shiftX != 0) g.stepX = 2.0, g.scaleX = 0.5f, g.offsetX = 0.25f;
     if (shiftY != 0) g.firstY = 1.0, g.stepY = 2.0, g.scaleY = 0.5f;
     if (lens::hasImageCircle(lens)) {
@@ -75,10 +75,16 @@ void nearestAsBilinear(const PlaneLayout& plane, const float* X, const float* Y,
 }
 
 // The compact form of map row `row` of `width` entries.
-void compactRow(const MapSet& maps, int32_t width, int32_t row, const SourceRows& source, bool pairs) {
-    const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(row) * compactBlocksOf(width);
-    compactNearestRow(maps.entries + static_cast<std::ptrdiff_t>(row) * width, width, source, pairs,
-                      maps.blocks + blocks, maps.offsets + blocks * kCompactBlock);
+void compactRow(CompactForm form, const MapSet& maps, int32_t width, int32_t row, const SourceRows& source,
+                bool pairs) {
+    const int32_t* entries = maps.entries + static_cast<std::ptrdiff_t>(row) * width;
+    if (form == CompactForm::Nearest) {
+        const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(row) * compactBlocksOf(width);
+        compactNearestRow(entries, width, source, pairs, maps.blocks + blocks, maps.offsets + blocks * kCompactBlock);
+    } else if (form == CompactForm::Bilinear) {
+        const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(row) * bilinearBlocksOf(width);
+        compactBilinearRow(entries, width, source, maps.blocks + blocks, maps.offsets + blocks * kBilinearBlock);
+    }
 }
 
 // Row `row` of the grid; `asBilinear`: nearest entries in bilinear form.
@@ -118,7 +124,7 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
     // A layout's rows are shared by its views: their spans are made from the whole row.
     if (grid.width != grid.rowStride) return;
     grid.maps->spans[mapRow] = tally.span(grid.width);
-    if (grid.compact) compactRow(*grid.maps, grid.width, mapRow, grid.sourceRows, grid.pairs);
+    compactRow(grid.compact, *grid.maps, grid.width, mapRow, grid.sourceRows, grid.pairs);
 }
 
 // The first pass of the layout on a grid, whose plane and pixel size give
@@ -151,7 +157,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     g.luma.sharp = s.sharp.radius > 0 ? &s.sharp : nullptr;
     g.luma.column = x;
     g.luma.firstMapRow = y;
-    g.luma.compact = takesCompactMaps(s);
+    g.luma.compact = compactFormOf(s, false);
     g.luma.pairs = lumaPass.count == 2;
     g.luma.sourceRows = sourceRowsOf(s, lumaPass.plane);
     if (!hasChromaGrid(f)) return g;
@@ -165,7 +171,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     // Rectangles start on whole chroma samples.
     g.chroma.column = x >> f.chromaShiftX;
     g.chroma.firstMapRow = y >> f.chromaShiftY;
-    g.chroma.compact = g.luma.compact;
+    g.chroma.compact = compactFormOf(s, true);
     g.chroma.pairs = chromaPass.count == 2;
     g.chroma.sourceRows = sourceRowsOf(s, chromaPass.plane);
     return g;
@@ -193,18 +199,18 @@ void spansOfRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
     const Setup& s = handle.setup;
     const FormatLayout& f = *s.layout;
     const Maps& m = handle.maps;
-    const bool compact = takesCompactMaps(s);
+    const CompactForm lumaForm = compactFormOf(s, false), chromaForm = compactFormOf(s, true);
     const PlanePass& lumaPass = passOnGrid(f, false);
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
         m.luma.spans[y] = spanOfRow(m.luma.entries + static_cast<std::ptrdiff_t>(y) * s.dstWidth, s.dstWidth);
-        if (compact) compactRow(m.luma, s.dstWidth, y, sourceRowsOf(s, lumaPass.plane), lumaPass.count == 2);
+        compactRow(lumaForm, m.luma, s.dstWidth, y, sourceRowsOf(s, lumaPass.plane), lumaPass.count == 2);
     }
     if (!hasChromaGrid(f)) return;
     const int32_t width = gridSize(f, true, s.dstWidth, 1).width, shift = f.chromaShiftY;
     const PlanePass& chromaPass = passOnGrid(f, true);
     for (int32_t j = firstRow >> shift; j < chromaSamples(firstRow + rowCount, shift); ++j) {
         m.chroma.spans[j] = spanOfRow(m.chroma.entries + static_cast<std::ptrdiff_t>(j) * width, width);
-        if (compact) compactRow(m.chroma, width, j, sourceRowsOf(s, chromaPass.plane), chromaPass.count == 2);
+        compactRow(chromaForm, m.chroma, width, j, sourceRowsOf(s, chromaPass.plane), chromaPass.count == 2);
     }
 }
 
@@ -215,29 +221,47 @@ SourceRows sourceRowsOf(const Setup& s, int32_t plane) {
     return {strideOf(s.src, plane), planeRowBytes(f, plane, s.src.width), planeRows(f, plane, s.src.height)};
 }
 
+namespace {
+
+bool isBytePlane(const PlanePass& pass) {
+    return pass.count == 1 && pass.pixelBytes == 1 && pass.offsets[0] == 0;
+}
+bool isBytePair(const PlanePass& pass) {
+    return pass.count == 2 && pass.pixelBytes == 2 && pass.offsets[0] + pass.offsets[1] == 1;
+}
+
+}  // namespace
+
 bool takesCompactMaps(const Setup& s) {
-    if (s.modeView || s.bilinear || s.sharp.radius > 0 || s.layout->sampleBytes != 1) return false;
-    for (int32_t p = 0; p < s.layout->passCount; ++p) {
-        const PlanePass& pass = s.layout->passes[p];
-        const bool plane = pass.count == 1 && pass.pixelBytes == 1 && pass.offsets[0] == 0;
-        const bool pair = pass.count == 2 && pass.pixelBytes == 2 && pass.offsets[0] + pass.offsets[1] == 1;
-        if (!plane && !pair) return false;
-    }
+    if (s.modeView || s.bilinear || s.layout->sampleBytes != 1) return false;
+    for (int32_t p = 0; p < s.layout->passCount; ++p)
+        if (!isBytePlane(s.layout->passes[p]) && !isBytePair(s.layout->passes[p])) return false;
     return true;
+}
+
+CompactForm compactFormOf(const Setup& s, bool chromaGrid) {
+    if (takesCompactMaps(s)) return CompactForm::Nearest;
+    // NEON keeps the int32 entries' own vectors (kernels_bilinear_neon.cpp): the compact
+    // bilinear kernel has no NEON form yet.
+    if (s.modeView || !s.bilinear || s.sharp.radius > 0 || s.layout->sampleBytes != 1 || s.simd == SimdLevel::Neon)
+        return CompactForm::None;
+    for (int32_t p = 0; p < s.layout->passCount; ++p)
+        if (s.layout->passes[p].chromaGrid == chromaGrid && !isBytePlane(s.layout->passes[p]))
+            return CompactForm::None;
+    return CompactForm::Bilinear;
 }
 
 void showCompactFill(const WRPCHandle& handle) {
     const Setup& s = handle.setup;
-    if (!takesCompactMaps(s)) return;
     const Maps& m = handle.maps;
-    const int32_t lumaBlocks = compactBlocksOf(s.dstWidth);
-    for (int32_t y = 0; y < s.dstHeight; ++y)
-        compactFillRow(s.dstWidth, m.luma.blocks + static_cast<std::ptrdiff_t>(y) * lumaBlocks);
-    if (!hasChromaGrid(*s.layout)) return;
-    const GridSize chroma = gridSize(*s.layout, true, s.dstWidth, s.dstHeight);
-    const int32_t chromaBlocks = compactBlocksOf(chroma.width);
-    for (int32_t y = 0; y < chroma.height; ++y)
-        compactFillRow(chroma.width, m.chroma.blocks + static_cast<std::ptrdiff_t>(y) * chromaBlocks);
+    for (const bool chromaGrid : {false, true}) {
+        const CompactForm form = compactFormOf(s, chromaGrid);
+        if (form == CompactForm::None || (chromaGrid && !hasChromaGrid(*s.layout))) continue;
+        const GridSize grid = gridSize(*s.layout, chromaGrid, s.dstWidth, s.dstHeight);
+        const int32_t blocks =
+            form == CompactForm::Nearest ? compactBlocksOf(grid.width) : bilinearBlocksOf(grid.width);
+        compactFillRow(blocks * grid.height, (chromaGrid ? m.chroma : m.luma).blocks);
+    }
 }
 
 void sourcePositions(const WRPCHandle& handle, int32_t row, float* X, float* Y) {

@@ -134,7 +134,13 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
             ++p;
             continue;
         }
-        if (s.sharp.radius > 0)
+        if (compactFormOf(s, pass.chromaGrid) == CompactForm::Bilinear) {
+            const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(first) * bilinearBlocksOf(width);
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
+            copyPlaneBilinearCompact({maps.blocks + blocks, maps.offsets + blocks * kBilinearBlock, maps.entries + at,
+                                      maps.weights + at, width, rows, s.simd},
+                                     in, inStride, out, outStride, static_cast<uint8_t>(samples.fill[0]));
+        } else if (s.sharp.radius > 0)
             copySamplesSharp(bilinearRowsOf(maps, width, first, rows, s.simd), s.sharp, samples,
                              static_cast<uint32_t>(f.maxValue), in, inStride, out, outStride);
         else if (s.bilinear)

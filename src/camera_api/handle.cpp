@@ -17,26 +17,30 @@ constexpr int64_t kMaxMapBytes = INT32_MAX;
 constexpr int64_t roundUp64(int64_t bytes) { return (bytes + 63) / 64 * 64; }
 
 struct MapLayout {
-    int64_t lumaEntries, chromaEntries, lumaRows, chromaRows, lumaBlocks, chromaBlocks;
+    // Compact heads for bilinear blocks of 16 entries, which outnumber nearest ones of 32; offsets
+    // for rows of whole nearest blocks, which hold the bilinear ones.
+    int64_t lumaEntries, chromaEntries, lumaRows, chromaRows, lumaBlocks, chromaBlocks, lumaOffsets,
+        chromaOffsets;
 
     // Entries and weights of both planes, the spans, then the compact
     // blocks' heads and offsets of both planes, each array on 64 bytes.
     static int64_t entriesBytes(int64_t entries) { return roundUp64(entries * 4); }
     static int64_t spanBytes(int64_t rows) { return roundUp64(rows * int64_t{sizeof(RowSpan)}); }
     static int64_t headBytes(int64_t blocks) { return roundUp64(blocks * int64_t{sizeof(CompactBlock)}); }
-    static int64_t offsetBytes(int64_t blocks) { return roundUp64(blocks * kCompactBlock * 2); }
+    static int64_t offsetBytes(int64_t offsets) { return roundUp64(offsets * 2); }
     // The whole block, or -1 when it would not fit int64.
     int64_t totalBytes() const {
         int64_t luma, chroma, total, compact;
         const int64_t limit = INT64_MAX / 128;  // entries * 4 * 2, blocks * 64 and the rounding stay clear
-        for (int64_t n : {lumaEntries, chromaEntries, lumaRows, chromaRows, lumaBlocks, chromaBlocks})
+        for (int64_t n : {lumaEntries, chromaEntries, lumaRows, chromaRows, lumaBlocks, chromaBlocks,
+                          lumaOffsets, chromaOffsets})
             if (n > limit) return -1;
         if (!addChecked(entriesBytes(lumaEntries), entriesBytes(chromaEntries), luma) ||
             !mulChecked(luma, 2, chroma) || !addChecked(chroma, spanBytes(lumaRows), total) ||
             !addChecked(total, spanBytes(chromaRows), total))
             return -1;
-        compact = headBytes(lumaBlocks) + offsetBytes(lumaBlocks) + headBytes(chromaBlocks) +
-                  offsetBytes(chromaBlocks);
+        compact = headBytes(lumaBlocks) + offsetBytes(lumaOffsets) + headBytes(chromaBlocks) +
+                  offsetBytes(chromaOffsets);
         if (!addChecked(total, compact, total)) return -1;
         return total;
     }
@@ -46,7 +50,10 @@ struct MapLayout {
 MapLayout layoutOfCapacity(int32_t width, int32_t height) {
     const int64_t chromaWidth = chromaSize(width);
     return {int64_t{width} * height, chromaWidth * height, height, height,
-            int64_t{compactBlocksOf(width)} * height, int64_t{compactBlocksOf(static_cast<int32_t>(chromaWidth))} * height};
+            int64_t{bilinearBlocksOf(width)} * height,
+            int64_t{bilinearBlocksOf(static_cast<int32_t>(chromaWidth))} * height,
+            int64_t{compactBlocksOf(width)} * kCompactBlock * height,
+            int64_t{compactBlocksOf(static_cast<int32_t>(chromaWidth))} * kCompactBlock * height};
 }
 
 Maps placeMaps(char* memory, const MapLayout& layout) {
@@ -64,9 +71,11 @@ Maps placeMaps(char* memory, const MapLayout& layout) {
     maps.luma.spans = reinterpret_cast<RowSpan*>(take(MapLayout::spanBytes(layout.lumaRows)));
     maps.chroma.spans = reinterpret_cast<RowSpan*>(take(MapLayout::spanBytes(layout.chromaRows)));
     for (MapSet* set : {&maps.luma, &maps.chroma}) {
-        const int64_t blocks = set == &maps.luma ? layout.lumaBlocks : layout.chromaBlocks;
-        set->blocks = reinterpret_cast<CompactBlock*>(take(MapLayout::headBytes(blocks)));
-        set->offsets = reinterpret_cast<uint16_t*>(take(MapLayout::offsetBytes(blocks)));
+        const bool luma = set == &maps.luma;
+        set->blocks = reinterpret_cast<CompactBlock*>(
+            take(MapLayout::headBytes(luma ? layout.lumaBlocks : layout.chromaBlocks)));
+        set->offsets = reinterpret_cast<uint16_t*>(
+            take(MapLayout::offsetBytes(luma ? layout.lumaOffsets : layout.chromaOffsets)));
     }
     return maps;
 }

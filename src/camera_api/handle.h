@@ -84,6 +84,12 @@ inline int32_t chromaSize(int32_t lumaSamples) { return halfRoundedUp(lumaSample
 // the int32 entries.
 bool takesCompactMaps(const Setup& setup);
 
+// The compact form a grid's maps keep: the nearest one (takesCompactMaps),
+// or, for bilinear views of 8-bit formats, the bilinear one on a grid whose
+// every pass is a plane of bytes (not NV12's pairs); or none.
+enum class CompactForm { None, Nearest, Bilinear };
+CompactForm compactFormOf(const Setup& setup, bool chromaGrid);
+
 // The rows of a source plane the entries address.
 SourceRows sourceRowsOf(const Setup& setup, int32_t plane);
 

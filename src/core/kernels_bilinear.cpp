@@ -8,22 +8,10 @@ namespace wrp {
 
 namespace {
 
-// The horizontal blends first, rounded to 1/64 of a level, then the
-// vertical one: every product fits the 16 x 16 -> 32-bit multiply-adds of
-// the vector form, which gives exactly these values.
-inline uint8_t blend(int32_t p00, int32_t p01, int32_t p10, int32_t p11, uint32_t weights) {
-    constexpr int32_t one = static_cast<int32_t>(kBilinearWeightOne);
-    const int32_t wx = static_cast<int32_t>(weights & 0xFFFFu);
-    const int32_t wy = static_cast<int32_t>(weights >> 16);
-    const int32_t top = (p00 * (one - wx) + p01 * wx + 8) >> 4;
-    const int32_t bottom = (p10 * (one - wx) + p11 * wx + 8) >> 4;
-    return static_cast<uint8_t>((top * (one - wy) + bottom * wy + 32768) >> 16);
-}
-
 // Sample `step` bytes to the right of a neighbourhood's top-left at `p`.
 template <int Step>
 inline uint8_t sampleAt(const uint8_t* p, std::ptrdiff_t inStride, uint32_t weights) {
-    return blend(p[0], p[Step], p[inStride], p[inStride + Step], weights);
+    return blendBytes(p[0], p[Step], p[inStride], p[inStride + Step], weights);
 }
 
 // The samples of a run of entries none of which is fill (Pairs: two bytes each).

@@ -31,6 +31,18 @@ inline uint32_t blendSamples(uint32_t p00, uint32_t p01, uint32_t p10, uint32_t 
     return (top * (one - wy) + bottom * wy + 32768) >> 16;
 }
 
+// The 8-bit planes' blend: the horizontal blends first, rounded to 1/64 of
+// a level, then the vertical one: every product fits the 16 x 16 -> 32-bit
+// multiply-adds of the vector forms, which give exactly these values.
+inline uint8_t blendBytes(int32_t p00, int32_t p01, int32_t p10, int32_t p11, uint32_t weights) {
+    constexpr int32_t one = static_cast<int32_t>(kBilinearWeightOne);
+    const int32_t wx = static_cast<int32_t>(weights & 0xFFFFu);
+    const int32_t wy = static_cast<int32_t>(weights >> 16);
+    const int32_t top = (p00 * (one - wx) + p01 * wx + 8) >> 4;
+    const int32_t bottom = (p10 * (one - wx) + p11 * wx + 8) >> 4;
+    return static_cast<uint8_t>((top * (one - wy) + bottom * wy + 32768) >> 16);
+}
+
 struct BilinearMapRows {
     const int32_t* entries;
     const uint32_t* weights;  // one per entry

@@ -18,9 +18,11 @@ namespace {
 // form below) when none does.
 class WindowRule {
 public:
-    explicit WindowRule(const SourceRows& rows)
+    // `anyRowBytes`: a window of rows without padding may cross from one row
+    // into the next (not for bilinear windows, whose bottom rows are a stride on).
+    WindowRule(const SourceRows& rows, bool anyRowBytes)
         : usable_(windowsFit(rows)),
-          packed_(std::abs(int64_t{rows.stride}) == rows.rowBytes),
+          packed_(anyRowBytes && std::abs(int64_t{rows.stride}) == rows.rowBytes),
           pitch_(std::abs(int64_t{rows.stride})),
           rowBytes_(rows.rowBytes),
           lowest_(rows.stride < 0 ? int64_t{rows.stride} * (rows.rows - 1) : 0) {}
@@ -75,15 +77,20 @@ constexpr KernelForms<CompactPlanePairCopy> kPlanePairForms = {
 
 }  // namespace
 
-void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& source, bool pairs,
-                       CompactBlock* blocks, uint16_t* offsets) {
-    const WindowRule windows(source);
-    for (int32_t x = 0, b = 0; x < width; x += kCompactBlock, ++b) {
-        const int32_t count = std::min(width - x, kCompactBlock);
+namespace {
+
+// The compact form of a row in blocks of `Block` entries, a window a half
+// where every entry of it and the `reach` bytes after each fit one.
+template <int32_t Block>
+void compactRow(const int32_t* entries, int32_t width, const WindowRule& windows, int32_t reach, bool pairs,
+                CompactBlock* blocks, uint16_t* offsets) {
+    constexpr int32_t half = Block / 2;
+    for (int32_t x = 0, b = 0; x < width; x += Block, ++b) {
+        const int32_t count = std::min(width - x, Block);
         const int32_t* e = entries + x;
         uint16_t* d = offsets + x;
-        std::fill_n(d, kCompactBlock, uint16_t{0});
-        int64_t at[kCompactBlock];
+        std::fill_n(d, Block, uint16_t{0});
+        int64_t at[Block];
         int64_t lo = INT64_MAX, hi = INT64_MIN;
         int32_t fills = 0;
         for (int32_t i = 0; i < count; ++i) {
@@ -107,11 +114,11 @@ void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& 
         int64_t start[2] = {0, 0};
         bool windowed[2] = {false, false};
         int64_t base = lo;
-        for (int32_t h = 0; h < 2 && count == kCompactBlock && !pairs; ++h) {
-            const int64_t* half = at + h * kCompactHalf;
-            const int64_t halfLo = *std::min_element(half, half + kCompactHalf);
-            const int64_t halfHi = *std::max_element(half, half + kCompactHalf);
-            windowed[h] = windows.startOf(halfLo, halfHi, start[h]);
+        for (int32_t h = 0; h < 2 && count == Block && !pairs; ++h) {
+            const int64_t* part = at + h * half;
+            const int64_t partLo = *std::min_element(part, part + half);
+            const int64_t partHi = *std::max_element(part, part + half);
+            windowed[h] = windows.startOf(partLo, partHi + reach, start[h]);
         }
         for (int32_t h = 0; h < 2; ++h)
             if (windowed[h] && hi - std::min(base, start[h]) < kOffsetLimit) base = std::min(base, start[h]);
@@ -123,8 +130,20 @@ void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& 
     }
 }
 
-void compactFillRow(int32_t width, CompactBlock* blocks) {
-    for (int32_t b = 0; b < compactBlocksOf(width); ++b) blocks[b] = {kFillEntry, {kFillBlock, 0}};
+}  // namespace
+
+void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& source, bool pairs,
+                       CompactBlock* blocks, uint16_t* offsets) {
+    compactRow<kCompactBlock>(entries, width, WindowRule(source, true), 0, pairs, blocks, offsets);
+}
+
+void compactBilinearRow(const int32_t* entries, int32_t width, const SourceRows& source, CompactBlock* blocks,
+                        uint16_t* offsets) {
+    compactRow<kBilinearBlock>(entries, width, WindowRule(source, false), 1, false, blocks, offsets);
+}
+
+void compactFillRow(int32_t blockCount, CompactBlock* blocks) {
+    std::fill_n(blocks, blockCount, CompactBlock{kFillEntry, {kFillBlock, 0}});
 }
 
 void copyPlaneNearestCompact(const CompactMapRows& map, const uint8_t* in, uint8_t* out,

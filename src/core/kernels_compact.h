@@ -55,8 +55,33 @@ struct CompactMapRows {
 void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& source, bool pairs,
                        CompactBlock* blocks, uint16_t* offsets);
 
-// A row of fill alone.
-void compactFillRow(int32_t width, CompactBlock* blocks);
+// Bilinear maps of byte planes in the same form, in blocks of 16 entries
+// (rows bilinearBlocksOf(width) heads and 16 as many offsets apart), a
+// window for each 8 entries whose neighbourhoods' top rows fit one 16-byte
+// window of the source row (their bottom rows a stride on), beside the
+// int32 entries and their weights (kernels_bilinear.h), which stay the
+// weights of the copy. Rows of a plane with padding or without alike.
+constexpr int32_t kBilinearBlock = 16;
+inline int32_t bilinearBlocksOf(int32_t width) { return (width + kBilinearBlock - 1) / kBilinearBlock; }
+void compactBilinearRow(const int32_t* entries, int32_t width, const SourceRows& source, CompactBlock* blocks,
+                        uint16_t* offsets);
+
+// The `blockCount` heads of a row of fill alone (either form).
+void compactFillRow(int32_t blockCount, CompactBlock* blocks);
+
+struct CompactBilinearRows {
+    const CompactBlock* blocks;
+    const uint16_t* offsets;
+    const int32_t* entries;
+    const uint32_t* weights;
+    int32_t width;
+    int32_t rows;
+    SimdLevel level;
+};
+
+// What copyPlaneBilinear writes, from the compact form and the weights.
+void copyPlaneBilinearCompact(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
+                              uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
 
 // What copyPlaneNearestFill, copyPlanePairNearestFill and copyPairsNearestFill
 // write, from the compact form.

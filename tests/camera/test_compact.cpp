@@ -144,6 +144,59 @@ TEST(CameraCompact, KernelsGiveWhatTheEntriesMean) {
     EXPECT_GT(fills, 0);
 }
 
+// Bilinear byte planes: each walk, with random weights, padded or not,
+// upside down, at odd widths; equal to the sample-by-sample form at every
+// level, windows and escapes both taken.
+TEST(CameraCompact, BilinearKernelGivesWhatTheEntriesMean) {
+    std::mt19937 rng(9);
+    int32_t windows = 0, escapes = 0;
+    const Plane planes[] = {{640, 640, 60}, {700, 637, 60}, {-700, 637, 60}, {2400, 2400, 90}};
+    for (const Walk& walk : kWalks)
+        for (const Plane& plane : planes)
+            for (const int32_t width : {150, 257}) {
+                SCOPED_TRACE(std::string(walk.name) + " stride " + std::to_string(plane.stride) + " width " +
+                             std::to_string(width));
+                const int32_t rows = 5;
+                const wrp::SourceRows source{plane.stride, plane.rowBytes, plane.rows};
+                // Top-left samples of neighbourhoods inside the plane.
+                const Plane corners{plane.stride, plane.rowBytes - 1, plane.rows - 1};
+                const auto entries = entriesOf(walk, corners, 1, width, rows, rng);
+                std::vector<uint32_t> weights(entries.size());
+                for (uint32_t& w : weights) w = wrp::packBilinearWeights(rng() % 1025, rng() % 1025);
+                const int32_t blocksPerRow = wrp::bilinearBlocksOf(width);
+                std::vector<wrp::CompactBlock> blocks(static_cast<size_t>(blocksPerRow) * rows);
+                std::vector<uint16_t> offsets(blocks.size() * wrp::kBilinearBlock);
+                for (int32_t y = 0; y < rows; ++y)
+                    wrp::compactBilinearRow(&entries[static_cast<size_t>(y) * width], width, source,
+                                            &blocks[static_cast<size_t>(y) * blocksPerRow],
+                                            &offsets[static_cast<size_t>(y) * blocksPerRow * wrp::kBilinearBlock]);
+                for (const wrp::CompactBlock& k : blocks) {
+                    escapes += k.base == wrp::kFillEntry && k.window[0] == wrp::kEscapeBlock;
+                    windows += k.base != wrp::kFillEntry && k.window[0] != wrp::kNoWindow;
+                }
+                const size_t bytes = static_cast<size_t>(std::abs(plane.stride)) * (plane.rows - 1) + plane.rowBytes;
+                std::vector<uint8_t> memory(bytes);
+                for (uint8_t& b : memory) b = static_cast<uint8_t>(rng());
+                const uint8_t* in = memory.data() + (plane.stride < 0 ? bytes - plane.rowBytes : 0);
+                const std::vector<wrp::RowSpan> spans(rows);
+                const wrp::BilinearMapRows wide{entries.data(), weights.data(), spans.data(), width, rows,
+                                                wrp::SimdLevel::C};
+                const int32_t outStride = width + 5;
+                std::vector<uint8_t> want(static_cast<size_t>(outStride) * rows, 0xEE);
+                wrp::copyPlaneBilinearSampleBySample(wide, in, plane.stride, want.data(), outStride, 9);
+                for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                    SCOPED_TRACE(wrp_test::nameOf(level));
+                    std::vector<uint8_t> got(want.size(), 0xEE);
+                    wrp::copyPlaneBilinearCompact({blocks.data(), offsets.data(), entries.data(), weights.data(),
+                                                   width, rows, level},
+                                                  in, plane.stride, got.data(), outStride, 9);
+                    EXPECT_EQ(got, want);
+                }
+            }
+    EXPECT_GT(windows, 0);
+    EXPECT_GT(escapes, 0);
+}
+
 namespace {
 
 // What a correction through the int32 entries gives: each pass of the
@@ -156,9 +209,17 @@ void correctSampleBySample(const WRPCHandle& h, const WRPCImage& src, const WRPC
         const PlanePass& pass = f.passes[p];
         const MapSet& maps = pass.chromaGrid ? h.maps.chroma : h.maps.luma;
         const GridSize grid = gridSize(f, pass.chromaGrid, s.dstWidth, s.dstHeight);
+        const wrp::PixelSamples samples = pixelSamplesOf(f, pass, s.fill);
+        if (s.bilinear) {
+            const wrp::BilinearMapRows map{maps.entries, maps.weights, maps.spans, grid.width, grid.height,
+                                           wrp::SimdLevel::C};
+            wrp::copySamplesBilinearSampleBySample(map, samples, planeOf(src, pass.plane), strideOf(src, pass.plane),
+                                                   planeOf(dst, pass.plane), strideOf(dst, pass.plane));
+            continue;
+        }
         const wrp::FillMapRows map{maps.entries, maps.spans, grid.width, grid.height, wrp::SimdLevel::C, {}};
-        wrp::copySamplesNearestSampleBySample(map, pixelSamplesOf(f, pass, s.fill), planeOf(src, pass.plane),
-                                              planeOf(dst, pass.plane), strideOf(dst, pass.plane));
+        wrp::copySamplesNearestSampleBySample(map, samples, planeOf(src, pass.plane), planeOf(dst, pass.plane),
+                                              strideOf(dst, pass.plane));
     }
 }
 
@@ -180,23 +241,29 @@ constexpr ViewCase kViews[] = {
 
 }  // namespace
 
-// Every format that takes the compact maps, each view, corrected in bands of
-// rows at the level configuration found (the kernel test above forces the
-// others): the bytes the int32 entries give.
+// Every format that takes the compact maps, each view, nearest and bilinear,
+// corrected in bands of rows at the level configuration found (the kernel
+// tests above force the others): the bytes the int32 entries give.
 TEST(CameraCompact, CorrectionsEqualTheEntriesMeaning) {
     const int32_t formats[] = {WRPC_FORMAT_I420, WRPC_FORMAT_YV12,  WRPC_FORMAT_NV12, WRPC_FORMAT_NV21,
                                WRPC_FORMAT_NV16, WRPC_FORMAT_I422,  WRPC_FORMAT_I444, WRPC_FORMAT_GRAY8};
     Handle h(2400, 2400);
+    for (const int32_t interpolation : {WRPC_INTERP_NEAREST, WRPC_INTERP_BILINEAR})
     for (const ViewCase& c : kViews)
         for (const int32_t format : formats) {
-            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format));
+            SCOPED_TRACE(std::string(c.name) + " format " + std::to_string(format) + " interpolation " +
+                         std::to_string(interpolation));
             Request r(format, c.srcW, c.srcH, c.dstW, c.dstH);
+            r.sampling.interpolation = interpolation;
             r.view.kind = c.kind;
             r.view.hfovDegrees = c.hfov;
             r.view.vfovDegrees = c.kind == WRPC_VIEW_EQUIRECT ? 90 : 0;
             r.view.pitchDegrees = c.pitch;
             ASSERT_EQ(r.configure(h.get()), WRPC_OK);
-            ASSERT_TRUE(wrp::camera::takesCompactMaps((*h).setup));
+            // (NEON keeps bilinear views on the int32 entries.)
+            if (interpolation == WRPC_INTERP_NEAREST || (*h).setup.simd != wrp::SimdLevel::Neon) {
+                ASSERT_NE(wrp::camera::compactFormOf((*h).setup, false), wrp::camera::CompactForm::None);
+            }
             Frame want(r.dst);
             correctSampleBySample(*h, r.src.image(), want.image());
             const int32_t split = c.dstH / 3 / 2 * 2;  // three bands, even starts
@@ -219,6 +286,13 @@ TEST(CameraCompact, OnlyNearestBytePlanesAndPairsTakeThem) {
     };
     EXPECT_TRUE(takes(WRPC_FORMAT_NV12, WRPC_INTERP_NEAREST));
     EXPECT_FALSE(takes(WRPC_FORMAT_NV12, WRPC_INTERP_BILINEAR));
+    // Bilinear: the planes of bytes, not the pairs, nor under the sharper kernels.
+    using wrp::camera::CompactForm;
+    const bool neon = (*h).setup.simd == wrp::SimdLevel::Neon;  // keeps the int32 entries' vectors
+    EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, false), neon ? CompactForm::None : CompactForm::Bilinear);
+    EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, true), CompactForm::None);
+    takes(WRPC_FORMAT_I420, WRPC_INTERP_BICUBIC);
+    EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, false), CompactForm::None);
     for (const int32_t format : {WRPC_FORMAT_YUY2, WRPC_FORMAT_RGB24, WRPC_FORMAT_P010, WRPC_FORMAT_GRAY16})
         EXPECT_FALSE(takes(format, WRPC_INTERP_NEAREST)) << format;
     Request mode(WRPC_FORMAT_I420, 64, 48, 64, 48);
