@@ -28,6 +28,7 @@
 
 #include "bench_machine.h"
 #include "camera_api/handle.h"
+#include "core/kernels_bilinear.h"
 #include "lens/geometry.h"
 #include "wrp_camera.h"
 
@@ -340,11 +341,24 @@ void OpenCVRemapSharp(benchmark::State& state) {
 BENCHMARK(OpenCVRemapSharp)->ArgName("interp")->Arg(cv::INTER_CUBIC)->Arg(cv::INTER_LANCZOS4)
     ->Unit(benchmark::kMillisecond);
 
-// Bilinear I420 three ways, 1080p and 4K: wrp (compact offsets beside the
-// weights), cv::remap INTER_LINEAR over the same positions (its own
-// rounding: not compared), and the map floor (read the heads, offsets and
-// weights wrp reads; write the output).
-enum BilinearPeer : int32_t { kBilinearWrp, kBilinearOpenCV, kBilinearFloor, kBilinearSse41, kBilinearC };
+// Bilinear I420, 1080p and 4K: wrp (compact offsets beside the weights, U
+// and V in one sweep), cv::remap INTER_LINEAR over the same positions (its
+// own rounding: not compared), the map floor (read the heads, offsets and
+// weights wrp reads; write the output), wrp's SSE4.1 and C forms and the
+// int32 entries' kernel, these three checked equal to wrp before timing.
+enum BilinearPeer : int32_t { kBilinearWrp, kBilinearOpenCV, kBilinearFloor, kBilinearSse41, kBilinearC, kBilinearWide };
+
+// The int32 entries' kernel (the form before the compact maps) over the three planes.
+void bilinearWide(const Camera& c, Frame& out, uint8_t fill, uint8_t fillU, uint8_t fillV) {
+    const auto& m = c.handle->maps;
+    const int32_t width = c.dst.image.width, height = c.dst.image.height, cw = (width + 1) / 2, ch = (height + 1) / 2;
+    const wrp::SimdLevel level = c.handle->setup.simd;
+    wrp::copyPlaneBilinear({m.luma.entries, m.luma.weights, m.luma.spans, width, height, level}, c.src.y.data(),
+                           width, out.y.data(), width, fill);
+    const wrp::BilinearMapRows chroma{m.chroma.entries, m.chroma.weights, m.chroma.spans, cw, ch, level};
+    wrp::copyPlaneBilinear(chroma, c.src.u.data(), cw, out.u.data(), cw, fillU);
+    wrp::copyPlaneBilinear(chroma, c.src.v.data(), cw, out.v.data(), cw, fillV);
+}
 
 void BilinearPeers(benchmark::State& state) {
     const int32_t height = static_cast<int32_t>(state.range(0)), width = height * 16 / 9;
@@ -356,9 +370,10 @@ void BilinearPeers(benchmark::State& state) {
     Camera& c = *slot;
     const int32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
     Frame out(WRPC_FORMAT_I420, width, height);
-    const size_t entries = static_cast<size_t>(width) * height + 2 * static_cast<size_t>(cw) * ch;
+    // U and V share one sweep of the chroma maps.
+    const size_t entries = static_cast<size_t>(width) * height + static_cast<size_t>(cw) * ch;
     const size_t blocks = static_cast<size_t>(wrp::bilinearBlocksOf(width)) * height +
-                          2 * static_cast<size_t>(wrp::bilinearBlocksOf(cw)) * ch;
+                          static_cast<size_t>(wrp::bilinearBlocksOf(cw)) * ch;
     std::vector<uint8_t> floorMaps(blocks * sizeof(wrp::CompactBlock) + entries * (2 + 4));
     cv::Mat maps16[2][2];
     const cv::Mat inY(height, width, CV_8UC1, c.src.y.data()), inU(ch, cw, CV_8UC1, c.src.u.data()),
@@ -369,6 +384,21 @@ void BilinearPeers(benchmark::State& state) {
         for (int plane = 0; plane < 2; ++plane)
             remapLinearMaps(c, plane == 0 ? 1 : 2, maps16[plane][0], maps16[plane][1]);
     const wrp::SimdLevel level = c.handle->setup.simd;
+    if (peer == kBilinearWide || peer == kBilinearSse41 || peer == kBilinearC) {
+        // The same bytes as wrp's own copy before timing.
+        WRPC_Correct(c.handle, &c.src.image, &c.dst.image);
+        if (peer != kBilinearWide) c.handle->setup.simd = peer == kBilinearC ? wrp::SimdLevel::C : wrp::SimdLevel::Sse41;
+        if (peer == kBilinearWide)
+            bilinearWide(c, out, static_cast<uint8_t>(c.sampling.fillY), static_cast<uint8_t>(c.sampling.fillU),
+                         static_cast<uint8_t>(c.sampling.fillV));
+        else
+            WRPC_Correct(c.handle, &c.src.image, &out.image);
+        if (out.y != c.dst.y || out.u != c.dst.u || out.v != c.dst.v) {
+            c.handle->setup.simd = level;
+            state.SkipWithError("output differs from wrp's");
+            return;
+        }
+    }
     if (peer == kBilinearSse41 || peer == kBilinearC)
         c.handle->setup.simd = peer == kBilinearC ? wrp::SimdLevel::C : wrp::SimdLevel::Sse41;
     for (auto _ : state) {
@@ -383,6 +413,10 @@ void BilinearPeers(benchmark::State& state) {
                 break;
             case kBilinearFloor:
                 benchmark::DoNotOptimize(mapFloor(floorMaps.data(), floorMaps.size(), out));
+                break;
+            case kBilinearWide:
+                bilinearWide(c, out, static_cast<uint8_t>(c.sampling.fillY), static_cast<uint8_t>(c.sampling.fillU),
+                             static_cast<uint8_t>(c.sampling.fillV));
                 break;
         }
         benchmark::ClobberMemory();
@@ -401,7 +435,8 @@ void BilinearPeers(benchmark::State& state) {
 }
 BENCHMARK(BilinearPeers)
     ->ArgNames({"height", "peer"})
-    ->ArgsProduct({{1080, 2160}, {kBilinearWrp, kBilinearOpenCV, kBilinearFloor, kBilinearSse41, kBilinearC}})
+    ->ArgsProduct({{1080, 2160},
+                   {kBilinearWrp, kBilinearOpenCV, kBilinearFloor, kBilinearSse41, kBilinearC, kBilinearWide}})
     ->Unit(benchmark::kMillisecond);
 
 

@@ -137,9 +137,22 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
         if (compactFormOf(s, pass.chromaGrid) == CompactForm::Bilinear) {
             const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(first) * bilinearBlocksOf(width);
             const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(first) * width;
-            copyPlaneBilinearCompact({maps.blocks + blocks, maps.offsets + blocks * kBilinearBlock, maps.entries + at,
-                                      maps.weights + at, width, rows, s.simd},
-                                     in, inStride, out, outStride, static_cast<uint8_t>(samples.fill[0]));
+            const CompactBilinearRows map{maps.blocks + blocks, maps.offsets + blocks * kBilinearBlock,
+                                          maps.entries + at,    maps.weights + at,
+                                          width,                rows,
+                                          s.simd};
+            const uint8_t fill = static_cast<uint8_t>(samples.fill[0]);
+            if (pass.plane == 1 && p + 1 < f.passCount && f.passes[p + 1].chromaGrid == pass.chromaGrid &&
+                strideOf(dst, 2) == outStride) {
+                // U and V in one sweep of the maps, the weights prepared once for both.
+                const PixelSamples next = pixelSamplesOf(f, f.passes[p + 1], s.fill);
+                copyPlanePairBilinearCompact(map, in, planeOf(src, 2), inStride, out,
+                                             rowOf(planeOf(dst, 2), outStride, first), outStride, fill,
+                                             static_cast<uint8_t>(next.fill[0]));
+                ++p;
+            } else {
+                copyPlaneBilinearCompact(map, in, inStride, out, outStride, fill);
+            }
         } else if (s.sharp.radius > 0)
             copySamplesSharp(bilinearRowsOf(maps, width, first, rows, s.simd), s.sharp, samples,
                              static_cast<uint32_t>(f.maxValue), in, inStride, out, outStride);

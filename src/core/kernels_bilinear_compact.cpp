@@ -10,31 +10,30 @@ namespace wrp {
 
 namespace {
 
-void copyPlaneBilinearCompact_C(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                                uint8_t* out, std::ptrdiff_t outStride, uint8_t fill) {
-    const std::ptrdiff_t blocksPerRow = bilinearBlocksOf(map.width);
-    for (int32_t y = 0; y < map.rows; ++y, out += outStride) {
-        const CompactBlock* blocks = map.blocks + y * blocksPerRow;
-        const uint16_t* offsets = map.offsets + y * blocksPerRow * kBilinearBlock;
-        const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(y) * map.width;
-        copyBilinearCompactRow(blocks, offsets, map.entries + first, map.weights + first, map.width, in,
-                               inStride, out, fill, [](const BilinearBlock&) {});
-    }
+void copyPlanesBilinearCompact_C(const CompactBilinearRows& map, const BilinearPlanes& planes,
+                                 std::ptrdiff_t inStride, std::ptrdiff_t outStride) {
+    copyBilinearCompactRows(map, planes, inStride, outStride, [](const BilinearBlock&) {});
 }
 
 // Windows where SSE4.1 has byte shuffles, whole blocks at AVX2; NEON runs the C form.
-constexpr KernelForms<CompactBilinearCopy> kForms = {
-    copyPlaneBilinearCompact_C, copyPlaneBilinearCompact_C,
-    WRP_X86_FORM(copyPlaneBilinearCompact_SSE41, copyPlaneBilinearCompact_C),
-    WRP_AVX2_FORM(copyPlaneBilinearCompact_AVX2,
-                  WRP_X86_FORM(copyPlaneBilinearCompact_SSE41, copyPlaneBilinearCompact_C)),
-    copyPlaneBilinearCompact_C};
+constexpr KernelForms<CompactBilinearPlanesCopy> kForms = {
+    copyPlanesBilinearCompact_C, copyPlanesBilinearCompact_C,
+    WRP_X86_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C),
+    WRP_AVX2_FORM(copyPlanesBilinearCompact_AVX2,
+                  WRP_X86_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C)),
+    copyPlanesBilinearCompact_C};
 
 }  // namespace
 
 void copyPlaneBilinearCompact(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                               uint8_t* out, std::ptrdiff_t outStride, uint8_t fill) {
-    kernelForLevel(kForms, map.level)(map, in, inStride, out, outStride, fill);
+    kernelForLevel(kForms, map.level)(map, {1, {in, nullptr}, {out, nullptr}, {fill, 0}}, inStride, outStride);
+}
+
+void copyPlanePairBilinearCompact(const CompactBilinearRows& map, const uint8_t* inU, const uint8_t* inV,
+                                  std::ptrdiff_t inStride, uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride,
+                                  uint8_t fillU, uint8_t fillV) {
+    kernelForLevel(kForms, map.level)(map, {2, {inU, inV}, {outU, outV}, {fillU, fillV}}, inStride, outStride);
 }
 
 }  // namespace wrp

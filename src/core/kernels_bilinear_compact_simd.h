@@ -13,24 +13,35 @@
 
 namespace wrp {
 
-using CompactBilinearCopy = void (*)(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                                     uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
-void copyPlaneBilinearCompact_SSE41(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                                    uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
-void copyPlaneBilinearCompact_AVX2(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
-                                   uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
+
+// The planes one pass copies through the same maps: one, or U and V.
+struct BilinearPlanes {
+    int32_t count;
+    const uint8_t* in[2];
+    uint8_t* out[2];
+    uint8_t fill[2];
+};
+
+using CompactBilinearPlanesCopy = void (*)(const CompactBilinearRows& map, const BilinearPlanes& planes,
+                                           std::ptrdiff_t inStride, std::ptrdiff_t outStride);
+void copyPlanesBilinearCompact_SSE41(const CompactBilinearRows& map, const BilinearPlanes& planes,
+                                     std::ptrdiff_t inStride, std::ptrdiff_t outStride);
+void copyPlanesBilinearCompact_AVX2(const CompactBilinearRows& map, const BilinearPlanes& planes,
+                                    std::ptrdiff_t inStride, std::ptrdiff_t outStride);
 
 namespace {
 
-// A whole block of offsets: its head, offsets, weights and outputs, and
-// `done`, set by the vectors when they blended it.
+// A whole block of offsets: its head, offsets, weights, each plane's
+// neighbourhoods (from in + head.base) and outputs, and `done`, set by the
+// vectors when they blended it.
 struct BilinearBlock {
     CompactBlock head;
-    const uint8_t* source;  // in + head.base
+    int32_t planes;
+    const uint8_t* source[2];
+    uint8_t* out[2];
     std::ptrdiff_t inStride;
     const uint16_t* offsets;
     const uint32_t* weights;
-    uint8_t* out;
     mutable bool done;
 };
 
@@ -38,31 +49,53 @@ inline uint8_t blendAt(const uint8_t* p, std::ptrdiff_t inStride, uint32_t weigh
     return blendBytes(p[0], p[1], p[inStride], p[inStride + 1], weights);
 }
 
-// One row: `vectors` may take each whole block of offsets; what it leaves,
-// the last shorter block, escapes (a test each) and fill go one by one.
+// One row of each plane: `vectors` may take each whole block of offsets;
+// what it leaves, the last shorter block, escapes (a test each) and fill go
+// one by one. `out` are the planes' row starts.
 template <typename Vectors>
 void copyBilinearCompactRow(const CompactBlock* blocks, const uint16_t* offsets, const int32_t* entries,
-                            const uint32_t* weights, int32_t width, const uint8_t* in, std::ptrdiff_t inStride,
-                            uint8_t* out, uint8_t fill, const Vectors& vectors) {
+                            const uint32_t* weights, int32_t width, const BilinearPlanes& planes,
+                            uint8_t* const out[2], std::ptrdiff_t inStride, const Vectors& vectors) {
     for (int32_t x = 0, b = 0; x < width; x += kBilinearBlock, ++b) {
         const CompactBlock k = blocks[b];
         const int32_t count = width - x < kBilinearBlock ? width - x : kBilinearBlock;
-        if (k.base == kFillEntry && k.window[0] == kFillBlock) {
-            std::memset(out + x, fill, static_cast<size_t>(count));
-            continue;
-        }
         if (k.base == kFillEntry) {
-            for (int32_t i = x; i < x + count; ++i)
-                out[i] = entries[i] == kFillEntry ? fill : blendAt(in + entries[i], inStride, weights[i]);
+            for (int32_t p = 0; p < planes.count; ++p) {
+                const uint8_t* in = planes.in[p];
+                const uint8_t fill = planes.fill[p];
+                if (k.window[0] == kFillBlock) {
+                    std::memset(out[p] + x, fill, static_cast<size_t>(count));
+                    continue;
+                }
+                for (int32_t i = x; i < x + count; ++i)
+                    out[p][i] = entries[i] == kFillEntry ? fill : blendAt(in + entries[i], inStride, weights[i]);
+            }
             continue;
         }
-        const uint8_t* p = in + k.base;
         if (count == kBilinearBlock) {
-            const BilinearBlock block{k, p, inStride, offsets + x, weights + x, out + x, false};
+            const BilinearBlock block{k,        planes.count, {planes.in[0] + k.base, planes.in[1] + k.base},
+                                      {out[0] + x, out[1] + x}, inStride, offsets + x, weights + x, false};
             vectors(block);
             if (block.done) continue;
         }
-        for (int32_t i = x; i < x + count; ++i) out[i] = blendAt(p + offsets[i], inStride, weights[i]);
+        for (int32_t p = 0; p < planes.count; ++p) {
+            const uint8_t* source = planes.in[p] + k.base;
+            for (int32_t i = x; i < x + count; ++i) out[p][i] = blendAt(source + offsets[i], inStride, weights[i]);
+        }
+    }
+}
+
+// Every row of the map through `vectors`.
+template <typename Vectors>
+void copyBilinearCompactRows(const CompactBilinearRows& map, const BilinearPlanes& planes, std::ptrdiff_t inStride,
+                             std::ptrdiff_t outStride, const Vectors& vectors) {
+    const std::ptrdiff_t blocksPerRow = bilinearBlocksOf(map.width);
+    for (int32_t y = 0; y < map.rows; ++y) {
+        const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(y) * map.width;
+        uint8_t* const out[2] = {planes.out[0] + y * outStride,
+                                 planes.count > 1 ? planes.out[1] + y * outStride : nullptr};
+        copyBilinearCompactRow(map.blocks + y * blocksPerRow, map.offsets + y * blocksPerRow * kBilinearBlock,
+                               map.entries + first, map.weights + first, map.width, planes, out, inStride, vectors);
     }
 }
 

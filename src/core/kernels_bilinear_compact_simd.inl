@@ -31,77 +31,109 @@ inline Rows windowRows(const uint8_t* p, std::ptrdiff_t inStride, const uint16_t
     return {_mm_shuffle_epi8(load16(w), pairs), _mm_shuffle_epi8(load16(w + inStride), pairs)};
 }
 
-inline Rows gatheredRows(const uint8_t* p, std::ptrdiff_t inStride, const uint16_t* d) {
-    uint16_t top[8], bottom[8];
-    for (int i = 0; i < 8; ++i) {
-        const uint8_t* q = p + d[i];
-        std::memcpy(&top[i], q, 2);
-        std::memcpy(&bottom[i], q + inStride, 2);
-    }
-    return {load16(top), load16(bottom)};
+inline int pairAt(const uint8_t* q) {
+    uint16_t v;
+    std::memcpy(&v, q, 2);
+    return v;
 }
 
-inline void blend8(const Rows& rows, const uint32_t* weights, uint8_t* out) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i low = blend4(_mm_unpacklo_epi8(rows.top, zero), _mm_unpacklo_epi8(rows.bottom, zero),
-                               load16(weights));
-    const __m128i high = blend4(_mm_unpackhi_epi8(rows.top, zero), _mm_unpackhi_epi8(rows.bottom, zero),
-                                load16(weights + 4));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packs_epi32(low, high), zero));
+// Lane I of both rows from the neighbourhood at p + d[I].
+template <int I>
+inline void gatherLane(Rows& rows, const uint8_t* p, std::ptrdiff_t inStride, const uint16_t* d) {
+    rows.top = _mm_insert_epi16(rows.top, pairAt(p + d[I]), I);
+    rows.bottom = _mm_insert_epi16(rows.bottom, pairAt(p + d[I] + inStride), I);
+}
+
+// Put together in registers: 16-bit stores and a 16-byte load of them
+// would stall store forwarding.
+inline Rows gatheredRows(const uint8_t* p, std::ptrdiff_t inStride, const uint16_t* d) {
+    Rows rows{_mm_cvtsi32_si128(pairAt(p + d[0])), _mm_cvtsi32_si128(pairAt(p + d[0] + inStride))};
+    gatherLane<1>(rows, p, inStride, d);
+    gatherLane<2>(rows, p, inStride, d);
+    gatherLane<3>(rows, p, inStride, d);
+    gatherLane<4>(rows, p, inStride, d);
+    gatherLane<5>(rows, p, inStride, d);
+    gatherLane<6>(rows, p, inStride, d);
+    gatherLane<7>(rows, p, inStride, d);
+    return rows;
 }
 
 #if WRP_SIMD_LEVEL == 3
-// The same blends over a whole block in 256-bit registers: the low lane
-// holds samples 0-3 and 8-11, the high lane 4-7 and 12-15 after the
-// unpacking, so the weights are put in that order.
+// The blends over a whole block in 256-bit registers: after the unpacking
+// the low lane holds samples 0-3 and 8-11, the high lane 4-7 and 12-15, so
+// the weights are put in that order.
+
+// (1024 - w, w) in each 32-bit lane from its 16-bit weight at `Lane` (0:
+// wx, 1: wy), the weight doubled by one byte shuffle: ~w + 1025 is 1024 - w.
 template <int Lane>
 inline __m256i weightPairs256(__m256i packed) {
-    constexpr int order = Lane == 0 ? _MM_SHUFFLE(2, 2, 0, 0) : _MM_SHUFFLE(3, 3, 1, 1);
-    const __m256i both = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(packed, order), order);
+    constexpr char a = Lane == 0 ? 0 : 2, b = a + 1;
+    const __m256i twice = _mm256_setr_epi8(a, b, a, b, a + 4, b + 4, a + 4, b + 4, a + 8, b + 8, a + 8, b + 8,
+                                           a + 12, b + 12, a + 12, b + 12, a, b, a, b, a + 4, b + 4, a + 4, b + 4,
+                                           a + 8, b + 8, a + 8, b + 8, a + 12, b + 12, a + 12, b + 12);
+    const __m256i both = _mm256_shuffle_epi8(packed, twice);
     return _mm256_add_epi16(_mm256_xor_si256(both, _mm256_set1_epi32(0x0000FFFF)), _mm256_set1_epi32(1025));
 }
 
-inline __m256i blend8(__m256i top, __m256i bottom, __m256i packed) {
-    const __m256i wx = weightPairs256<0>(packed), wy = weightPairs256<1>(packed);
+// The weights of 8 samples as the blends take them, prepared once for every plane.
+struct WeightPairs {
+    __m256i x, y;
+};
+inline WeightPairs weightPairsOf(__m256i packed) { return {weightPairs256<0>(packed), weightPairs256<1>(packed)}; }
+
+inline __m256i blend8(__m256i top, __m256i bottom, const WeightPairs& w) {
     const __m256i eight = _mm256_set1_epi32(8);
-    const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(top, wx), eight), 4);
-    const __m256i b = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(bottom, wx), eight), 4);
+    const __m256i t = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(top, w.x), eight), 4);
+    const __m256i b = _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(bottom, w.x), eight), 4);
     const __m256i tb = _mm256_or_si256(t, _mm256_slli_epi32(b, 16));
-    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(tb, wy), _mm256_set1_epi32(32768)), 16);
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(tb, w.y), _mm256_set1_epi32(32768)), 16);
 }
 
 inline __m256i both(__m128i low, __m128i high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
+inline Rows halfRows(const uint8_t* p, std::ptrdiff_t inStride, const uint16_t* d, uint16_t window) {
+    return window != kNoWindow ? windowRows(p, inStride, d, window) : gatheredRows(p, inStride, d);
+}
+
 inline void blendBlock(const BilinearBlock& b) {
-    const uint16_t* d = b.offsets;
-    const Rows first = b.head.window[0] != kNoWindow ? windowRows(b.source, b.inStride, d, b.head.window[0])
-                                                     : gatheredRows(b.source, b.inStride, d);
-    const Rows second = b.head.window[1] != kNoWindow
-                            ? windowRows(b.source, b.inStride, d + 8, b.head.window[1])
-                            : gatheredRows(b.source, b.inStride, d + 8);
-    const __m256i top = both(first.top, second.top), bottom = both(first.bottom, second.bottom);
     const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.weights));
     const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.weights + 8));
+    const WeightPairs low = weightPairsOf(_mm256_permute2x128_si256(w0, w1, 0x20));
+    const WeightPairs high = weightPairsOf(_mm256_permute2x128_si256(w0, w1, 0x31));
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i low = blend8(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero),
-                               _mm256_permute2x128_si256(w0, w1, 0x20));
-    const __m256i high = blend8(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero),
-                                _mm256_permute2x128_si256(w0, w1, 0x31));
-    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(low, high), zero);
-    const __m256i ordered = _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out), _mm256_castsi256_si128(ordered));
+    for (int32_t p = 0; p < b.planes; ++p) {
+        const Rows first = halfRows(b.source[p], b.inStride, b.offsets, b.head.window[0]);
+        const Rows second = halfRows(b.source[p], b.inStride, b.offsets + 8, b.head.window[1]);
+        const __m256i top = both(first.top, second.top), bottom = both(first.bottom, second.bottom);
+        const __m256i lowSamples = blend8(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), low);
+        const __m256i highSamples =
+            blend8(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), high);
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lowSamples, highSamples), zero);
+        const __m256i ordered = _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[p]), _mm256_castsi256_si128(ordered));
+    }
     b.done = true;
 }
 #else
+inline void blend8(const Rows& rows, __m128i w0, __m128i w1, uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = blend4(_mm_unpacklo_epi8(rows.top, zero), _mm_unpacklo_epi8(rows.bottom, zero), w0);
+    const __m128i high = blend4(_mm_unpackhi_epi8(rows.top, zero), _mm_unpackhi_epi8(rows.bottom, zero), w1);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(_mm_packs_epi32(low, high), zero));
+}
+
 inline void blendBlock(const BilinearBlock& b) {
     for (int32_t h = 0; h < 2; ++h) {
         const uint16_t window = b.head.window[h];
         const uint16_t* d = b.offsets + 8 * h;
-        const Rows rows =
-            window != kNoWindow ? windowRows(b.source, b.inStride, d, window) : gatheredRows(b.source, b.inStride, d);
-        blend8(rows, b.weights + 8 * h, b.out + 8 * h);
+        const __m128i w0 = load16(b.weights + 8 * h), w1 = load16(b.weights + 8 * h + 4);
+        for (int32_t p = 0; p < b.planes; ++p) {
+            const Rows rows = window != kNoWindow ? windowRows(b.source[p], b.inStride, d, window)
+                                                  : gatheredRows(b.source[p], b.inStride, d);
+            blend8(rows, w0, w1, b.out[p] + 8 * h);
+        }
     }
     b.done = true;
 }
@@ -109,16 +141,9 @@ inline void blendBlock(const BilinearBlock& b) {
 
 }  // namespace
 
-void WRP_SIMD_FORM(copyPlaneBilinearCompact)(const CompactBilinearRows& map, const uint8_t* in,
-                                             std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride,
-                                             uint8_t fill) {
-    const std::ptrdiff_t blocksPerRow = bilinearBlocksOf(map.width);
-    for (int32_t y = 0; y < map.rows; ++y, out += outStride) {
-        const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(y) * map.width;
-        copyBilinearCompactRow(map.blocks + y * blocksPerRow, map.offsets + y * blocksPerRow * kBilinearBlock,
-                               map.entries + first, map.weights + first, map.width, in, inStride, out, fill,
-                               blendBlock);
-    }
+void WRP_SIMD_FORM(copyPlanesBilinearCompact)(const CompactBilinearRows& map, const BilinearPlanes& planes,
+                                              std::ptrdiff_t inStride, std::ptrdiff_t outStride) {
+    copyBilinearCompactRows(map, planes, inStride, outStride, blendBlock);
 }
 
 }  // namespace wrp

@@ -83,6 +83,12 @@ struct CompactBilinearRows {
 void copyPlaneBilinearCompact(const CompactBilinearRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                               uint8_t* out, std::ptrdiff_t outStride, uint8_t fill);
 
+// U and V through the same maps (planes of one source stride and one output
+// stride), the weights prepared once for both.
+void copyPlanePairBilinearCompact(const CompactBilinearRows& map, const uint8_t* inU, const uint8_t* inV,
+                                  std::ptrdiff_t inStride, uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride,
+                                  uint8_t fillU, uint8_t fillV);
+
 // What copyPlaneNearestFill, copyPlanePairNearestFill and copyPairsNearestFill
 // write, from the compact form.
 void copyPlaneNearestCompact(const CompactMapRows& map, const uint8_t* in, uint8_t* out,

@@ -186,11 +186,17 @@ TEST(CameraCompact, BilinearKernelGivesWhatTheEntriesMean) {
                 wrp::copyPlaneBilinearSampleBySample(wide, in, plane.stride, want.data(), outStride, 9);
                 for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
                     SCOPED_TRACE(wrp_test::nameOf(level));
-                    std::vector<uint8_t> got(want.size(), 0xEE);
-                    wrp::copyPlaneBilinearCompact({blocks.data(), offsets.data(), entries.data(), weights.data(),
-                                                   width, rows, level},
-                                                  in, plane.stride, got.data(), outStride, 9);
+                    std::vector<uint8_t> got(want.size(), 0xEE), v(want.size(), 0xEE);
+                    const wrp::CompactBilinearRows map{blocks.data(), offsets.data(), entries.data(), weights.data(),
+                                                       width,         rows,           level};
+                    wrp::copyPlaneBilinearCompact(map, in, plane.stride, got.data(), outStride, 9);
                     EXPECT_EQ(got, want);
+                    // U and V through the same maps.
+                    std::fill(got.begin(), got.end(), 0xEE);
+                    wrp::copyPlanePairBilinearCompact(map, in, in, plane.stride, got.data(), v.data(), outStride, 9,
+                                                      9);
+                    EXPECT_EQ(got, want);
+                    EXPECT_EQ(v, want);
                 }
             }
     EXPECT_GT(windows, 0);
