@@ -73,8 +73,15 @@ void copyBilinearCompactRow(const CompactBlock* blocks, const uint16_t* offsets,
             continue;
         }
         if (count == kBilinearBlock) {
-            const BilinearBlock block{k,        planes.count, {planes.in[0] + k.base, planes.in[1] + k.base},
-                                      {out[0] + x, out[1] + x}, inStride, offsets + x, weights + x, false};
+            const bool two = planes.count > 1;  // (no offset is applied to a plane not given)
+            const BilinearBlock block{k,
+                                      planes.count,
+                                      {planes.in[0] + k.base, two ? planes.in[1] + k.base : nullptr},
+                                      {out[0] + x, two ? out[1] + x : nullptr},
+                                      inStride,
+                                      offsets + x,
+                                      weights + x,
+                                      false};
             vectors(block);
             if (block.done) continue;
         }
