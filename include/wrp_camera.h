@@ -104,9 +104,10 @@ extern "C" {
 #define WRPC_ERR_VIEW                   (-15)  /* unknown view kind or mount; for WRPC_VIEW_MODE a mode outside
                                                   0..17 or a view point too far from the centre */
 #define WRPC_ERR_VIEW_FIELD_OF_VIEW     (-16)  /* view field of view out of its range (see WRPCView) */
-#define WRPC_ERR_SAMPLING               (-17)  /* unknown interpolation, a fill value outside the
-                                                  format's range, or bilinear asked of a
-                                                  WRPC_VIEW_MODE view */
+#define WRPC_ERR_SAMPLING               (-17)  /* unknown interpolation or antialiasing, a fill value
+                                                  outside the format's range, bilinear asked of a
+                                                  WRPC_VIEW_MODE view, or antialiasing of a mode
+                                                  view or a layout */
 #define WRPC_ERR_GEOMETRY_MISMATCH      (-18)  /* a frame's size or source strides differ from the configured ones */
 #define WRPC_ERR_ROWS                   (-19)  /* a band outside the output, starting on an odd row, or of odd
                                                   height without ending at the last row */
@@ -306,6 +307,25 @@ typedef struct WRPCView {
                                    would reach past the frame's edge or the image circle, and serve
                                    single views (a layout's views take nearest or bilinear) */
 
+/* Antialiasing: where a view shrinks the picture, each output sample is the
+ * average of the source over its footprint rather than one sample of the
+ * kernel. The view shrinks at an output sample when its footprint (the
+ * source area its pixel covers, from the map's derivatives at configuration)
+ * spans more than one source sample along the source's rows or columns; the
+ * sample is then the average of the source over a box of the footprint's
+ * extents (at most 15 x 15 source samples) about its centre, each source
+ * sample weighed by the share of it the box covers. Elsewhere, where the box
+ * would leave the image circle (or the frame), and where the view shows the
+ * fill, the interpolation applies. Luma and chroma each have their own
+ * footprints, at their own resolution. The records take 12 bytes per luma
+ * and per chroma map entry, taken at WRPC_Create. Lens views only: layouts
+ * and WRPC_VIEW_MODE views refuse WRPC_ANTIALIAS_ON (WRPC_ERR_SAMPLING) and
+ * take WRPC_ANTIALIAS_AUTO as off. */
+#define WRPC_ANTIALIAS_OFF  0  /* one kernel sample per output sample */
+#define WRPC_ANTIALIAS_ON   1  /* antialiased where the view shrinks, whatever the interpolation */
+#define WRPC_ANTIALIAS_AUTO 2  /* on for bilinear and the sharper interpolations, off for nearest (the
+                                  default of WRPC_DefaultSampling) */
+
 /* The fill colour is in the format's own samples and units: Y, U, V for YUV
  * formats, R, G, B for RGB ones (alpha opaque), fillY alone for grey; each
  * in 0..255 for 8-bit formats, 0..1023 for 10-bit ones (P010 too) and
@@ -317,6 +337,7 @@ typedef struct WRPCSampling {
     int32_t fillY;         /* Y, R or grey; default 16 */
     int32_t fillU;         /* U or G; default 128 */
     int32_t fillV;         /* V or B; default 128 */
+    int32_t antialias;     /* WRPC_ANTIALIAS_*; default WRPC_ANTIALIAS_AUTO */
 } WRPCSampling;
 
 /* Opaque handle. */
@@ -339,10 +360,10 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultView(WRPCView *view);
 WRPC_API int32_t WRPC_CALL WRPC_DefaultModeView(WRPCView *view, int32_t mode, int32_t srcWidth,
                                                int32_t srcHeight);
 
-/* Nearest, fill (16, 128, 128). Codes: WRPC_ERR_NULL. */
+/* Nearest, fill (16, 128, 128), antialiasing WRPC_ANTIALIAS_AUTO. Codes: WRPC_ERR_NULL. */
 WRPC_API int32_t WRPC_CALL WRPC_DefaultSampling(WRPCSampling *sampling);
 
-/* Nearest, and the black of `format` in its units: video-range black for
+/* Nearest, antialiasing WRPC_ANTIALIAS_AUTO, and the black of `format` in its units: video-range black for
  * YUV formats ((16, 128, 128), in 10-bit units (64, 512, 512)), 0 for RGB
  * and grey. Codes: WRPC_ERR_NULL, WRPC_ERR_FORMAT. */
 WRPC_API int32_t WRPC_CALL WRPC_DefaultFormatSampling(WRPCSampling *sampling, int32_t format);
@@ -617,7 +638,7 @@ WRPC_STATIC_ASSERT(sizeof(WRPCView) == 104, "WRPCView is 104 bytes");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, elevationDegrees) == 48, "WRPCView.elevationDegrees at 48");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, mode) == 56, "WRPCView.mode at 56");
 WRPC_STATIC_ASSERT(offsetof(WRPCView, viewXPercent) == 84, "WRPCView.viewXPercent at 84");
-WRPC_STATIC_ASSERT(sizeof(WRPCSampling) == 16, "WRPCSampling is 16 bytes");
+WRPC_STATIC_ASSERT(sizeof(WRPCSampling) == 20, "WRPCSampling is 20 bytes");
 WRPC_STATIC_ASSERT(sizeof(WRPCCircle) == 32, "WRPCCircle is 32 bytes");
 WRPC_STATIC_ASSERT(sizeof(WRPCLayoutView) == 128, "WRPCLayoutView is 128 bytes");
 

@@ -46,6 +46,7 @@ static const char *const enum_type_names[WRPF_NAMES_COUNT] = {
   [WRPF_NAMES_MODE] = "GstWrpCorrectGeometry",
   [WRPF_NAMES_CIRCLE] = "GstWrpCorrectCircle",
   [WRPF_NAMES_LAYOUT] = "GstWrpCorrectLayout",
+  [WRPF_NAMES_ANTIALIAS] = "GstWrpCorrectAntialias",
 };
 
 /* The enum of a name table, its aliases after its names (the first name of

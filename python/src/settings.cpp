@@ -83,6 +83,10 @@ double checked(const WRPFParameter& p, const std::string& name, double value) {
 }
 
 double choiceValue(const WRPFParameter& p, py::handle value, const std::string& name) {
+    // A choice whose names hold true and false takes Python's booleans too (antialias=True).
+    int32_t truth = 0;
+    if (PyBool_Check(value.ptr()) && WRPF_ValueOf(p.names, value.ptr() == Py_True ? "true" : "false", &truth))
+        return truth;
     if (PyUnicode_Check(value.ptr())) {
         int32_t number = 0;
         if (WRPF_ValueOf(p.names, std::string(py::str(value)).c_str(), &number)) return number;

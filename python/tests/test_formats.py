@@ -113,7 +113,7 @@ def test_maps_are_what_cv2_remap_takes():
     frame = noise((121, 161, 3), np.uint8, seed=9)
     frame = cv2.GaussianBlur(frame, (9, 9), 3)  # smooth: the two bilinear roundings stay close
     for interp, flag, tolerance in (("nearest", cv2.INTER_NEAREST, 0), ("bilinear", cv2.INTER_LINEAR, 2)):
-        c = wrp.Corrector(SOURCE, OUTPUT, format="bgr", interp=interp, **VIEW)
+        c = wrp.Corrector(SOURCE, OUTPUT, format="bgr", interp=interp, antialias=False, **VIEW)
         map_x, map_y = c.maps()
         assert map_x.dtype == np.float32 and map_x.shape == (OUTPUT[1], OUTPUT[0]) == map_y.shape
         ours = c(frame)

@@ -81,6 +81,7 @@ class Settings(TypedDict, total=False):
     elevation: Number | None
     fov: Number | Pair | None
     interp: Interpolation | None
+    antialias: bool | Literal["on", "off", "auto", "true", "false"] | None
     fill: Tuple[int, int, int] | None
     calibration: str | os.PathLike[str] | None
     camera: str | None

@@ -7,6 +7,7 @@
 
 #include "core/rim_taps.h"
 #include "core/sample_entry.h"
+#include "footprint.h"
 #include "handle.h"
 
 namespace wrp::camera {
@@ -34,6 +35,14 @@ struct Grid {
     CompactForm compact;       // the rows' compact form too, of a plane of `sourceRows`
     bool pairs;                // entries of interleaved pairs
     SourceRows sourceRows;
+    // Antialiasing's records of the grid's rows (rowStride apart), or null;
+    // the rows' needs are marked in footprintRows, output row (row << footprintRowShift).
+    FootprintBox* footprints = nullptr;
+    bool footprintBoxes = false;  // the view antialiases (else its records are all the kernel's)
+    uint8_t* footprintRows = nullptr;
+    int32_t footprintRowShift = 0;
+    bool footprintRowsShared = false;  // chroma: adds to the marks of its luma rows
+    int32_t outputRows = 0;
 };
 
 // The luma grid, or the chroma grid of a subsampling: horizontally
@@ -98,6 +107,7 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
     const double centreY = grid.firstY + row * grid.stepY;
     const bool moved = grid.scaleX != 1.0f || grid.offsetX != 0.0f || grid.scaleY != 1.0f;
     SpanTally tally;
+    int32_t kernelSamples = 0;
     for (int32_t x0 = 0; x0 < grid.width; x0 += kChunk) {
         const int32_t count = grid.width - x0 < kChunk ? grid.width - x0 : kChunk;
         sourcePositionsOfRow(geometry, centreY, grid.firstX + x0 * grid.stepX, grid.stepX, count, X, Y,
@@ -120,7 +130,20 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
             nearestEntriesOfRow(grid.source, X, Y, 1.0f, count, entries + x0, tally, level);
             if (asBilinear) nearestAsBilinear(grid.source, X, Y, count, entries + x0, weights + x0);
         }
+        if (grid.footprints != nullptr && !grid.footprintBoxes) {
+            std::fill_n(grid.footprints + first + x0, count, FootprintBox{kKernelFootprint, 0, 0, 0, 0});
+            kernelSamples += count;
+        } else if (grid.footprints != nullptr)
+            kernelSamples += footprintsOfChunk(
+                geometry, {grid.source, grid.rimmed ? &grid.rim : nullptr, grid.scaleX, grid.offsetX, grid.scaleY,
+                           grid.offsetY, moved},
+                centreY + grid.stepY / 2, grid.firstX + x0 * grid.stepX, grid.stepX, count, X, Y, level,
+                grid.footprints + first + x0);
     }
+    // A layout's rows are marked from the whole row, as their spans are.
+    if (grid.footprints != nullptr && grid.width == grid.rowStride)
+        markFootprintRow(grid.footprintRows, mapRow, grid.footprintRowShift, grid.footprintRowsShared,
+                         grid.outputRows, kernelSamples, grid.width);
     // A layout's rows are shared by its views: their spans are made from the whole row.
     if (grid.width != grid.rowStride) return;
     grid.maps->spans[mapRow] = tally.span(grid.width);
@@ -160,6 +183,10 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     g.luma.compact = compactFormOf(s, false);
     g.luma.pairs = lumaPass.count == 2;
     g.luma.sourceRows = sourceRowsOf(s, lumaPass.plane);
+    if (s.footprints) {
+        g.luma.footprints = handle.footprints.luma, g.luma.footprintRows = handle.footprints.rows;
+        g.luma.outputRows = s.dstHeight;
+    }
     if (!hasChromaGrid(f)) return g;
     const PlanePass& chromaPass = passOnGrid(f, true);
     const GridSize source = gridSize(f, true, s.src.width, s.src.height);
@@ -174,6 +201,11 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     g.chroma.compact = compactFormOf(s, true);
     g.chroma.pairs = chromaPass.count == 2;
     g.chroma.sourceRows = sourceRowsOf(s, chromaPass.plane);
+    if (s.footprints) {
+        g.chroma.footprints = handle.footprints.chroma, g.chroma.footprintRows = handle.footprints.rows;
+        g.chroma.footprintRowShift = f.chromaShiftY, g.chroma.footprintRowsShared = true;
+        g.chroma.outputRows = s.dstHeight;
+    }
     return g;
 }
 
@@ -184,7 +216,8 @@ void buildViewBand(const WRPCHandle& handle, const lens::Geometry& geometry, boo
     const Setup& s = handle.setup;
     const FormatLayout& f = *s.layout;
     const bool asBilinear = s.bilinear && !bilinear;
-    const Grids g = gridsOf(handle, width, x, y);
+    Grids g = gridsOf(handle, width, x, y);
+    g.luma.footprintBoxes = g.chroma.footprintBoxes = s.antialias == WRPC_ANTIALIAS_ON || bilinear;
     for (int32_t row = firstRow; row < firstRow + rowCount; ++row)
         buildRow(geometry, g.luma, bilinear, asBilinear, s.simd, row);
     if (!hasChromaGrid(f)) return;
@@ -196,6 +229,7 @@ void buildViewBand(const WRPCHandle& handle, const lens::Geometry& geometry, boo
 // The spans of output rows firstRow .. firstRow + rowCount - 1 and of
 // their chroma rows, from their entries.
 void spansOfRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
+    if (handle.setup.footprints) marksOfRows(handle, firstRow, rowCount);
     const Setup& s = handle.setup;
     const FormatLayout& f = *s.layout;
     const Maps& m = handle.maps;
@@ -330,6 +364,7 @@ void fillRectangle(WRPCHandle& handle, int32_t x, int32_t firstRow, int32_t widt
     const Setup& s = handle.setup;
     const FormatLayout& f = *s.layout;
     const Maps& m = handle.maps;
+    if (s.footprints) kernelRectangle(handle, x, firstRow, width, rowCount);
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y)
         std::fill_n(m.luma.entries + static_cast<std::ptrdiff_t>(y) * s.dstWidth + x, width, kFillEntry);
     if (hasChromaGrid(f)) {

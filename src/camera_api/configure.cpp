@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "footprint.h"
 #include "handle.h"
 #include "maps/dispatch.h"
 #include "maps/parameters.h"
@@ -72,6 +73,8 @@ int32_t checkSampling(const WRPCSampling& sampling, const FormatLayout& f) {
         return WRPC_ERR_SAMPLING;
     for (int32_t value : {sampling.fillY, sampling.fillU, sampling.fillV})
         if (value < 0 || value > f.maxValue) return WRPC_ERR_SAMPLING;
+    if (sampling.antialias < WRPC_ANTIALIAS_OFF || sampling.antialias > WRPC_ANTIALIAS_AUTO)
+        return WRPC_ERR_SAMPLING;
     return WRPC_OK;
 }
 
@@ -233,6 +236,9 @@ int32_t prepareFrames(const WRPCHandle& handle, const Request& r, bool readInter
     setup.configured = true;
     setup.bilinear = sampling.interpolation != WRPC_INTERP_NEAREST;
     setup.interpolation = sampling.interpolation;
+    setup.antialias = sampling.antialias;
+    setup.footprints = sampling.antialias == WRPC_ANTIALIAS_ON ||
+                       (sampling.antialias == WRPC_ANTIALIAS_AUTO && setup.bilinear);
     if (handle.setup.configured && handle.setup.interpolation == sampling.interpolation)
         setup.sharp = handle.setup.sharp;  // the tables of the last configuration
     else if (sampling.interpolation == WRPC_INTERP_BICUBIC)
@@ -259,12 +265,16 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     int32_t status = prepareFrames(handle, r, true, setup);
     if (status != WRPC_OK) return status;
     setup.modeView = r.view->kind == WRPC_VIEW_MODE;
+    // Mode views copy the mode maps' samples: antialiasing is refused there, and off by default.
+    if (setup.modeView && setup.antialias == WRPC_ANTIALIAS_ON) return WRPC_ERR_SAMPLING;
+    if (setup.modeView) setup.footprints = false;
 
     if (!isViewKind(r.view->kind)) return WRPC_ERR_VIEW;
     // A mode view's maps are written only once all of its checks have passed.
     status = setup.modeView ? prepareModeView(handle, r, setup) : prepareLensView(r, setup);
     if (status != WRPC_OK) return status;
     if (!setup.modeView) showFillEverywhere(handle, setup);
+    if (setup.footprints) showKernelEverywhere(handle, setup);
     handle.setup = setup;
     showCompactFill(handle);
     return WRPC_OK;

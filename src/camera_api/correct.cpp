@@ -7,6 +7,7 @@
 #include "core/kernels_bilinear.h"
 #include "core/kernels_compact.h"
 #include "core/kernels_fill.h"
+#include "core/footprint.h"
 #include "core/kernels_samples.h"
 #include "handle.h"
 
@@ -76,7 +77,7 @@ PairFill pairFillOf(const Setup& s) {
 
 // Each plane pass of the format through its grid's maps: the band's rows
 // of that grid, the source plane whole, the output from the band's row.
-void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
+void correctThroughKernels(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
     const Setup& s = h.setup;
     const FormatLayout& f = *s.layout;
     const int32_t chromaWidth = gridSize(f, true, s.dstWidth, 1).width;
@@ -165,6 +166,53 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
     }
 }
 
+// The band of luma rows first .. first + rows - 1 and their chroma rows.
+Band bandOf(const Setup& s, int32_t first, int32_t rows) {
+    const int32_t shift = s.layout->chromaShiftY, chromaFirst = first >> shift;
+    return {first, rows, chromaFirst, chromaSamples(first + rows, shift) - chromaFirst};
+}
+
+// Antialiased: the kernels over the runs of row pairs that hold a sample of
+// theirs, then the boxes of every row that holds one.
+void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage& dst, const Band& b) {
+    const Setup& s = h.setup;
+    if (!s.footprints) return correctThroughKernels(h, src, dst, b);
+    const uint8_t* needs = h.footprints.rows;
+    const int32_t end = b.lumaFirst + b.lumaRows;
+    const auto pairNeeds = [&](int32_t y) { return needs[y] | (y + 1 < end ? needs[y + 1] : 0); };
+    for (int32_t y = b.lumaFirst; y < end;) {
+        if (!(pairNeeds(y) & kFootprintRowKernel)) {
+            y += 2;
+            continue;
+        }
+        int32_t to = y + 2;
+        while (to < end && (pairNeeds(to) & kFootprintRowKernel)) to += 2;
+        to = to < end ? to : end;
+        correctThroughKernels(h, src, dst, bandOf(s, y, to - y));
+        y = to;
+    }
+    const FormatLayout& f = *s.layout;
+    const int32_t chromaWidth = gridSize(f, true, s.dstWidth, 1).width;
+    for (int32_t p = 0; p < f.passCount; ++p) {
+        const PlanePass& pass = f.passes[p];
+        const FootprintBox* boxes = pass.chromaGrid ? h.footprints.chroma : h.footprints.luma;
+        const int32_t width = pass.chromaGrid ? chromaWidth : s.dstWidth;
+        const int32_t first = pass.chromaGrid ? b.chromaFirst : b.lumaFirst;
+        const int32_t rows = pass.chromaGrid ? b.chromaRows : b.lumaRows;
+        const int32_t shift = pass.chromaGrid ? f.chromaShiftY : 0;
+        const GridSize source = gridSize(f, pass.chromaGrid, s.src.width, s.src.height);
+        const int32_t inStride = strideOf(src, pass.plane), outStride = strideOf(dst, pass.plane);
+        const PixelSamples samples = pixelSamplesOf(f, pass, s.fill);
+        for (int32_t row = first; row < first + rows; ++row) {
+            if (!(needs[row << shift] & kFootprintRowBoxes)) continue;
+            const FootprintRows map{boxes + static_cast<std::ptrdiff_t>(row) * width, width, 1, s.simd,
+                                    source.width >= kFootprintWindow};
+            copySamplesFootprint(map, samples, planeOf(src, pass.plane), inStride,
+                                 rowOf(planeOf(dst, pass.plane), outStride, row), outStride);
+        }
+    }
+}
+
 // Mode views: the mode maps through the plain nearest kernels, exactly as
 // the wrp library corrects. Its chroma maps hold dstWidth / 2 x dstHeight / 2
 // entries; the last chroma column and row of an odd output show fill.
@@ -225,9 +273,7 @@ int32_t correctRows(const WRPCHandle& handle, const WRPCImage& src, const WRPCIm
     // Every band touches every plane: each holds at least one chroma row.
     if (!planesPresent(*s.layout, src) || !planesPresent(*s.layout, dst)) return WRPC_ERR_NULL;
 
-    const int32_t shift = s.layout->chromaShiftY;
-    const int32_t chromaFirst = firstRow >> shift;
-    const Band band{firstRow, rowCount, chromaFirst, chromaSamples(firstRow + rowCount, shift) - chromaFirst};
+    const Band band = bandOf(s, firstRow, rowCount);
     if (s.modeView)
         correctMode(handle, src, dst, band);
     else

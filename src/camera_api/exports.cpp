@@ -59,7 +59,7 @@ WRPC_API int32_t WRPC_CALL WRPC_DefaultFormatSampling(WRPCSampling* sampling, in
     if (layout == nullptr) return WRPC_ERR_FORMAT;
     int32_t black[3];
     wrp::camera::formatBlack(*layout, black);
-    *sampling = {WRPC_INTERP_NEAREST, black[0], black[1], black[2]};
+    *sampling = {WRPC_INTERP_NEAREST, black[0], black[1], black[2], WRPC_ANTIALIAS_AUTO};
     return WRPC_OK;
 }
 

@@ -80,6 +80,22 @@ Maps placeMaps(char* memory, const MapLayout& layout) {
     return maps;
 }
 
+// The footprint records of every entry of the capacity's maps, and a byte
+// per output row: a block of its own, whose indexes are not held to int32.
+int64_t footprintBytesOf(const MapLayout& layout) {
+    const int64_t boxes = roundUp64((layout.lumaEntries + layout.chromaEntries) * int64_t{sizeof(FootprintBox)});
+    return boxes + roundUp64(layout.lumaRows);
+}
+
+Footprints placeFootprints(char* memory, const MapLayout& layout) {
+    Footprints f{};
+    f.luma = reinterpret_cast<FootprintBox*>(memory);
+    f.chroma = f.luma + layout.lumaEntries;
+    f.rows = reinterpret_cast<uint8_t*>(memory) +
+             roundUp64((layout.lumaEntries + layout.chromaEntries) * int64_t{sizeof(FootprintBox)});
+    return f;
+}
+
 }  // namespace
 
 int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle** handleOut) {
@@ -98,11 +114,25 @@ int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle**
         std::free(handleMemory);
         return WRPC_ERR_HEAP;
     }
+    const int64_t footprintBytes = footprintBytesOf(layout);
+    if (footprintBytes > static_cast<int64_t>(SIZE_MAX / 2)) {
+        std::free(memory);
+        std::free(handleMemory);
+        return WRPC_ERR_CAPACITY;
+    }
+    void* footprintMemory = std::calloc(static_cast<std::size_t>(footprintBytes), 1);
+    if (footprintMemory == nullptr) {
+        std::free(memory);
+        std::free(handleMemory);
+        return WRPC_ERR_HEAP;
+    }
     WRPCHandle* handle = new (handleMemory) WRPCHandle();
     handle->capacityWidth = capacityWidth;
     handle->capacityHeight = capacityHeight;
     handle->memory = memory;
     handle->maps = placeMaps(static_cast<char*>(memory), layout);
+    handle->footprintMemory = footprintMemory;
+    handle->footprints = placeFootprints(static_cast<char*>(footprintMemory), layout);
     *handleOut = handle;
     return WRPC_OK;
 }
@@ -110,6 +140,7 @@ int32_t createHandle(int32_t capacityWidth, int32_t capacityHeight, WRPCHandle**
 void destroyHandle(WRPCHandle* handle) {
     if (handle == nullptr) return;
     std::free(handle->memory);
+    std::free(handle->footprintMemory);
     handle->~WRPCHandle();
     std::free(handle);
 }

@@ -6,6 +6,7 @@
 
 #include "core/cpu.h"
 #include "core/kernels_compact.h"
+#include "core/footprint.h"
 #include "core/kernels_fill.h"
 #include "core/kernels_sharp.h"
 #include "core/pixel_format.h"
@@ -34,6 +35,16 @@ struct Maps {
     MapSet chroma;
 };
 
+// Antialiasing's records (core/footprint.h), one per entry of the maps
+// beside them, and for each output luma row what its samples (and those of
+// its chroma row) need: the kernel's maps, boxes, or both.
+constexpr uint8_t kFootprintRowKernel = 1, kFootprintRowBoxes = 2;
+struct Footprints {
+    FootprintBox* luma;
+    FootprintBox* chroma;
+    uint8_t* rows;
+};
+
 // One view of a layout: its geometry (prepared for its rectangle's size),
 // its interpolation and its rectangle in the output, in luma pixels.
 struct LayoutView {
@@ -55,6 +66,8 @@ struct Setup {
     int32_t dstWidth = 0, dstHeight = 0;
     uint16_t fill[4] = {};  // by Component, in the format's units (unshifted)
     int32_t interpolation = WRPC_INTERP_NEAREST;
+    int32_t antialias = WRPC_ANTIALIAS_OFF;  // as asked
+    bool footprints = false;  // antialiasing applies: its records are built with the maps and copied
     SharpKernel sharp{};            // bicubic and Lanczos-3 (radius 0 for the others); bilinear maps beneath
     SimdLevel simd = SimdLevel::C;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};      // lens views
@@ -70,6 +83,8 @@ struct WRPCHandle {
     int32_t capacityWidth = 0, capacityHeight = 0;
     void* memory = nullptr;  // every map, in one block
     wrp::camera::Maps maps{};
+    void* footprintMemory = nullptr;  // the records, in a block of their own
+    wrp::camera::Footprints footprints{};
     wrp::camera::Setup setup{};
 };
 

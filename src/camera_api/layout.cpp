@@ -55,6 +55,9 @@ int32_t prepareLayout(WRPCHandle& handle, const Request& r, const WRPCLayoutView
         if (!isInterpolation(views[v].interpolation)) return WRPC_ERR_SAMPLING;
         if (views[v].interpolation == WRPC_INTERP_BILINEAR) setup.bilinear = true;
     }
+    // Antialiased where a view is bilinear (or every view, asked so).
+    setup.footprints = setup.antialias == WRPC_ANTIALIAS_ON ||
+                       (setup.antialias == WRPC_ANTIALIAS_AUTO && setup.bilinear);
     // Each view's own checks against its rectangle's size, then the rectangles'.
     for (int32_t v = 0; v < viewCount; ++v) {
         const WRPCLayoutView& view = views[v];

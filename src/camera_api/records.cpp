@@ -138,7 +138,7 @@ WRPCView defaultModeView(int32_t mode, int32_t srcWidth, int32_t srcHeight) {
     return view;
 }
 
-WRPCSampling defaultSampling() { return {WRPC_INTERP_NEAREST, 16, 128, 128}; }
+WRPCSampling defaultSampling() { return {WRPC_INTERP_NEAREST, 16, 128, 128, WRPC_ANTIALIAS_AUTO}; }
 
 int32_t defaultOutputSize(const WRPCView& view, int32_t srcWidth, int32_t srcHeight, int32_t& dstWidth,
                           int32_t& dstHeight) {

@@ -40,6 +40,16 @@ static const WRPFName kInterpolations[] = {
     {WRPC_INTERP_LANCZOS3, "lanczos3", "the 6x6 neighbourhood, Lanczos with 3 lobes"},
 };
 
+static const WRPFName kAntialias[] = {
+    {WRPC_ANTIALIAS_OFF, "off", "one sample of the interpolation per output pixel"},
+    {WRPC_ANTIALIAS_ON, "on", "where the view shrinks, the average of each pixel's footprint in the source"},
+    {WRPC_ANTIALIAS_AUTO, "auto", "on for bilinear, bicubic and lanczos3, off for nearest"},
+};
+static const WRPFName kAntialiasAliases[] = {
+    {WRPC_ANTIALIAS_OFF, "false", "off"},
+    {WRPC_ANTIALIAS_ON, "true", "on"},
+};
+
 static const WRPFName kFormats[] = {
     {WRPC_FORMAT_I420, "i420", "planes Y, U, V"},
     {WRPC_FORMAT_YV12, "yv12", "planes Y, V, U"},
@@ -147,6 +157,7 @@ static const struct {
     [WRPF_NAMES_MODE] = {kModes, COUNT(kModes), kModeAliases, COUNT(kModeAliases)},
     [WRPF_NAMES_CIRCLE] = {kCircles, COUNT(kCircles), NULL, 0},
     [WRPF_NAMES_LAYOUT] = {kLayouts, COUNT(kLayouts), NULL, 0},
+    [WRPF_NAMES_ANTIALIAS] = {kAntialias, COUNT(kAntialias), kAntialiasAliases, COUNT(kAntialiasAliases)},
 };
 
 const WRPFName *WRPF_Names(int32_t table, int32_t *count) {

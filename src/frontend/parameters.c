@@ -183,6 +183,12 @@ static const WRPFParameter kParameters[] = {
      .type = WRPF_CHOICE, .names = WRPF_NAMES_INTERPOLATION, .count = 1, .required = 1, .min = 0,
      .max = WRPC_INTERP_LANCZOS3, .defaults = {WRPC_INTERP_NEAREST}, .modes = NO_MODES, .views = WRPF_EVERY_VIEW,
      .viewField = SAMPLING(INT32, interpolation), .modeField = NOWHERE},
+    {.name = "antialias", .valueWord = "on|off|auto",
+     .help = "where the view shrinks, each output pixel the average of its footprint in the source",
+     .defaultText = "auto (on for bilinear, bicubic and lanczos3)", .properties = "antialias", .type = WRPF_CHOICE,
+     .names = WRPF_NAMES_ANTIALIAS, .count = 1, .required = 1, .min = 0, .max = WRPC_ANTIALIAS_AUTO,
+     .defaults = {WRPC_ANTIALIAS_AUTO}, .modes = NO_MODES, .views = WRPF_EVERY_VIEW,
+     .viewField = SAMPLING(INT32, antialias), .modeField = NOWHERE},
     {.name = "fill", .valueWord = "Y,U,V",
      .help = "colour of rays that miss the picture, in the format's samples and units (R,G,B for RGB formats, "
              "0-1023 for 10-bit ones)",

@@ -41,7 +41,8 @@ extern "C" {
 #define WRPF_NAMES_MODE          5 /* the modes 0..17 of WRPC_VIEW_MODE */
 #define WRPF_NAMES_CIRCLE        6 /* WRPF_CIRCLE_*: where the fisheye circle comes from */
 #define WRPF_NAMES_LAYOUT        7 /* WRPF_LAYOUT_*: several views in one output (WRPF_MakeLayout) */
-#define WRPF_NAMES_COUNT         8
+#define WRPF_NAMES_ANTIALIAS     8 /* WRPC_ANTIALIAS_* (aliases true and false: on and off) */
+#define WRPF_NAMES_COUNT         9
 
 #define WRPF_CIRCLE_GIVEN 0 /* the center and radius values (or their defaults) */
 #define WRPF_CIRCLE_AUTO  1 /* found in the first frames by WRPC_DetectCircle */

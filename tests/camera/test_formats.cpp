@@ -288,7 +288,7 @@ TEST(CameraFormats, EveryFormatMatchesItsReference) {
                 r.view.pitchDegrees = -10;
                 r.lens.fovDegrees = 200;  // rays beyond 90 degrees see the picture too
                 // Fill values apart from each other and from the samples' likely values.
-                r.sampling = {interpolation, f.maxValue / 7, f.maxValue / 5, f.maxValue / 3};
+                r.sampling = {interpolation, f.maxValue / 7, f.maxValue / 5, f.maxValue / 3, WRPC_ANTIALIAS_OFF};
                 camera_test::Handle h(128, 128);
                 ASSERT_EQ(r.configure(h.get()), WRPC_OK);
                 ASSERT_EQ(r.correct(h.get()), WRPC_OK);
@@ -329,7 +329,7 @@ TEST(CameraFormats, PackedChannelsAreIndependentGreyPlanes) {
             Request r(format, 203, 151, 97, 63);
             r.view.hfovDegrees = 170;
             r.view.rollDegrees = 17;
-            r.sampling = {interpolation, 10, 20, 30};
+            r.sampling = {interpolation, 10, 20, 30, WRPC_ANTIALIAS_OFF};
             camera_test::Handle h(128, 128);
             ASSERT_EQ(r.configure(h.get()), WRPC_OK);
             ASSERT_EQ(r.correct(h.get()), WRPC_OK);
@@ -346,7 +346,7 @@ TEST(CameraFormats, PackedChannelsAreIndependentGreyPlanes) {
                                          : format == WRPC_FORMAT_RGBA ? offset
                                                                       : offset - 1;
                 const int32_t fills[] = {10, 20, 30};
-                g.sampling = {interpolation, alpha ? 255 : fills[rgbIndex], 128, 128};
+                g.sampling = {interpolation, alpha ? 255 : fills[rgbIndex], 128, 128, WRPC_ANTIALIAS_OFF};
                 camera_test::Handle gh(128, 128);
                 ASSERT_EQ(g.configure(gh.get()), WRPC_OK);
                 ASSERT_EQ(g.correct(gh.get()), WRPC_OK);
@@ -368,10 +368,10 @@ TEST(CameraFormats, SixteenBitNearestIsEightBitInTheTopByte) {
         Request narrow(pair.narrow, 151, 101, 77, 53);
         Request wide(pair.wide, 151, 101, 77, 53);
         narrow.view.hfovDegrees = wide.view.hfovDegrees = 160;
-        narrow.sampling = {WRPC_INTERP_NEAREST, 16, 128, 128};
+        narrow.sampling = {WRPC_INTERP_NEAREST, 16, 128, 128, WRPC_ANTIALIAS_OFF};
         // Fill in the wide format's units that puts the same byte on top.
-        wide.sampling = pair.wide == WRPC_FORMAT_P010 ? WRPCSampling{WRPC_INTERP_NEAREST, 64, 512, 512}
-                                                      : WRPCSampling{WRPC_INTERP_NEAREST, 16 << 8, 0, 0};
+        wide.sampling = pair.wide == WRPC_FORMAT_P010 ? WRPCSampling{WRPC_INTERP_NEAREST, 64, 512, 512, WRPC_ANTIALIAS_OFF}
+                                                      : WRPCSampling{WRPC_INTERP_NEAREST, 16 << 8, 0, 0, WRPC_ANTIALIAS_OFF};
         for (int32_t p = 0; p < 2; ++p) {
             auto& from = narrow.src.plane(p);
             auto& to = wide.src.plane(p);

@@ -108,7 +108,7 @@ TEST(CameraRim, AFlatPictureStaysFlatUpToTheCircle) {
                 r.view.elevationDegrees = panorama ? -45 : 0;
                 r.view.yawDegrees = panorama ? 0 : 75;
                 r.view.pitchDegrees = panorama ? 0 : 20;
-                r.sampling = {interpolation, 1, 2, 3};
+                r.sampling = {interpolation, 1, 2, 3, WRPC_ANTIALIAS_OFF};
                 paintCircle(r.src, r.lens, c);
                 camera_test::Handle h;
                 ASSERT_EQ(r.configure(h.get()), WRPC_OK);

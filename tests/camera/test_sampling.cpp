@@ -146,7 +146,7 @@ TEST(CameraSampling, EveryPlaneShowsItsPositionsSampleOrFill) {
         r.view.yawDegrees = 20;
         r.view.pitchDegrees = -10;
         r.lens.fovDegrees = 200;  // rays beyond 90 degrees see the picture too
-        r.sampling = {c.interpolation, 1, 2, 3};
+        r.sampling = {c.interpolation, 1, 2, 3, WRPC_ANTIALIAS_OFF};
         camera_test::Handle h;
         ASSERT_EQ(r.configure(h.get()), WRPC_OK);
         ASSERT_EQ(r.correct(h.get()), WRPC_OK);

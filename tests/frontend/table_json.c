@@ -6,7 +6,8 @@
 #include "wrp_frontend.h"
 
 static const char *const kTables[WRPF_NAMES_COUNT] = {"lens",          "view",   "mount", "interpolation",
-                                                      "format",        "mode",   "circle", "layout"};
+                                                      "format",        "mode",   "circle", "layout",
+                                                      "antialias"};
 
 /* "key": {"lens": [[0, "equidistant"], ...], ...}, from WRPF_Names or WRPF_Aliases. */
 static void tables(const char *key, const WRPFName *(*rowsOf)(int32_t table, int32_t *count)) {

@@ -1,0 +1,138 @@
+#include "core/footprint.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/footprint_simd.h"
+
+namespace wrp {
+
+namespace {
+
+// The box's edges in 1/64 of a pixel along one axis of `size` samples, or
+// false where nothing of it lies inside.
+bool boxEdges(double centre, double extent, int32_t size, int32_t& first, int32_t& last) {
+    const double from = std::fmax(centre - extent / 2, 0.0), to = std::fmin(centre + extent / 2, size);
+    first = static_cast<int32_t>(std::lround(from * kFootprintUnit));
+    last = static_cast<int32_t>(std::lround(to * kFootprintUnit));
+    return last > first;
+}
+
+bool insideEllipse(const RimEllipse& rim, double x, double y) {
+    const double u = (x - rim.centreX) / rim.radiusX, v = (y - rim.centreY) / rim.radiusY;
+    return u * u + v * v <= 1.0;
+}
+
+template <typename T>
+inline uint32_t loadValue(const uint8_t* p, int32_t shift) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return static_cast<uint32_t>(v >> shift);
+}
+
+template <typename T>
+inline void storeValue(uint8_t* p, uint32_t v, int32_t shift) {
+    const T sample = static_cast<T>(v << shift);
+    std::memcpy(p, &sample, sizeof sample);
+}
+
+// Every sample of the pixels of one layout, one record at a time.
+template <typename T>
+void copyRowsOf(const FootprintRows& map, const PixelSamples& layout, const uint8_t* in, std::ptrdiff_t inStride,
+                uint8_t* out, std::ptrdiff_t outStride) {
+    const FootprintBox* boxes = map.boxes;
+    const std::ptrdiff_t step = layout.pixelBytes;
+    for (int32_t y = 0; y < map.rows; ++y, out += outStride, boxes += map.width) {
+        for (int32_t x = 0; x < map.width; ++x) {
+            const FootprintBox& box = boxes[x];
+            if (isKernelFootprint(box)) continue;
+            const int32_t c0 = box.left >> kFootprintUnitBits, c1 = (box.right - 1) >> kFootprintUnitBits;
+            const int32_t r0 = box.top >> kFootprintUnitBits, r1 = (box.bottom - 1) >> kFootprintUnitBits;
+            uint8_t* pixel = out + static_cast<std::ptrdiff_t>(x) * step;
+            for (int32_t c = 0; c < layout.count; ++c) {
+                const uint8_t* first = in + box.entry + layout.offsets[c];
+                uint64_t sum = 0;
+                for (int32_t r = r0; r <= r1; ++r) {
+                    const uint8_t* row = first + r * inStride;
+                    uint64_t across = 0;
+                    for (int32_t k = c0; k <= c1; ++k)
+                        across += uint64_t{footprintCoverage(box.left, box.right, k)} *
+                                  loadValue<T>(row + k * step, layout.valueShift);
+                    sum += footprintCoverage(box.top, box.bottom, r) * across;
+                }
+                storeValue<T>(pixel + layout.offsets[c], footprintMean(sum, box), layout.valueShift);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, double X, double Y, double ax,
+                            double ay, double bx, double by) {
+    constexpr FootprintBox kernel{kKernelFootprint, 0, 0, 0, 0};
+    const double ex = std::sqrt(ax * ax + bx * bx), ey = std::sqrt(ay * ay + by * by);
+    // NaN fails every comparison: the kernel (its maps show the fill there).
+    if (!(ex > 1.0 || ey > 1.0) || !std::isfinite(X) || !std::isfinite(Y)) return kernel;
+    const auto extent = [](double e) { return std::fmin(std::fmax(e, 1.0), kFootprintMaxExtent); };
+    int32_t x0, x1, y0, y1;
+    if (!boxEdges(X, extent(ex), plane.width, x0, x1) || !boxEdges(Y, extent(ey), plane.height, y0, y1))
+        return kernel;
+    const int32_t c0 = x0 >> kFootprintUnitBits, c1 = (x1 - 1) >> kFootprintUnitBits;
+    const int32_t r0 = y0 >> kFootprintUnitBits, r1 = (y1 - 1) >> kFootprintUnitBits;
+    if (rim != nullptr &&
+        !(insideEllipse(*rim, c0 + 0.5, r0 + 0.5) && insideEllipse(*rim, c1 + 0.5, r0 + 0.5) &&
+          insideEllipse(*rim, c0 + 0.5, r1 + 0.5) && insideEllipse(*rim, c1 + 0.5, r1 + 0.5)))
+        return kernel;
+    // The window's 16 samples stay on the row: near its end the window starts earlier.
+    int32_t column = c0;
+    if (plane.width >= kFootprintWindow && column > plane.width - kFootprintWindow)
+        column = plane.width - kFootprintWindow;
+    const auto unit = [](int32_t v) { return static_cast<uint16_t>(v); };
+    return {column * plane.bytesPerSample + r0 * plane.stride, unit(x0 - column * kFootprintUnit),
+            unit(x1 - column * kFootprintUnit), unit(y0 - r0 * kFootprintUnit), unit(y1 - r0 * kFootprintUnit)};
+}
+
+int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
+                            const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes) {
+    int32_t kernels = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        const double ax = double{cornersX[n + 1]} - cornersX[n], ay = double{cornersY[n + 1]} - cornersY[n];
+        const double bx = double{cornersX[n + 1]} + cornersX[n] - 2.0 * X[n];
+        const double by = double{cornersY[n + 1]} + cornersY[n] - 2.0 * Y[n];
+        boxes[n] = footprintBoxOf(plane, rim, X[n], Y[n], ax, ay, bx, by);
+        kernels += isKernelFootprint(boxes[n]);
+    }
+    return kernels;
+}
+
+void copySamplesFootprint(const FootprintRows& map, const PixelSamples& layout, const uint8_t* in,
+                          std::ptrdiff_t inStride, uint8_t* out, std::ptrdiff_t outStride) {
+    if (layout.sampleBytes == 1 && layout.count == 1 && layout.pixelBytes == 1 && map.wholeWindows) {
+        const FootprintPlaneForm form = kernelForLevel(kFootprintPlaneForms, map.level);
+        if (form != nullptr) return form(map, in, inStride, out, outStride);
+    }
+    if (layout.sampleBytes == 2) return copyRowsOf<uint16_t>(map, layout, in, inStride, out, outStride);
+    copyRowsOf<uint8_t>(map, layout, in, inStride, out, outStride);
+}
+
+double footprintAverage(const FootprintBox& box, const PixelSamples& layout, int32_t sample, const uint8_t* in,
+                        std::ptrdiff_t inStride) {
+    const double unit = kFootprintUnit;
+    const double left = box.left / unit, right = box.right / unit, top = box.top / unit, bottom = box.bottom / unit;
+    double sum = 0.0;
+    for (int32_t r = 0; r < kFootprintWindow; ++r) {
+        const double wy = std::fmax(0.0, std::fmin(bottom, r + 1.0) - std::fmax(top, static_cast<double>(r)));
+        for (int32_t k = 0; k < kFootprintWindow && wy > 0.0; ++k) {
+            const double wx = std::fmax(0.0, std::fmin(right, k + 1.0) - std::fmax(left, static_cast<double>(k)));
+            if (wx == 0.0) continue;
+            const uint8_t* p = in + box.entry + layout.offsets[sample] + r * inStride + k * layout.pixelBytes;
+            const double v = layout.sampleBytes == 2 ? loadValue<uint16_t>(p, layout.valueShift)
+                                                     : loadValue<uint8_t>(p, 0);
+            sum += wx * wy * v;
+        }
+    }
+    return sum / ((right - left) * (bottom - top));
+}
+
+}  // namespace wrp
