@@ -8,3 +8,7 @@ target_include_directories(wrp_bench_camera PRIVATE ${OPENCV_INCLUDE_DIR})
 # Layouts beside one view of the same output size (docs/layouts.md).
 add_executable(wrp_bench_layouts bench_layouts.cpp)
 target_link_libraries(wrp_bench_layouts PRIVATE wrp_camera_static benchmark::benchmark_main)
+
+# Antialiasing beside one sample per pixel, and its map builds (docs/quality.md).
+add_executable(wrp_bench_antialias bench_antialias.cpp)
+target_link_libraries(wrp_bench_antialias PRIVATE wrp_camera_static benchmark::benchmark_main)
