@@ -203,12 +203,19 @@ void correctLensView(const WRPCHandle& h, const WRPCImage& src, const WRPCImage&
         const GridSize source = gridSize(f, pass.chromaGrid, s.src.width, s.src.height);
         const int32_t inStride = strideOf(src, pass.plane), outStride = strideOf(dst, pass.plane);
         const PixelSamples samples = pixelSamplesOf(f, pass, s.fill);
-        for (int32_t row = first; row < first + rows; ++row) {
-            if (!(needs[row << shift] & kFootprintRowBoxes)) continue;
-            const FootprintRows map{boxes + static_cast<std::ptrdiff_t>(row) * width, width, 1, s.simd,
+        // Runs of rows that hold boxes.
+        for (int32_t row = first; row < first + rows;) {
+            int32_t to = row;
+            while (to < first + rows && (needs[to << shift] & kFootprintRowBoxes)) ++to;
+            if (to == row) {
+                ++row;
+                continue;
+            }
+            const FootprintRows map{boxes + static_cast<std::ptrdiff_t>(row) * width, width, to - row, s.simd,
                                     source.width >= kFootprintWindow};
             copySamplesFootprint(map, samples, planeOf(src, pass.plane), inStride,
                                  rowOf(planeOf(dst, pass.plane), outStride, row), outStride);
+            row = to;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "core/footprint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -10,17 +11,60 @@ namespace wrp {
 namespace {
 
 // The box's edges in 1/64 of a pixel along one axis of `size` samples, or
-// false where nothing of it lies inside.
-bool boxEdges(double centre, double extent, int32_t size, int32_t& first, int32_t& last) {
-    const double from = std::fmax(centre - extent / 2, 0.0), to = std::fmin(centre + extent / 2, size);
-    first = static_cast<int32_t>(std::lround(from * kFootprintUnit));
-    last = static_cast<int32_t>(std::lround(to * kFootprintUnit));
+// false where nothing of it lies inside (the values are not negative: a
+// truncation rounds them).
+inline bool boxEdges(double centre, double extent, int32_t size, int32_t& first, int32_t& last) {
+    const double a = centre - extent / 2, b = centre + extent / 2;
+    const double from = a > 0.0 ? a : 0.0, to = b < size ? b : size;
+    first = static_cast<int32_t>(from * kFootprintUnit + 0.5);
+    last = static_cast<int32_t>(to * kFootprintUnit + 0.5);
     return last > first;
 }
 
-bool insideEllipse(const RimEllipse& rim, double x, double y) {
-    const double u = (x - rim.centreX) / rim.radiusX, v = (y - rim.centreY) / rim.radiusY;
-    return u * u + v * v <= 1.0;
+// The ellipse with its inverse radii, and how far inside it (normalised) a
+// box of half-diagonal d about a centre needs no corner test.
+struct Rim {
+    const RimEllipse* ellipse;
+    double inverseX, inverseY, inverseMin;
+    explicit Rim(const RimEllipse* e)
+        : ellipse(e),
+          inverseX(e != nullptr ? 1.0 / e->radiusX : 0.0),
+          inverseY(e != nullptr ? 1.0 / e->radiusY : 0.0),
+          inverseMin(inverseX > inverseY ? inverseX : inverseY) {}
+    double radius2(double x, double y) const {
+        const double u = (x - ellipse->centreX) * inverseX, v = (y - ellipse->centreY) * inverseY;
+        return u * u + v * v;
+    }
+};
+
+FootprintBox boxOf(const PlaneLayout& plane, const Rim& rim, double X, double Y, double ax, double ay, double bx,
+                   double by) {
+    constexpr FootprintBox kernel{kKernelFootprint, 0, 0, 0, 0};
+    const double ex2 = ax * ax + bx * bx, ey2 = ay * ay + by * by;
+    // NaN fails every comparison: the kernel (its maps show the fill there).
+    if (!(ex2 > 1.0 || ey2 > 1.0) || !(X == X) || !(Y == Y)) return kernel;
+    const double ex = std::sqrt(ex2), ey = std::sqrt(ey2);
+    const auto extent = [](double e) { return e < 1.0 ? 1.0 : e > kFootprintMaxExtent ? kFootprintMaxExtent : e; };
+    const double wx = extent(ex), wy = extent(ey);
+    int32_t x0, x1, y0, y1;
+    if (!boxEdges(X, wx, plane.width, x0, x1) || !boxEdges(Y, wy, plane.height, y0, y1)) return kernel;
+    const int32_t c0 = x0 >> kFootprintUnitBits, c1 = (x1 - 1) >> kFootprintUnitBits;
+    const int32_t r0 = y0 >> kFootprintUnitBits, r1 = (y1 - 1) >> kFootprintUnitBits;
+    if (rim.ellipse != nullptr) {
+        // Well inside (by the box's half-diagonal and a sample): no corner test.
+        const double margin = 1.0 - (0.5 * (wx + wy) + 1.5) * rim.inverseMin;
+        if (!(margin > 0.0 && rim.radius2(X, Y) <= margin * margin) &&
+            !(rim.radius2(c0 + 0.5, r0 + 0.5) <= 1.0 && rim.radius2(c1 + 0.5, r0 + 0.5) <= 1.0 &&
+              rim.radius2(c0 + 0.5, r1 + 0.5) <= 1.0 && rim.radius2(c1 + 0.5, r1 + 0.5) <= 1.0))
+            return kernel;
+    }
+    // The window's 16 samples stay on the row: near its end the window starts earlier.
+    int32_t column = c0;
+    if (plane.width >= kFootprintWindow && column > plane.width - kFootprintWindow)
+        column = plane.width - kFootprintWindow;
+    const auto unit = [](int32_t v) { return static_cast<uint16_t>(v); };
+    return {column * plane.bytesPerSample + r0 * plane.stride, unit(x0 - column * kFootprintUnit),
+            unit(x1 - column * kFootprintUnit), unit(y0 - r0 * kFootprintUnit), unit(y1 - r0 * kFootprintUnit)};
 }
 
 template <typename T>
@@ -70,37 +114,31 @@ void copyRowsOf(const FootprintRows& map, const PixelSamples& layout, const uint
 
 FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, double X, double Y, double ax,
                             double ay, double bx, double by) {
-    constexpr FootprintBox kernel{kKernelFootprint, 0, 0, 0, 0};
-    const double ex = std::sqrt(ax * ax + bx * bx), ey = std::sqrt(ay * ay + by * by);
-    // NaN fails every comparison: the kernel (its maps show the fill there).
-    if (!(ex > 1.0 || ey > 1.0) || !std::isfinite(X) || !std::isfinite(Y)) return kernel;
-    const auto extent = [](double e) { return std::fmin(std::fmax(e, 1.0), kFootprintMaxExtent); };
-    int32_t x0, x1, y0, y1;
-    if (!boxEdges(X, extent(ex), plane.width, x0, x1) || !boxEdges(Y, extent(ey), plane.height, y0, y1))
-        return kernel;
-    const int32_t c0 = x0 >> kFootprintUnitBits, c1 = (x1 - 1) >> kFootprintUnitBits;
-    const int32_t r0 = y0 >> kFootprintUnitBits, r1 = (y1 - 1) >> kFootprintUnitBits;
-    if (rim != nullptr &&
-        !(insideEllipse(*rim, c0 + 0.5, r0 + 0.5) && insideEllipse(*rim, c1 + 0.5, r0 + 0.5) &&
-          insideEllipse(*rim, c0 + 0.5, r1 + 0.5) && insideEllipse(*rim, c1 + 0.5, r1 + 0.5)))
-        return kernel;
-    // The window's 16 samples stay on the row: near its end the window starts earlier.
-    int32_t column = c0;
-    if (plane.width >= kFootprintWindow && column > plane.width - kFootprintWindow)
-        column = plane.width - kFootprintWindow;
-    const auto unit = [](int32_t v) { return static_cast<uint16_t>(v); };
-    return {column * plane.bytesPerSample + r0 * plane.stride, unit(x0 - column * kFootprintUnit),
-            unit(x1 - column * kFootprintUnit), unit(y0 - r0 * kFootprintUnit), unit(y1 - r0 * kFootprintUnit)};
+    return boxOf(plane, Rim(rim), X, Y, ax, ay, bx, by);
 }
 
 int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
                             const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes) {
+    // A run the view magnifies throughout (the common case of a magnifying
+    // view) is the kernel's: a first pass that the compiler vectorises.
+    int32_t shrinking = 0;
+    for (int32_t n = 0; n < count; ++n) {
+        const float ax = cornersX[n + 1] - cornersX[n], ay = cornersY[n + 1] - cornersY[n];
+        const float bx = cornersX[n + 1] + cornersX[n] - 2.0f * X[n], by = cornersY[n + 1] + cornersY[n] - 2.0f * Y[n];
+        // Float32 here, with a margin below 1 for its rounding; the box rule itself works in double.
+        shrinking += (ax * ax + bx * bx > 0.98f) | (ay * ay + by * by > 0.98f);
+    }
+    if (shrinking == 0) {
+        std::fill_n(boxes, count, FootprintBox{kKernelFootprint, 0, 0, 0, 0});
+        return count;
+    }
     int32_t kernels = 0;
+    const Rim circle(rim);
     for (int32_t n = 0; n < count; ++n) {
         const double ax = double{cornersX[n + 1]} - cornersX[n], ay = double{cornersY[n + 1]} - cornersY[n];
         const double bx = double{cornersX[n + 1]} + cornersX[n] - 2.0 * X[n];
         const double by = double{cornersY[n + 1]} + cornersY[n] - 2.0 * Y[n];
-        boxes[n] = footprintBoxOf(plane, rim, X[n], Y[n], ax, ay, bx, by);
+        boxes[n] = boxOf(plane, circle, X[n], Y[n], ax, ay, bx, by);
         kernels += isKernelFootprint(boxes[n]);
     }
     return kernels;

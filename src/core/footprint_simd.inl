@@ -1,9 +1,10 @@
 // The footprint kernel's vector form for 8-bit planes of one sample a pixel
 // (footprint.h), built by footprint_sse2.cpp and footprint_avx2.cpp. Per
 // record: the 16 column weights from the box's edges (16-bit lanes), then
-// each row of the box as 16 samples, weighed by its row's share and its
-// columns' weights in 32-bit sums (below 2^27), added across the lanes and
-// rounded as the C form rounds (footprintMean): the same bytes.
+// each row of the box as 16 samples (AVX2: two rows a vector), weighed by
+// its row's share and its columns' weights in 32-bit sums (below 2^27),
+// added across the lanes and rounded as the C form rounds (footprintMean):
+// the same bytes.
 #include <immintrin.h>
 
 #include "core/footprint_simd.h"
@@ -13,6 +14,72 @@ namespace wrp {
 
 namespace {
 
+#if WRP_SIMD_LEVEL == 3
+// Two rows a vector: the 16 column weights as bytes in both halves, each
+// half's products summed in pairs (below 2^15), then weighed by its row's
+// share (below 2^23 a pair of rows). Boxes of up to 8 rows (nearly all) take
+// four pairs whatever their height, rows past the box read again at share 0,
+// so that no branch depends on the box.
+inline __m256i rowPair(const uint8_t* first, const uint8_t* second) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(first))),
+                                   _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
+}
+
+uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStride) {
+    const __m256i starts = _mm256_setr_epi16(0, 64, 128, 192, 256, 320, 384, 448, 512, 576, 640, 704, 768, 832,
+                                             896, 960);
+    const __m256i unit = _mm256_set1_epi16(kFootprintUnit);
+    const __m256i to = _mm256_min_epi16(_mm256_set1_epi16(static_cast<int16_t>(box.right)),
+                                        _mm256_add_epi16(starts, unit));
+    const __m256i from = _mm256_max_epi16(_mm256_set1_epi16(static_cast<int16_t>(box.left)), starts);
+    const __m256i columns = _mm256_max_epi16(_mm256_sub_epi16(to, from), _mm256_setzero_si256());
+    const __m256i weights = _mm256_broadcastsi128_si256(
+        _mm_packus_epi16(_mm256_castsi256_si128(columns), _mm256_extracti128_si256(columns, 1)));
+    // The shares of rows 0..15, the same way.
+    const __m256i bottom = _mm256_min_epi16(_mm256_set1_epi16(static_cast<int16_t>(box.bottom)),
+                                            _mm256_add_epi16(starts, unit));
+    const __m256i top = _mm256_max_epi16(_mm256_set1_epi16(static_cast<int16_t>(box.top)), starts);
+    const __m256i shares = _mm256_max_epi16(_mm256_sub_epi16(bottom, top), _mm256_setzero_si256());
+    const uint8_t* row = in + box.entry;
+    const int32_t rows = ((box.bottom - 1) >> kFootprintUnitBits) + 1;
+    __m256i sum = _mm256_setzero_si256();
+    if (rows <= 8) {
+        // Rows 0..7 in both halves; pair p takes row 2p's share in its low half, 2p + 1's in its high one.
+        const __m256i low = _mm256_broadcastsi128_si256(_mm256_castsi256_si128(shares));
+        const std::ptrdiff_t last = (rows - 1) * inStride;
+        const auto at = [&](int32_t r) { return row + (r < rows ? r * inStride : last); };
+        const __m256i pairOf[4] = {
+            _mm256_setr_epi8(0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3, 2, 3,
+                             2, 3),
+            _mm256_setr_epi8(4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 4, 5, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7, 6, 7,
+                             6, 7),
+            _mm256_setr_epi8(8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 8, 9, 10, 11, 10, 11, 10, 11, 10, 11, 10, 11,
+                             10, 11, 10, 11, 10, 11),
+            _mm256_setr_epi8(12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 12, 13, 14, 15, 14, 15, 14, 15,
+                             14, 15, 14, 15, 14, 15, 14, 15, 14, 15)};
+        for (int32_t p = 0; p < 4; ++p) {
+            const __m256i v = rowPair(at(2 * p), at(2 * p + 1));
+            const __m256i share = _mm256_shuffle_epi8(low, pairOf[p]);
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), share));
+        }
+    } else {
+        alignas(32) uint16_t share[16];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(share), shares);
+        for (int32_t r = 0; r < rows; r += 2, row += 2 * inStride) {
+            // A box of an odd count of rows reads its last row twice, the second time weighed 0.
+            const __m256i v = rowPair(row, r + 1 < rows ? row + inStride : row);
+            const __m256i weighed = _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_set1_epi16(static_cast<int16_t>(share[r]))),
+                _mm_set1_epi16(static_cast<int16_t>(r + 1 < 16 ? share[r + 1] : 0)), 1);
+            sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), weighed));
+        }
+    }
+    __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
+    half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(half));
+}
+#else
 inline __m128i columnWeights(__m128i columnStarts, __m128i left, __m128i right) {
     const __m128i unit = _mm_set1_epi16(kFootprintUnit);
     const __m128i to = _mm_min_epi16(right, _mm_add_epi16(columnStarts, unit));
@@ -42,15 +109,26 @@ uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStr
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, 0xB1));
     return static_cast<uint32_t>(_mm_cvtsi128_si32(sum));
 }
+#endif
 
 }  // namespace
 
 void WRP_SIMD_FORM(footprintPlane)(const FootprintRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                                    uint8_t* out, std::ptrdiff_t outStride) {
     const FootprintBox* boxes = map.boxes;
+    // A row's samples are read by a dozen boxes of one output row, then never
+    // again, and the rows of a window lie a stride apart, more streams than the
+    // processor's prefetchers follow: while a row is copied, the windows of
+    // the next are fetched (every fourth box: a cache line holds several).
     for (int32_t y = 0; y < map.rows; ++y, out += outStride, boxes += map.width)
         for (int32_t x = 0; x < map.width; ++x) {
             const FootprintBox& box = boxes[x];
+            if (y + 1 < map.rows && x % 4 == 0 && !isKernelFootprint(boxes[x + map.width])) {
+                const FootprintBox& next = boxes[x + map.width];
+                const char* p = reinterpret_cast<const char*>(in + next.entry);
+                // Eight rows whatever the box's height (a prefetch past the plane is harmless).
+                for (int32_t r = 0; r < 8; ++r, p += inStride) _mm_prefetch(p, _MM_HINT_T0);
+            }
             if (isKernelFootprint(box)) continue;
             out[x] = static_cast<uint8_t>(footprintMean(boxSum(box, in, inStride), box));
         }
