@@ -95,9 +95,10 @@ const RimCase kCases[] = {
 TEST(CameraRim, AFlatPictureStaysFlatUpToTheCircle) {
     for (const RimCase& c : kCases)
         for (int32_t interpolation : {WRPC_INTERP_BILINEAR, WRPC_INTERP_BICUBIC, WRPC_INTERP_LANCZOS3})
-            for (bool panorama : {true, false}) {
+            for (bool panorama : {true, false})
+                for (int32_t antialias : {WRPC_ANTIALIAS_OFF, WRPC_ANTIALIAS_ON}) {
                 SCOPED_TRACE(testing::Message() << c.name << (panorama ? ", horizon panorama" : ", flat view")
-                                                << ", interp " << interpolation);
+                                                << ", interp " << interpolation << ", antialias " << antialias);
                 Request r(c.format, 401, 400, panorama ? 720 : 320, panorama ? 180 : 240);
                 r.lens.centerX = 200.5;  // off the pixel grid: samples straddle the rim every way
                 r.lens.radius = 190.3;
@@ -108,7 +109,7 @@ TEST(CameraRim, AFlatPictureStaysFlatUpToTheCircle) {
                 r.view.elevationDegrees = panorama ? -45 : 0;
                 r.view.yawDegrees = panorama ? 0 : 75;
                 r.view.pitchDegrees = panorama ? 0 : 20;
-                r.sampling = {interpolation, 1, 2, 3, WRPC_ANTIALIAS_OFF};
+                r.sampling = {interpolation, 1, 2, 3, antialias};
                 paintCircle(r.src, r.lens, c);
                 camera_test::Handle h;
                 ASSERT_EQ(r.configure(h.get()), WRPC_OK);
