@@ -37,13 +37,16 @@ TOOL_OPTIONS = {
     "tilt": "--tilt", "pan": "--pan", "lens": "--lens", "lens_fov": "--lens-fov", "kb": "--kb",
     "focal": "--focal", "mount": "--mount", "yaw": "--yaw", "pitch": "--pitch", "roll": "--roll",
     "elevation": "--elevation",
-    "fov": "--fov", "interp": "--interp", "fill": "--fill", "threads": "--threads", "format": "--format",
+    "fov": "--fov", "interp": "--interp", "antialias": "--antialias", "fill": "--fill", "threads": "--threads",
+    "format": "--format",
 }
 
 
 def tool_arguments(settings):
     out = []
     for name, value in settings.items():
+        if isinstance(value, bool):
+            value = "true" if value else "false"
         if isinstance(value, (tuple, list)):
             value = ",".join(repr(v) for v in value)
         out += [TOOL_OPTIONS[name], str(value)]

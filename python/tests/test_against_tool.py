@@ -33,6 +33,7 @@ CASES = [
     ((240, 180), dict(view="flat", mount="ceiling", yaw=30, elevation=-25, interp="bilinear")),
     ((240, 180), dict(view="flat", center=(150.5, 118.25), radius=105.5, fov=(100, 80), threads=3)),
     ((240, 180), dict(view="flat", format="nv12", yaw=-40, interp="bilinear")),
+    ((64, 48), dict(view="flat", fov=150, yaw=20, interp="nearest", antialias=True)),
     ((320, 240), dict(mode=15, tilt=25, pan=-10, format="nv12", threads=2)),
 ]
 

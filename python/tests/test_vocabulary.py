@@ -86,3 +86,15 @@ def test_every_name_of_a_choice_is_taken(row):
             pass  # a refusal of the library, not of the name
     with pytest.raises(ValueError):
         wrp.Corrector(SOURCE, **settings_reading(row, "no-such-name"))
+
+
+def test_antialias_takes_booleans_and_names():
+    """A shrinking view: on (True) averages each pixel's footprint; auto, the default, is off for nearest."""
+    frame = noise_frame(*SOURCE)
+    shrinking = dict(view="flat", fov=170, interp="nearest")
+    shown = {value: wrp.Corrector(SOURCE, (16, 12), antialias=value, **shrinking)(frame).tobytes()
+             for value in (True, "on", False, "off", "auto")}
+    assert shown[True] == shown["on"] != shown[False] == shown["off"] == shown["auto"]
+    assert wrp.Corrector(SOURCE, (16, 12), **shrinking)(frame).tobytes() == shown["auto"]
+    with pytest.raises(ValueError, match="antialias must be one of"):
+        wrp.Corrector(SOURCE, antialias="sometimes")

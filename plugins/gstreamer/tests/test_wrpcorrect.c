@@ -340,6 +340,15 @@ off_centre_panorama (G_GNUC_UNUSED WRPCLens * lens, WRPCView * view,
   view->rotation = 3;
 }
 
+/* Nearest, antialiased: the view shrinks the 80 x 60 source to 24 x 18. */
+static void
+antialiased_nearest (WRPCLens * lens, WRPCView * view, WRPCSampling * sampling)
+{
+  (void) lens;
+  view->hfovDegrees = 150;
+  sampling->antialias = WRPC_ANTIALIAS_ON;
+}
+
 typedef struct {
   const char *properties;
   RecordsFunc records;
@@ -367,6 +376,7 @@ static const Case kCases[] = {
   {"mode=panorama center-x=36 center-y=31 radius=25 rotation=3",
       off_centre_panorama, 0, 0, 0, 120, 30},
   {"mode=double-panorama", NULL, 3, 0, 0, 90, 44},
+  {"fov=150 antialias=true", antialiased_nearest, -1, 24, 18, 24, 18},
 };
 
 GST_START_TEST (test_frames_equal_direct_library_calls)
@@ -1072,7 +1082,7 @@ GST_START_TEST (test_properties_are_controllable)
     "center-x", "center-y", "radius", "focal-x",
     "focal-y", "principal-x", "principal-y", "skew", "kb-skew",
     "kb-k1", "kb-k2", "kb-k3", "kb-k4", "view", "mount", "yaw", "pitch",
-    "roll", "elevation", "fov", "vfov", "interp", "fill-y", "fill-u", "fill-v", "threads",
+    "roll", "elevation", "fov", "vfov", "interp", "antialias", "fill-y", "fill-u", "fill-v", "threads",
     "layout", "view0-yaw", "view1-pitch", "view3-fov"
   };
   GstElement *element = gst_element_factory_make ("wrpcorrect", NULL);
