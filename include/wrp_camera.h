@@ -311,10 +311,13 @@ typedef struct WRPCView {
  * average of the source over its footprint rather than one sample of the
  * kernel. The view shrinks at an output sample when its footprint (the
  * source area its pixel covers, from the map's derivatives at configuration)
- * spans more than one source sample along the source's rows or columns; the
- * sample is then the average of the source over a box of the footprint's
- * extents (at most 15 x 15 source samples) about its centre, each source
- * sample weighed by the share of it the box covers. Elsewhere, where the box
+ * spans more than one source sample along the source's rows or columns (its
+ * extent along an axis, e = sqrt(a^2 + b^2) for the source steps a and b of
+ * one output step across and down); the sample is then the average of the
+ * source over a box about its centre, sqrt(e^2 - 1) wide along each axis
+ * (the source samples' own pixels make up the rest of the footprint's
+ * spread; 1 to 15 source samples), each source sample weighed by the share
+ * of it the box covers, in 1/64 of a pixel. Elsewhere, where the box
  * would leave the image circle (or the frame), and where the view shows the
  * fill, the interpolation applies. Luma and chroma each have their own
  * footprints, at their own resolution. The records take 12 bytes per luma

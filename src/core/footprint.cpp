@@ -43,9 +43,11 @@ FootprintBox boxOf(const PlaneLayout& plane, const Rim& rim, double X, double Y,
     const double ex2 = ax * ax + bx * bx, ey2 = ay * ay + by * by;
     // NaN fails every comparison: the kernel (its maps show the fill there).
     if (!(ex2 > 1.0 || ey2 > 1.0) || !(X == X) || !(Y == Y)) return kernel;
-    const double ex = std::sqrt(ex2), ey = std::sqrt(ey2);
     const auto extent = [](double e) { return e < 1.0 ? 1.0 : e > kFootprintMaxExtent ? kFootprintMaxExtent : e; };
-    const double wx = extent(ex), wy = extent(ey);
+    // Each source sample already covers a pixel: the box's spread (its
+    // variance, width^2 / 12) added to the sample's makes the footprint's.
+    const double wx = extent(std::sqrt(ex2 > 1.0 ? ex2 - 1.0 : 0.0));
+    const double wy = extent(std::sqrt(ey2 > 1.0 ? ey2 - 1.0 : 0.0));
     int32_t x0, x1, y0, y1;
     if (!boxEdges(X, wx, plane.width, x0, x1) || !boxEdges(Y, wy, plane.height, y0, y1)) return kernel;
     const int32_t c0 = x0 >> kFootprintUnitBits, c1 = (x1 - 1) >> kFootprintUnitBits;

@@ -5,7 +5,7 @@
 // are built, each output sample's footprint is derived from the positions
 // of its corners (the Jacobian of output -> source), and where it spans more
 // than one source pixel along the source's rows or columns, the sample is the
-// average of the source over a box of the footprint's extent around its
+// average of the source over a box of the footprint's spread around its
 // centre, whole samples weighed by the share of them the box covers (in
 // 1/64 of a pixel). Elsewhere the view magnifies, and the chosen kernel
 // applies: the record says so, and the kernel's own maps give the sample.
@@ -52,10 +52,12 @@ inline bool isKernelFootprint(const FootprintBox& box) { return box.entry == kKe
 // The footprint rule of one output sample: its centre (X, Y) and the source
 // displacements of one output step along its row (ax, ay) and down its
 // column (bx, by), all in the plane's pixels. The footprint's extents along
-// the source's axes are ex = sqrt(ax^2 + bx^2) and ey = sqrt(ay^2 + by^2); the
-// sample shrinks when ex > 1 or ey > 1, and its box is then
-// max(ex, 1) x max(ey, 1) (at most 15 x 15) about the centre, clipped to the
-// plane. `rim`, when given: boxes whose corner samples do not all lie inside
+// the source's axes are ex = sqrt(ax^2 + bx^2) and ey = sqrt(ay^2 + by^2) (a
+// box of that width has the footprint's spread along the axis); the sample
+// shrinks when ex > 1 or ey > 1, and its box is then wx x wy about the
+// centre, clipped to the plane, with wx = sqrt(ex^2 - 1) (the source
+// sample's own pixel makes up the rest of the spread) held to 1 .. 15, and
+// wy the same. `rim`, when given: boxes whose corner samples do not all lie inside
 // the ellipse are left to the kernel (whose rim rule weighs only the samples
 // inside).
 FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, double X, double Y, double ax,

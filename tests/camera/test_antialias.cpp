@@ -48,7 +48,7 @@ bool expectedBox(const WRPCHandle* h, int32_t width, int32_t height, int32_t x, 
     extentX = std::sqrt(ax * ax + bx * bx), extentY = std::sqrt(ay * ay + by * by);
     if (!(extentX > 1 || extentY > 1)) return false;
     const auto edges = [](double centre, double e, int32_t size, double& from, double& to) {
-        e = std::fmin(std::fmax(e, 1.0), 15.0);
+        e = std::fmin(std::fmax(std::sqrt(std::fmax(e * e - 1, 0.0)), 1.0), 15.0);
         from = std::fmax(centre - e / 2, 0.0) * 64, to = std::fmin(centre + e / 2, double(size)) * 64;
     };
     edges(source[0], extentX, width, box.x0, box.x1);
