@@ -261,6 +261,7 @@ TEST(CameraCompact, CorrectionsEqualTheEntriesMeaning) {
                          std::to_string(interpolation));
             Request r(format, c.srcW, c.srcH, c.dstW, c.dstH);
             r.sampling.interpolation = interpolation;
+            r.sampling.antialias = WRPC_ANTIALIAS_OFF;  // the entries' meaning alone (the pitched view shrinks)
             r.view.kind = c.kind;
             r.view.hfovDegrees = c.hfov;
             r.view.vfovDegrees = c.kind == WRPC_VIEW_EQUIRECT ? 90 : 0;
