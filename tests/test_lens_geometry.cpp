@@ -168,6 +168,38 @@ TEST(LensGeometry, EveryInstructionSetGivesTheSameBits) {
     }
 }
 
+// The point calls' positions: each output point gives the bits of a row of
+// one sample there, on every level, wherever it lies in its block (its knots
+// then lie on either side of it) and at any fraction of a pixel.
+TEST(LensGeometry, PointsGiveTheBitsOfARowOfOneSample) {
+    std::mt19937 rng(31);
+    for (int trial = 0; trial < 60; ++trial) {
+        Settings s = randomSetup(rng);
+        s.dstW = 300 + 11 * trial;  // past one block of 256
+        const Geometry g = prepared(s);
+        std::vector<double> centres;
+        for (int i = 0; i < 700; ++i) {
+            const double x = std::uniform_real_distribution<double>(0.0, s.dstW)(rng);
+            const double y = std::uniform_real_distribution<double>(0.0, s.dstH)(rng);
+            centres.insert(centres.end(), {i % 7 == 0 ? std::floor(x) + 0.5 : x, y});
+        }
+        centres.insert(centres.end(), {0.0, 0.0, 255.999, 0.5, 256.0, s.dstH - 0.001, s.dstW - 0.001, 1.5});
+        const int count = static_cast<int>(centres.size() / 2);
+        std::vector<float> X(count), Y(count);
+        for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+            sourcePositionsOfPoints(g, centres.data(), count, X.data(), Y.data(), level);
+            for (int i = 0; i < count; ++i) {
+                float rowX, rowY;
+                sourcePositionsOfRow(g, centres[2 * i + 1], centres[2 * i], 1.0, 1, &rowX, &rowY, level);
+                ASSERT_EQ(std::memcmp(&rowX, &X[i], sizeof(float)), 0)
+                    << "trial " << trial << " point " << i << " " << wrp_test::nameOf(level);
+                ASSERT_EQ(std::memcmp(&rowY, &Y[i], sizeof(float)), 0)
+                    << "trial " << trial << " point " << i << " " << wrp_test::nameOf(level);
+            }
+        }
+    }
+}
+
 // The lens models' double forms (the lens alone, no view): ray -> source
 // position against the reference's textbook formulas, and back to the ray, on
 // random rays within the field; rays beyond the field refused both ways.

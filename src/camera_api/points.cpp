@@ -32,16 +32,7 @@ bool mapPoint(const Setup& s, PointCall call, const double* in, double* out) {
             return std::isfinite(ray[0] + ray[1] + ray[2]) &&
                    lens::lensRayToSource(s.lens, ray, out[0], out[1]) && inSource(s, out[0], out[1]);
         }
-        case PointCall::OutputToSource: {
-            // The row function on a row of one sample at this point: the
-            // knots and their interpolation are those of the maps' rows.
-            if (!(in[0] >= 0.0 && in[0] < s.dstWidth && in[1] >= 0.0 && in[1] < s.dstHeight)) return false;
-            float X, Y;
-            lens::sourcePositionsOfRow(s.geometry, in[1], in[0], 1.0, 1, &X, &Y, s.simd);
-            out[0] = X;
-            out[1] = Y;
-            return !std::isnan(X);
-        }
+        case PointCall::OutputToSource: return false;  // in runs: outputToSource()
         case PointCall::SourceToOutput: {
             double ray[3];
             return lens::sourceToLensRay(s.lens, in[0], in[1], ray) &&
@@ -49,6 +40,39 @@ bool mapPoint(const Setup& s, PointCall call, const double* in, double* out) {
         }
     }
     return false;
+}
+
+bool inOutput(const Setup& s, const double* point) {
+    return point[0] >= 0.0 && point[0] < s.dstWidth && point[1] >= 0.0 && point[1] < s.dstHeight;
+}
+
+// Output points to source points in runs: the rows' own knots and their
+// interpolation, as a row of one sample at each point gives them (so an
+// output pixel's source point is the one its map entry samples); NaN for a
+// point outside the output or a miss.
+void outputToSource(const Setup& s, const double* in, int32_t count, double* out) {
+    constexpr int32_t kRun = 256;
+    double centres[2 * kRun];
+    int32_t which[kRun];
+    float X[kRun], Y[kRun];
+    for (int32_t first = 0; first < count; first += kRun) {
+        const int32_t end = count - first < kRun ? count : first + kRun;
+        int32_t inside = 0;
+        for (int32_t i = first; i < end; ++i) {
+            const double* point = in + 2 * static_cast<ptrdiff_t>(i);
+            out[2 * i] = out[2 * i + 1] = kNaN;
+            if (!inOutput(s, point)) continue;
+            centres[2 * inside] = point[0];
+            centres[2 * inside + 1] = point[1];
+            which[inside++] = i;
+        }
+        lens::sourcePositionsOfPoints(s.geometry, centres, inside, X, Y, s.simd);
+        for (int32_t j = 0; j < inside; ++j)
+            if (!std::isnan(X[j])) {
+                out[2 * which[j]] = X[j];
+                out[2 * which[j] + 1] = Y[j];
+            }
+    }
 }
 
 int32_t checkPointHandle(const WRPCHandle& handle) {
@@ -63,6 +87,10 @@ int32_t mapPoints(const WRPCHandle& handle, PointCall call, const double* in, in
     const int32_t status = checkPointHandle(handle);
     if (status != WRPC_OK) return status;
     if (count < 0) return WRPC_ERR_SIZE;
+    if (call == PointCall::OutputToSource) {
+        outputToSource(handle.setup, in, count, out);
+        return WRPC_OK;
+    }
     const int inWidth = call == PointCall::RaysToSource ? 3 : 2;
     const int outWidth = call == PointCall::SourceToRays ? 3 : 2;
     for (int32_t i = 0; i < count; ++i) {

@@ -21,6 +21,15 @@ constexpr KernelForms<RowsOfGeometry> kRowsOfGeometry = {
     WRP_AVX2_FORM(rowsOfGeometry_AVX2, rowsOfGeometry_C),
     WRP_NEON_FORM(rowsOfGeometry_NEON, rowsOfGeometry_C)};
 
+void pointsOfGeometry_C(const Geometry& g, const double* centres, int32_t count, float* X, float* Y);
+void pointsOfGeometry_AVX2(const Geometry& g, const double* centres, int32_t count, float* X, float* Y);
+void pointsOfGeometry_NEON(const Geometry& g, const double* centres, int32_t count, float* X, float* Y);
+using PointsOfGeometry = void (*)(const Geometry& g, const double* centres, int32_t count, float* X, float* Y);
+constexpr KernelForms<PointsOfGeometry> kPointsOfGeometry = {
+    pointsOfGeometry_C, pointsOfGeometry_C, pointsOfGeometry_C,
+    WRP_AVX2_FORM(pointsOfGeometry_AVX2, pointsOfGeometry_C),
+    WRP_NEON_FORM(pointsOfGeometry_NEON, pointsOfGeometry_C)};
+
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX, double stepX,
                           int32_t count, float* X, float* Y, SimdLevel level) {
     if (count <= 0) return;
@@ -29,21 +38,24 @@ void sourcePositionsOfRow(const Geometry& geometry, double centreY, double first
     // Sample i of the row is centred at (i + 0.5) stepX.
     const long long firstIndex = static_cast<long long>(std::floor(firstCentreX / stepX));
     const double v = centreY * geometry.toV - 1.0;
-    for (int32_t done = 0; done < count;) {
-        const long long index = firstIndex + done;
-        const int32_t toBlockEnd = kBlock - static_cast<int32_t>(index & (kBlock - 1));
-        const int32_t n = count - done < toBlockEnd ? count - done : toBlockEnd;
-        RowSetup setup{};
-        setup.knotStep = 1;
-        Views::with(geometry.view, [&](auto kind) {
-            using Kind = decltype(kind);
-            const double u0 = (firstCentreX + done * stepX) * geometry.toU - 1.0;
-            Kind::rowSetup(geometry, u0, stepX * geometry.toU, v, setup);
-            Kind::planKnots(geometry, v, stepX, index, setup);
-        });
-        rows(geometry, setup, n, X + done, Y + done);
-        done += n;
-    }
+    Views::with(geometry.view, [&](auto kind) {
+        using Kind = decltype(kind);
+        const typename Kind::RowPlan row = Kind::rowPlan(geometry, v, stepX);
+        for (int32_t done = 0; done < count;) {
+            const long long index = firstIndex + done;
+            const int32_t toBlockEnd = kBlock - static_cast<int32_t>(index & (kBlock - 1));
+            const int32_t n = count - done < toBlockEnd ? count - done : toBlockEnd;
+            RowSetup setup;
+            setUpBlock<Kind>(geometry, row, firstCentreX + done * stepX, stepX, index, setup);
+            rows(geometry, setup, n, X + done, Y + done);
+            done += n;
+        }
+    });
+}
+
+void sourcePositionsOfPoints(const Geometry& geometry, const double* centres, int32_t count, float* X, float* Y,
+                             SimdLevel level) {
+    if (count > 0) kernelForLevel(kPointsOfGeometry, level)(geometry, centres, count, X, Y);
 }
 
 }  // namespace wrp::lens

@@ -228,6 +228,12 @@ double widestLensField(const LensModel& lens);
 void sourcePositionsOfRow(const Geometry& geometry, double centreY, double firstCentreX, double stepX,
                           int32_t count, float* X, float* Y, SimdLevel level);
 
+// Source positions of `count` output points (centres: x, y pairs in output
+// luma units, within the output): point i gives X[i], Y[i] as
+// sourcePositionsOfRow(geometry, y, x, 1.0, 1, ...) does, on every level.
+void sourcePositionsOfPoints(const Geometry& geometry, const double* centres, int32_t count, float* X, float* Y,
+                             SimdLevel level);
+
 // The output point (luma units) whose view ray is the lens ray `ray` (any
 // length but zero), by the rotation the rows use; false if the view does not
 // show that ray (behind a flat view, or outside the output).

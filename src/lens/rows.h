@@ -9,6 +9,7 @@
 // instruction set can be picked by the linker for another.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -52,7 +53,7 @@ void everySampleRow(const Geometry& g, const RowSetup& r, int32_t count, float* 
 // apart from sample `first` of a row. InFront: the narrow theta form, right
 // for every ray within 90 degrees of the axis whatever the lens field.
 template <typename Lens, typename Rays, bool InFront>
-void knotsOfRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t spacing, int32_t count,
+WRP_LENS_INLINE void knotsOfRow(const LensConstants& c, const Rays& rays, int32_t first, int32_t spacing, int32_t count,
                 float* kx, float* ky) {
     for (int32_t j = 0; j < count; ++j) {
         float x, y, z;
@@ -165,6 +166,70 @@ inline void rowOfGeometry(const Geometry& g, const RowSetup& r, int32_t count, f
                 if (g.narrowField) return rowOnKnots<Lens, Rays, true>(g, r, count, X, Y);
             }
             rowOnKnots<Lens, Rays, false>(g, r, count, X, Y);
+        });
+    });
+}
+
+// One sample alone, at n = 0 of the block's rays, exactly as a row of one
+// sample gives it (the two knots around it and the line between them, or
+// the lens formula itself), without the loops' runs of knots.
+template <typename Lens, typename Rays>
+WRP_LENS_INLINE void sampleOfBlock(const Geometry& g, const LensConstants& c, const RowSetup& r, float& X,
+                                   float& Y) {
+    const Rays rays(r);
+    float x, y, z;
+    const int32_t K = r.knotStep;
+    if (K <= 1) {
+        rays.at(0.0f, x, y, z);
+        if constexpr (Lens::kNarrowForm) {
+            if (g.narrowField) return project<Lens, true>(c, x, y, z, X, Y);
+        }
+        return project<Lens, false>(c, x, y, z, X, Y);
+    }
+    float kx[2], ky[2];
+    for (int32_t j = 0; j < 2; ++j) {
+        rays.at(static_cast<float>(-r.knotOffset + j * K), x, y, z);
+        if (r.raysInFront)
+            Lens::template position<true>(c, x, y, z, kx[j], ky[j]);
+        else
+            Lens::template position<false>(c, x, y, z, kx[j], ky[j]);
+    }
+    const float inverse = 1.0f / static_cast<float>(K), t = static_cast<float>(r.knotOffset);
+    const float px = kx[0] + t * ((kx[1] - kx[0]) * inverse), py = ky[0] + t * ((ky[1] - ky[0]) * inverse);
+    if (r.reachesFieldEdge) {
+        blankRow<true>(c, rays, 0, 1, &px, &py, &X, &Y);
+    } else if (!knotsWellInside(c, kx, ky, 2)) {
+        blankRow<false>(c, rays, 0, 1, &px, &py, &X, &Y);
+    } else {
+        X = px;
+        Y = py;
+    }
+}
+
+// Output points (centres: x, y pairs in output luma units), each as
+// sourcePositionsOfRow() gives a row of one sample there. The plans of a
+// run of points are made before any is sampled: they do not depend on one
+// another and take no branch on their results, so the processor overlaps
+// their chains of divisions and square roots.
+inline void pointsOfGeometry(const Geometry& g, const double* centres, int32_t count, float* X, float* Y) {
+    const LensConstants c(g);
+    constexpr int32_t kRun = 32;
+    RowSetup setups[kRun];
+    Views::with(g.view, [&](auto view) {
+        using Kind = decltype(view);
+        Lenses::with(g.lens, [&](auto model) {
+            using Lens = decltype(model);
+            for (int32_t first = 0; first < count; first += kRun) {
+                const int32_t n = count - first < kRun ? count - first : kRun;
+                for (int32_t i = 0; i < n; ++i) {
+                    const double centreX = centres[2 * (first + i)], centreY = centres[2 * (first + i) + 1];
+                    const typename Kind::RowPlan row = Kind::rowPlan(g, centreY * g.toV - 1.0, 1.0);
+                    setUpBlock<Kind>(g, row, centreX, 1.0, static_cast<long long>(std::floor(centreX / 1.0)),
+                                     setups[i]);
+                }
+                for (int32_t i = 0; i < n; ++i)
+                    sampleOfBlock<Lens, typename Kind::Rays>(g, c, setups[i], X[first + i], Y[first + i]);
+            }
         });
     });
 }

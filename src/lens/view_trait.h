@@ -13,14 +13,18 @@
 //   prepare(halfH, halfV, elevation, g)
 //                                 Geometry::rangeU, rangeV and shiftV from the
 //                                 half fields and the elevation (radians)
-//   rowSetup(g, u0, du, v, r)     the rays of a row at view coordinate v whose
-//                                 samples lie at u0 + n du, into RowSetup
+//   RowPlan, rowPlan(g, v, stepX)
+//                                 what every block of the row at view coordinate v
+//                                 shares, samples stepX output luma apart: worked
+//                                 out once per row, read by rowSetup and planKnots
+//   rowSetup(g, row, u0, du, r)   the rays of the row's samples at u0 + n du, into
+//                                 RowSetup
 //   viewRay(g, u, v, ray)         double: the view ray (view frame, before the
 //                                 rotation; any length) of view coordinates u, v
 //   viewCoordinates(g, ray, u, v) double: the inverse, for a view ray of any
 //                                 length but zero; false for a ray the kind
 //                                 cannot show (behind a flat view's plane)
-//   planKnots(g, v, stepX, index, r)
+//   planKnots(g, row, index, r)
 //                                 the knot spacing and field flags of the block
 //                                 holding sample `index`, such that linear
 //                                 interpolation between knots strays at most

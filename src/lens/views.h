@@ -14,5 +14,17 @@ namespace {
 using Views = TraitTable<Flat, Equirectangular, Cylindrical>;
 static_assert(Views::inEnumOrder(), "the view table lists every ViewProjection once, in order");
 
+// The setup and plan of the block holding sample `index` of a row planned
+// as `row`, for a call whose first sample in the block is centred at
+// output luma x = centreX: what the rows and the points both run on.
+template <typename Kind>
+WRP_LENS_INLINE void setUpBlock(const Geometry& g, const typename Kind::RowPlan& row, double centreX,
+                                double stepX, long long index, RowSetup& setup) {
+    setup = RowSetup{};
+    setup.knotStep = 1;
+    Kind::rowSetup(g, row, centreX * g.toU - 1.0, stepX * g.toU, setup);
+    Kind::planKnots(g, row, index, setup);
+}
+
 }  // namespace
 }  // namespace wrp::lens

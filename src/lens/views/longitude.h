@@ -31,54 +31,68 @@ struct LongitudeView {
         return true;
     }
 
-    static void rowSetup(const Geometry& g, double u0, double du, double v, RowSetup& r) {
+    // What every block of a row shares (see planKnots()).
+    struct RowPlan {
+        double cosLat, sinLat;  // of the row's latitude
+        double stepX, lonStep;
+        double lowest, cosAtLowest;  // the longitude where cos(theta) is least along the circle
+        double cosAt(const Geometry& g, double lon) const {
+            const float(*R)[3] = g.rotation;
+            return sinLat * R[2][1] + cosLat * (std::sin(lon) * R[2][0] + std::cos(lon) * R[2][2]);
+        }
+    };
+
+    // The row's rays lie on the circle of latitude lat, at longitude
+    // lon(x) = (x toU - 1) rangeU: speed cos(lat) per radian of longitude and,
+    // within the sphere, an acceleration of cos(lat) |sin(lat)|. Along it
+    // cos(theta) = z = sin(lat) R21 + cos(lat) (sin(lon) R20 + cos(lon) R22),
+    // least at lon = atan2(R20, R22) + pi (its one minimum) or at an end.
+    static RowPlan rowPlan(const Geometry& g, double v, double stepX) {
         const float(*R)[3] = g.rotation;
         const double lat = Model::latitude(g, v);
-        const double cosLat = std::cos(lat), sinLat = std::sin(lat);
+        RowPlan row;
+        row.cosLat = std::cos(lat);
+        row.sinLat = std::sin(lat);
+        row.stepX = stepX;
+        row.lonStep = stepX * g.toU * g.rangeU;
+        row.lowest = std::atan2(static_cast<double>(R[2][0]), static_cast<double>(R[2][2])) + kPiD;
+        if (row.lowest > kPiD) row.lowest -= 2.0 * kPiD;
+        row.cosAtLowest = row.cosAt(g, row.lowest);
+        return row;
+    }
+
+    static void rowSetup(const Geometry& g, const RowPlan& row, double u0, double du, RowSetup& r) {
+        const float(*R)[3] = g.rotation;
         for (int i = 0; i < 3; ++i) {
-            r.base[i] = static_cast<float>(sinLat * R[i][1]);
-            r.alongSin[i] = static_cast<float>(cosLat * R[i][0]);
-            r.alongCos[i] = static_cast<float>(cosLat * R[i][2]);
+            r.base[i] = static_cast<float>(row.sinLat * R[i][1]);
+            r.alongSin[i] = static_cast<float>(row.cosLat * R[i][0]);
+            r.alongCos[i] = static_cast<float>(row.cosLat * R[i][2]);
         }
         r.lon0 = static_cast<float>(u0 * g.rangeU);
         r.lonStep = static_cast<float>(du * g.rangeU);
     }
 
-    // The row's rays lie on the circle of latitude lat, at longitude
-    // lon(x) = (x toU - 1) rangeU: speed cos(lat) per radian of longitude and,
-    // within the sphere, an acceleration of cos(lat) |sin(lat)|, so
     // P = Q(ray(lon)) has
     // |P''| <= lonStep^2 (cos^2(lat) bend + |cos(lat) sin(lat)| slope) per sample.
     // Blocks reaching the field's edge, or longitudes beyond [-pi, pi], are
     // evaluated on every sample.
-    static void planKnots(const Geometry& g, double v, double stepX, long long index, RowSetup& r) {
-        const double lat = Model::latitude(g, v);
+    static void planKnots(const Geometry& g, const RowPlan& row, long long index, RowSetup& r) {
         r.knotStep = 1;
         r.knotOffset = 0;
         double xa, xb;
-        blockReach(stepX, index, xa, xb);
+        blockReach(row.stepX, index, xa, xb);
         const double lonA = (xa * g.toU - 1.0) * g.rangeU, lonB = (xb * g.toU - 1.0) * g.rangeU;
         if (!(lonA > -kPiD + 1e-6 && lonB < kPiD - 1e-6)) return;
-        // cos(theta) = z = sin(lat) R21 + cos(lat) (sin(lon) R20 + cos(lon) R22),
-        // least at an end or at lon = atan2(R20, R22) + pi (its one minimum).
-        const float(*R)[3] = g.rotation;
-        const double cosLat = std::cos(lat), sinLat = std::sin(lat);
-        const auto cosAt = [&](double lon) {
-            return sinLat * R[2][1] + cosLat * (std::sin(lon) * R[2][0] + std::cos(lon) * R[2][2]);
-        };
-        double least = std::min(cosAt(lonA), cosAt(lonB));
-        double lowest = std::atan2(static_cast<double>(R[2][0]), static_cast<double>(R[2][2])) + kPiD;
-        if (lowest > kPiD) lowest -= 2.0 * kPiD;
-        if (lowest > lonA && lowest < lonB) least = std::min(least, cosAt(lowest));
+        double least = std::min(row.cosAt(g, lonA), row.cosAt(g, lonB));
+        if (row.lowest > lonA && row.lowest < lonB) least = std::min(least, row.cosAtLowest);
         r.reachesFieldEdge = least - 1e-5 <= g.cosHalfField;
         if (r.reachesFieldEdge) return;
         r.raysInFront = least > 1e-5;
         const int entry = boundEntry(least);
-        const double lonStep = stepX * g.toU * g.rangeU;
-        setKnotStep(
-            lonStep * lonStep *
-                (cosLat * cosLat * g.bendBound[entry] + std::fabs(cosLat * sinLat) * g.slopeBound[entry]),
-            index, r);
+        const double cosLat = row.cosLat, sinLat = row.sinLat;
+        setKnotStep(row.lonStep * row.lonStep *
+                        (cosLat * cosLat * g.bendBound[entry] + std::fabs(cosLat * sinLat) * g.slopeBound[entry]),
+                    index, r);
     }
 };
 
