@@ -2,8 +2,8 @@
 // (1920 x 1080 luma plus 960 x 540 4:2:0 chroma positions, float32) for each
 // lens and view, the camera library's whole map build (nearest, I420) of the
 // same flat views, and OpenCV's cv::fisheye::initUndistortRectifyMap building
-// float maps of the same two sizes for the same Kannala-Brandt lens. One
-// thread each.
+// float maps of the same two sizes for the same Kannala-Brandt lens; the
+// point calls beside cv::fisheye::distortPoints. One thread each.
 #include <benchmark/benchmark.h>
 #include <opencv2/calib3d.hpp>
 
@@ -119,8 +119,20 @@ void cameraFlatBuild(benchmark::State& state, LensProjection projection) {
 
 // The point calls on N points a call, one thread: output pixels to the
 // source pixels they show, source pixels to rays and back.
-void pointCalls(benchmark::State& state, int call) {
-    const WRPCLens lens = publicLens(cameraLens(LensProjection::DoubleSphere));
+constexpr int32_t kPoints = 4096;
+
+// Output pixels spread over the frame.
+std::vector<double> spreadPoints() {
+    std::vector<double> points(2 * kPoints);
+    for (int32_t i = 0; i < kPoints; ++i) {
+        points[2 * i] = 0.5 + (i * 7919) % kW;
+        points[2 * i + 1] = 0.5 + (i * 104729) % kH;
+    }
+    return points;
+}
+
+void pointCalls(benchmark::State& state, LensProjection projection, int call) {
+    const WRPCLens lens = publicLens(cameraLens(projection));
     WRPCImage image{WRPC_FORMAT_I420, kW, kH, kW, kW / 2, kW / 2, nullptr, nullptr, nullptr};
     WRPCView view;
     WRPC_DefaultView(&view);
@@ -131,12 +143,7 @@ void pointCalls(benchmark::State& state, int call) {
     WRPC_Create(kW, kH, &handle);
     if (WRPC_Prepare(handle, &image, &image, &lens, &view, &sampling) != WRPC_OK)
         state.SkipWithError("configuration refused");
-    constexpr int32_t kPoints = 4096;
-    std::vector<double> in(3 * kPoints), out(3 * kPoints);
-    for (int32_t i = 0; i < kPoints; ++i) {  // spread over the frame; rays through the source points
-        in[2 * i] = 0.5 + (i * 7919) % kW;
-        in[2 * i + 1] = 0.5 + (i * 104729) % kH;
-    }
+    std::vector<double> in = spreadPoints(), out(3 * kPoints);  // rays through the source points
     if (call == 2) {
         std::vector<double> rays(3 * kPoints);
         WRPC_SourceToRays(handle, in.data(), kPoints, rays.data());
@@ -150,6 +157,34 @@ void pointCalls(benchmark::State& state, int call) {
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
     WRPC_Destroy(handle);
+}
+
+// The peer of the output -> source call: cv::fisheye::distortPoints on the
+// same output pixels of the same Kannala-Brandt lens, as undistorted points
+// on its own image plane (the flat view's rotation and pinhole applied
+// beforehand, outside the timing: it is given less work than the call).
+void openCvFisheyePoints(benchmark::State& state) {
+    const LensModel lens = cameraLens(LensProjection::KannalaBrandt);
+    const cv::Vec4d distortion(lens.k[0], lens.k[1], lens.k[2], lens.k[3]);
+    const cv::Matx33d K(lens.fx, 0, lens.cx, 0, lens.fy, lens.cy, 0, 0, 1);
+    const double f = kW / 2.0 / std::tan(kFlatFovDeg / 2.0 * CV_PI / 180.0);
+    const double yaw = kYawDeg * CV_PI / 180.0, pitch = kPitchDeg * CV_PI / 180.0;
+    cv::Matx33d turn;
+    cv::Rodrigues(cv::Vec3d(-pitch, 0, 0), turn);
+    cv::Matx33d pan;
+    cv::Rodrigues(cv::Vec3d(0, yaw, 0), pan);
+    const cv::Matx33d R = pan * turn;
+    const std::vector<double> points = spreadPoints();
+    std::vector<cv::Point2d> undistorted(kPoints), distorted;
+    for (int32_t i = 0; i < kPoints; ++i) {
+        const cv::Vec3d ray = R * cv::Vec3d((points[2 * i] - kW / 2.0) / f, (points[2 * i + 1] - kH / 2.0) / f, 1);
+        undistorted[i] = cv::Point2d(ray[0] / ray[2], ray[1] / ray[2]);
+    }
+    for (auto _ : state) {
+        cv::fisheye::distortPoints(undistorted, distorted, K, distortion);
+        benchmark::DoNotOptimize(distorted.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kPoints);
 }
 
 void openCvFisheyeMaps(benchmark::State& state) {
@@ -213,6 +248,12 @@ BENCHMARK_CAPTURE(cameraFlatBuild, double_sphere, LensProjection::DoubleSphere)
     ->Name("CameraFlatBuild1080p/double_sphere")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(cameraFlatBuild, extended_unified, LensProjection::ExtendedUnified)
     ->Name("CameraFlatBuild1080p/extended_unified")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(pointCalls, output_to_source, 0)->Name("Points/output_to_source_double_sphere");
-BENCHMARK_CAPTURE(pointCalls, source_to_rays, 1)->Name("Points/source_to_rays_double_sphere");
-BENCHMARK_CAPTURE(pointCalls, rays_to_source, 2)->Name("Points/rays_to_source_double_sphere");
+BENCHMARK(openCvFisheyePoints)->Name("Points/opencv_fisheye_distortPoints");
+BENCHMARK_CAPTURE(pointCalls, output_to_source_kb, LensProjection::KannalaBrandt, 0)
+    ->Name("Points/output_to_source_kannala_brandt");
+BENCHMARK_CAPTURE(pointCalls, output_to_source, LensProjection::DoubleSphere, 0)
+    ->Name("Points/output_to_source_double_sphere");
+BENCHMARK_CAPTURE(pointCalls, source_to_rays, LensProjection::DoubleSphere, 1)
+    ->Name("Points/source_to_rays_double_sphere");
+BENCHMARK_CAPTURE(pointCalls, rays_to_source, LensProjection::DoubleSphere, 2)
+    ->Name("Points/rays_to_source_double_sphere");

@@ -170,32 +170,22 @@ inline void rowOfGeometry(const Geometry& g, const RowSetup& r, int32_t count, f
     });
 }
 
-// One sample alone, at n = 0 of the block's rays, exactly as a row of one
-// sample gives it (the two knots around it and the line between them, or
-// the lens formula itself), without the loops' runs of knots.
-template <typename Lens, typename Rays>
-WRP_LENS_INLINE void sampleOfBlock(const Geometry& g, const LensConstants& c, const RowSetup& r, float& X,
-                                   float& Y) {
+// The ray of the sample `n` places past the first of a block's setup.
+template <typename Rays>
+WRP_LENS_INLINE void rayOfSample(const RowSetup& r, int32_t n, float& x, float& y, float& z) {
     const Rays rays(r);
-    float x, y, z;
-    const int32_t K = r.knotStep;
-    if (K <= 1) {
-        rays.at(0.0f, x, y, z);
-        if constexpr (Lens::kNarrowForm) {
-            if (g.narrowField) return project<Lens, true>(c, x, y, z, X, Y);
-        }
-        return project<Lens, false>(c, x, y, z, X, Y);
-    }
-    float kx[2], ky[2];
-    for (int32_t j = 0; j < 2; ++j) {
-        rays.at(static_cast<float>(-r.knotOffset + j * K), x, y, z);
-        if (r.raysInFront)
-            Lens::template position<true>(c, x, y, z, kx[j], ky[j]);
-        else
-            Lens::template position<false>(c, x, y, z, kx[j], ky[j]);
-    }
-    const float inverse = 1.0f / static_cast<float>(K), t = static_cast<float>(r.knotOffset);
+    rays.at(static_cast<float>(n), x, y, z);
+}
+
+// The sample at n = 0 of a block planned on knots (K > 1), from the source
+// positions kx, ky of its knots at n = -knotOffset and -knotOffset + K: what
+// a row of one sample gives there.
+template <typename Rays>
+WRP_LENS_INLINE void sampleBetweenKnots(const LensConstants& c, const RowSetup& r, const float kx[2],
+                                        const float ky[2], float& X, float& Y) {
+    const float inverse = 1.0f / static_cast<float>(r.knotStep), t = static_cast<float>(r.knotOffset);
     const float px = kx[0] + t * ((kx[1] - kx[0]) * inverse), py = ky[0] + t * ((ky[1] - ky[0]) * inverse);
+    const Rays rays(r);
     if (r.reachesFieldEdge) {
         blankRow<true>(c, rays, 0, 1, &px, &py, &X, &Y);
     } else if (!knotsWellInside(c, kx, ky, 2)) {
@@ -206,30 +196,70 @@ WRP_LENS_INLINE void sampleOfBlock(const Geometry& g, const LensConstants& c, co
     }
 }
 
+// The sample at n = 0 of a block evaluated on every sample (K = 1).
+template <typename Lens, typename Rays>
+WRP_LENS_INLINE void sampleByFormula(const Geometry& g, const LensConstants& c, const RowSetup& r, float& X,
+                                     float& Y) {
+    float x, y, z;
+    rayOfSample<Rays>(r, 0, x, y, z);
+    if constexpr (Lens::kNarrowForm) {
+        if (g.narrowField) return project<Lens, true>(c, x, y, z, X, Y);
+    }
+    project<Lens, false>(c, x, y, z, X, Y);
+}
+
 // Output points (centres: x, y pairs in output luma units), each as
-// sourcePositionsOfRow() gives a row of one sample there. The plans of a
-// run of points are made before any is sampled: they do not depend on one
-// another and take no branch on their results, so the processor overlaps
-// their chains of divisions and square roots.
-inline void pointsOfGeometry(const Geometry& g, const double* centres, int32_t count, float* X, float* Y) {
-    const LensConstants c(g);
+// sourcePositionsOfRow() gives a row of one sample there, in runs of kRun:
+// first every point's plan (they do not depend on one another, so the
+// processor overlaps their chains of divisions and square roots), then the
+// rays of their two knots, the lens formula on all of those in one loop of
+// whole vectors (knots of blocks in front of the lens first, with the
+// narrow form where the model has one), and last each point between its
+// knots. Points of blocks evaluated on every sample take the formula alone.
+template <typename Lens, typename Kind>
+void pointsOfKind(const Geometry& g, const double* centres, int32_t count, float* X, float* Y) {
+    using Rays = typename Kind::Rays;
     constexpr int32_t kRun = 32;
+    const LensConstants c(g);
     RowSetup setups[kRun];
+    float rx[2 * kRun + kKnotRun], ry[2 * kRun + kKnotRun], rz[2 * kRun + kKnotRun];
+    float kx[2 * kRun + kKnotRun], ky[2 * kRun + kKnotRun];
+    int32_t slot[kRun];
+    for (float* a : {rx, ry, rz}) std::memset(a, 0, sizeof rx);  // the unused lanes of the last vectors
+    for (int32_t first = 0; first < count; first += kRun) {
+        const int32_t n = count - first < kRun ? count - first : kRun;
+        for (int32_t i = 0; i < n; ++i) {
+            const double centreX = centres[2 * (first + i)], centreY = centres[2 * (first + i) + 1];
+            const typename Kind::RowPlan row = Kind::rowPlan(g, centreY * g.toV - 1.0, 1.0);
+            setUpBlock<Kind>(g, row, centreX, 1.0, static_cast<long long>(std::floor(centreX / 1.0)), setups[i]);
+        }
+        // Knot rays: blocks in front of the lens from the start, the others from the end.
+        int32_t front = 0, back = 2 * kRun;
+        for (int32_t i = 0; i < n; ++i) {
+            const RowSetup& r = setups[i];
+            if (r.knotStep <= 1) continue;
+            const int32_t s = r.raysInFront ? (front += 2) - 2 : (back -= 2);
+            slot[i] = s;
+            for (int32_t j = 0; j < 2; ++j)
+                rayOfSample<Rays>(r, -r.knotOffset + j * r.knotStep, rx[s + j], ry[s + j], rz[s + j]);
+        }
+        const int32_t frontEnd = (front + kKnotRun - 1) / kKnotRun * kKnotRun;
+        for (int32_t k = 0; k < frontEnd; ++k) Lens::template position<true>(c, rx[k], ry[k], rz[k], kx[k], ky[k]);
+        for (int32_t k = back; k < 2 * kRun; ++k)
+            Lens::template position<false>(c, rx[k], ry[k], rz[k], kx[k], ky[k]);
+        for (int32_t i = 0; i < n; ++i) {
+            if (setups[i].knotStep <= 1)
+                sampleByFormula<Lens, Rays>(g, c, setups[i], X[first + i], Y[first + i]);
+            else
+                sampleBetweenKnots<Rays>(c, setups[i], kx + slot[i], ky + slot[i], X[first + i], Y[first + i]);
+        }
+    }
+}
+
+inline void pointsOfGeometry(const Geometry& g, const double* centres, int32_t count, float* X, float* Y) {
     Views::with(g.view, [&](auto view) {
-        using Kind = decltype(view);
         Lenses::with(g.lens, [&](auto model) {
-            using Lens = decltype(model);
-            for (int32_t first = 0; first < count; first += kRun) {
-                const int32_t n = count - first < kRun ? count - first : kRun;
-                for (int32_t i = 0; i < n; ++i) {
-                    const double centreX = centres[2 * (first + i)], centreY = centres[2 * (first + i) + 1];
-                    const typename Kind::RowPlan row = Kind::rowPlan(g, centreY * g.toV - 1.0, 1.0);
-                    setUpBlock<Kind>(g, row, centreX, 1.0, static_cast<long long>(std::floor(centreX / 1.0)),
-                                     setups[i]);
-                }
-                for (int32_t i = 0; i < n; ++i)
-                    sampleOfBlock<Lens, typename Kind::Rays>(g, c, setups[i], X[first + i], Y[first + i]);
-            }
+            pointsOfKind<decltype(model), decltype(view)>(g, centres, count, X, Y);
         });
     });
 }
