@@ -104,13 +104,17 @@ struct LensConstants {
 };
 
 // The unit ray at angle theta from the axis through the offset (dx, dy) from
-// the centre of a symmetric lens.
-inline void rayOfTheta(double theta, double dx, double dy, double ray[3]) {
-    const double rho = std::hypot(dx, dy);
-    const double s = rho > 0.0 ? std::sin(theta) / rho : 0.0;
+// the centre of a symmetric lens, rho = |(dx, dy)|. The sine is taken
+// whatever rho, so that the compiler makes one sincos call of the two.
+inline void rayOfTheta(double theta, double dx, double dy, double rho, double ray[3]) {
+    const double sinTheta = std::sin(theta), cosTheta = std::cos(theta);
+    const double s = rho > 0.0 ? sinTheta / rho : 0.0;
     ray[0] = s * dx;
     ray[1] = s * dy;
-    ray[2] = std::cos(theta);
+    ray[2] = cosTheta;
+}
+inline void rayOfTheta(double theta, double dx, double dy, double ray[3]) {
+    rayOfTheta(theta, dx, dy, std::hypot(dx, dy), ray);
 }
 
 // r(theta) alone, for the point calls: the model's radius() where it has one
@@ -156,8 +160,9 @@ auto rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], 
 template <typename Model>
 bool rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], long) {
     double theta;
-    if (!thetaWithinField<Model>(lens, std::hypot(dx, dy), theta)) return false;
-    rayOfTheta(theta, dx, dy, ray);
+    const double rho = std::hypot(dx, dy);
+    if (!thetaWithinField<Model>(lens, rho, theta)) return false;
+    rayOfTheta(theta, dx, dy, rho, ray);
     return true;
 }
 

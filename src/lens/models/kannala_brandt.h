@@ -24,19 +24,25 @@ struct KannalaBrandt : IntrinsicLens<KannalaBrandt> {
     }
 
     // Newton's method from theta = theta_d, kept within the field by bisection
-    // (theta_d rises over the field, so the root there is the only one).
+    // (theta_d rises over the field, so the root there is the only one). A
+    // step may land on the bracket's end it just moved: that is the root
+    // found, not a reason to bisect (which would walk away from it).
     static double theta(const LensModel& lens, double radius) {
         double low = 0.0, high = lens.fieldOfViewDeg / 2.0 * kRadPerDeg;
         double theta = std::min(radius, high);
         for (int i = 0; i < 60; ++i) {
             const Radial q = radial(lens, 1.0, theta);
+            if (q.r == radius) return theta;
             if (q.r < radius)
                 low = theta;
             else
                 high = theta;
             double next = theta - (q.r - radius) / q.d1;
-            if (!(next > low && next < high)) next = (low + high) / 2.0;
-            if (std::fabs(next - theta) < 1e-15) return next;
+            if (!(next >= low && next <= high)) next = (low + high) / 2.0;
+            // Newton's error after a step is of the order of the step's square
+            // (theta_d'' / theta_d' is small over a field): after one under 1e-9
+            // it is below a double's resolution, and no further step is taken.
+            if (std::fabs(next - theta) < 1e-9) return next;
             theta = next;
         }
         return theta;

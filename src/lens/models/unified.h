@@ -59,13 +59,14 @@ struct Unified : IntrinsicLens<Unified> {
         double low = 0.0, high = std::isfinite(most) ? most : 1e12, r = std::min(radius, high);
         for (int i = 0; i < 100; ++i) {
             const double value = distorted(lens, r) - radius;
+            if (value == 0.0) break;  // as Kannala-Brandt's: a root on the bracket's end is found
             if (value < 0.0)
                 low = r;
             else
                 high = r;
             const double r2 = r * r;
             double next = r - value / (1.0 + r2 * (3.0 * lens.k[0] + 5.0 * lens.k[1] * r2));
-            if (!(next > low && next < high)) next = (low + high) / 2.0;
+            if (!(next >= low && next <= high)) next = (low + high) / 2.0;
             if (std::fabs(next - r) <= 1e-15 * (1.0 + r)) {
                 r = next;
                 break;
