@@ -493,6 +493,13 @@ BENCHMARK(CameraFormat)
                    {0, 1},
                    {1080, 2160}})
     ->Unit(benchmark::kMillisecond);
+// Bicubic in the packed and 16-bit layouts (4:2:2 pairs and RGBA through
+// the vector forms, BGR24 and P010 through the C form).
+BENCHMARK(CameraFormat)
+    ->Name("CameraFormatBicubic")
+    ->ArgNames({"format", "interp", "rows"})
+    ->ArgsProduct({{WRPC_FORMAT_YUY2, WRPC_FORMAT_BGR24, WRPC_FORMAT_RGBA, WRPC_FORMAT_P010}, {WRPC_INTERP_BICUBIC}, {1080}})
+    ->Unit(benchmark::kMillisecond);
 
 // cv::remap of a BGR frame over the same positions (CV_16SC2 maps and their
 // interpolation table, one thread), INTER_NEAREST and INTER_LINEAR.

@@ -44,34 +44,39 @@ inline uint8_t narrowSample(const uint8_t* first, std::ptrdiff_t step, std::ptrd
     return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value);
 }
 
-template <int Radius, int Count>
+template <int Radius>
 int32_t narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-               const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    return eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out,
-                           [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
-                               const int16_t* wx = kernel.narrow[w & 0xFFFFu];
-                               const int16_t* wy = kernel.narrow[w >> 16];
-                               for (int c = 0; c < Count; ++c)
-                                   pixel[c] = narrowSample<Radius>(first + c, Count, inStride, wx, wy);
-                           });
+                  const PixelSamples& layout, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    const std::ptrdiff_t step = layout.pixelBytes;
+    return eachSharpPixel<Radius>(entries, weights, count, step, inStride, in, out,
+                                  [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
+                                      const int16_t* wx = kernel.narrow[w & 0xFFFFu];
+                                      const int16_t* wy = kernel.narrow[w >> 16];
+                                      for (int32_t c = 0; c < layout.count; ++c)
+                                          pixel[layout.offsets[c]] = narrowSample<Radius>(
+                                              first + layout.offsets[c], step, inStride, wx, wy);
+                                  });
 }
 
-constexpr KernelForms<SharpRowForm> kPlaneRows = {
-    sharpPlaneRow_C, sharpPlaneRow_C, WRP_X86_FORM(sharpPlaneRow_SSE41, sharpPlaneRow_C),
-    WRP_AVX2_FORM(sharpPlaneRow_AVX2, WRP_X86_FORM(sharpPlaneRow_SSE41, sharpPlaneRow_C)),
-    WRP_NEON_FORM(sharpPlaneRow_NEON, sharpPlaneRow_C)};  // SSE2: no byte shuffles
-constexpr KernelForms<SharpRowForm> kPairsRows = {
-    sharpPairsRow_C, sharpPairsRow_C, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C),
-    WRP_AVX2_FORM(sharpPairsRow_AVX2, WRP_X86_FORM(sharpPairsRow_SSE41, sharpPairsRow_C)),
-    WRP_NEON_FORM(sharpPairsRow_NEON, sharpPairsRow_C)};
+#define WRP_SHARP_FORMS(name)                                                                   \
+    {                                                                                           \
+        name##_C, name##_C, WRP_X86_FORM(name##_SSE41, name##_C),                               \
+            WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, name##_C)),                   \
+            WRP_NEON_FORM(name##_NEON, name##_C)                                                \
+    }
+// SSE2 runs the C forms (the vector forms shuffle bytes).
+constexpr KernelForms<SharpRowForm> kPlaneRows = WRP_SHARP_FORMS(sharpPlaneRow);
+constexpr KernelForms<SharpRowForm> kPairsRows = WRP_SHARP_FORMS(sharpPairsRow);
+constexpr KernelForms<SharpRowForm> kQuadsRows = WRP_SHARP_FORMS(sharpQuadsRow);
+#undef WRP_SHARP_FORMS
 
 // The level's row form of an 8-bit layout that has one, or null.
 SharpRowForm rowFormOf(const PixelSamples& l, SimdLevel level) {
     if (l.sampleBytes != 1) return nullptr;
-    if (l.count == 1 && l.pixelBytes == 1) return kernelForLevel(kPlaneRows, level);
-    if (l.count == 2 && l.pixelBytes == 2 && l.offsets[0] == 0 && l.offsets[1] == 1)
-        return kernelForLevel(kPairsRows, level);
-    return nullptr;
+    if (l.pixelBytes == 1) return kernelForLevel(kPlaneRows, level);
+    if (l.pixelBytes == 2) return kernelForLevel(kPairsRows, level);
+    if (l.pixelBytes == 4) return kernelForLevel(kQuadsRows, level);
+    return nullptr;  // 3-byte pixels: the C form of SharpPixels
 }
 
 // One layout with its sample type, count and the kernel's radius fixed (the
@@ -81,7 +86,7 @@ struct SharpPixels {
     const PixelSamples& layout;
     const SharpKernel& kernel;
     uint32_t maxValue;
-    SharpRowForm rowForm;  // writes the sharp pixels of 8-bit planes and pairs, or null
+    SharpRowForm rowForm;  // writes the sharp pixels of 8-bit layouts of 1-, 2- and 4-byte pixels, or null
 
     void fill(uint8_t* pixel) const {
         for (int c = 0; c < Count; ++c) {
@@ -143,7 +148,7 @@ struct SharpPixels {
             const RowSpan s = map.spans[y];
             const int32_t written =
                 rowForm != nullptr && s.end > s.begin
-                    ? rowForm(entry + s.begin, weights + s.begin, s.end - s.begin, kernel, in, inStride,
+                    ? rowForm(entry + s.begin, weights + s.begin, s.end - s.begin, kernel, layout, in, inStride,
                               out + static_cast<std::ptrdiff_t>(s.begin) * layout.pixelBytes)
                     : 0;
             if (rowForm != nullptr && written == s.end - s.begin) {  // the span whole: fill either side
@@ -258,15 +263,23 @@ void markSharpEdges(const SharpKernel& kernel, const PlaneLayout& plane, const R
 }
 
 int32_t sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
-                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    if (kernel.radius == 2) return narrowRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
-    return narrowRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
+                        const SharpKernel& kernel, const PixelSamples& layout, const uint8_t* in,
+                        std::ptrdiff_t inStride, uint8_t* out) {
+    if (kernel.radius == 2) return narrowRow<2>(entries, weights, count, kernel, layout, in, inStride, out);
+    return narrowRow<3>(entries, weights, count, kernel, layout, in, inStride, out);
 }
 
+// The pixel's width matters only to the vector forms.
 int32_t sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
-                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    if (kernel.radius == 2) return narrowRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
-    return narrowRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
+                        const SharpKernel& kernel, const PixelSamples& layout, const uint8_t* in,
+                        std::ptrdiff_t inStride, uint8_t* out) {
+    return sharpPlaneRow_C(entries, weights, count, kernel, layout, in, inStride, out);
+}
+
+int32_t sharpQuadsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
+                        const SharpKernel& kernel, const PixelSamples& layout, const uint8_t* in,
+                        std::ptrdiff_t inStride, uint8_t* out) {
+    return sharpPlaneRow_C(entries, weights, count, kernel, layout, in, inStride, out);
 }
 
 void copySamplesSharp(const BilinearMapRows& map, const SharpKernel& kernel, const PixelSamples& layout,

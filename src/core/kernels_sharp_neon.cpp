@@ -44,48 +44,61 @@ inline int32_t across(int16x8_t h, int16x8_t wx) {
     return vaddvq_s32(vmlal_high_s16(vmull_s16(vget_low_s16(h), vget_low_s16(wx)), h, wx));
 }
 
-template <int Radius, int Count>
+template <int Radius, int PixelBytes>
 int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-                 const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
-    constexpr int taps = 2 * Radius, rowBytes = taps * Count;
+                 const PixelSamples& layout, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    constexpr int taps = 2 * Radius, rowBytes = taps * PixelBytes, groups = (rowBytes + 3) / 4;
     return eachSharpPixel<Radius>(
-        entries, weights, count, Count, inStride, in, out,
+        entries, weights, count, PixelBytes, inStride, in, out,
         [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
             const int16_t* wy = kernel.narrow[w >> 16];
-            const int16x8_t wx = vld1q_s16(kernel.narrow[w & 0xFFFFu]);
-            int32x4_t c0 = vdupq_n_s32(0), c1 = c0, c2 = c0, unused = c0;  // byte columns 0-3, 4-7, 8-11
+            const int16_t* wxs = kernel.narrow[w & 0xFFFFu];
+            int32x4_t c[6];  // byte columns 0-3, 4-7, ... 20-23
+            for (int32x4_t& group : c) group = vdupq_n_s32(0);
             for (int j = 0; j < taps; ++j) {
                 const uint8_t* row = first + j * inStride;
-                addColumns<rowBytes, 0>(row, wy[j], c0, c1);
-                if (rowBytes > 8) addColumns<rowBytes, 8>(row, wy[j], c2, unused);
+                addColumns<rowBytes, 0>(row, wy[j], c[0], c[1]);
+                if constexpr (rowBytes > 8) addColumns<rowBytes, 8>(row, wy[j], c[2], c[3]);
+                if constexpr (rowBytes > 16) addColumns<rowBytes, 16>(row, wy[j], c[4], c[5]);
             }
             const int16x4_t zero = vdup_n_s16(0);
-            const int16x8_t h01 = vcombine_s16(roundColumns(c0), rowBytes > 4 ? roundColumns(c1) : zero);
-            if (Count == 1) {
-                pixel[0] = roundRow(across(h01, wx));
+            const auto h = [&](int g) { return g < groups ? roundColumns(c[g]) : zero; };
+            uint8_t bytes[4] = {};
+            if constexpr (PixelBytes == 1) {
+                bytes[0] = roundRow(across(vcombine_s16(h(0), h(1)), vld1q_s16(wxs)));
+            } else if constexpr (PixelBytes == 2) {
+                // U0 V0 U1 V1 ... as U0 U1 ... and V0 V1 ...
+                const int16x8x2_t uv = vuzpq_s16(vcombine_s16(h(0), h(1)), vcombine_s16(h(2), zero));
+                bytes[0] = roundRow(across(uv.val[0], vld1q_s16(wxs)));
+                bytes[1] = roundRow(across(uv.val[1], vld1q_s16(wxs)));
+            } else {
+                // A group is one tap's four bytes.
+                int32x4_t sum = vdupq_n_s32(0);
+                for (int t = 0; t < taps; ++t) sum = vmlal_n_s16(sum, h(t), wxs[t]);
+                int32_t lanes[4];
+                vst1q_s32(lanes, sum);
+                for (int b = 0; b < 4; ++b) bytes[b] = roundRow(lanes[b]);
+            }
+            if (layout.count == PixelBytes) {
+                std::memcpy(pixel, bytes, PixelBytes);
                 return;
             }
-            // U0 V0 U1 V1 ... as U0 U1 ... and V0 V1 ...
-            const int16x8x2_t uv = vuzpq_s16(h01, vcombine_s16(rowBytes > 8 ? roundColumns(c2) : zero, zero));
-            pixel[0] = roundRow(across(uv.val[0], wx));
-            pixel[1] = roundRow(across(uv.val[1], wx));
+            for (int32_t s = 0; s < layout.count; ++s) pixel[layout.offsets[s]] = bytes[layout.offsets[s]];
         });
 }
 
 }  // namespace
 
-int32_t sharpPlaneRow_NEON(const int32_t* entries, const uint32_t* weights, int32_t count,
-                           const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
-                           uint8_t* out) {
-    if (kernel.radius == 2) return sharpRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
-    return sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
-}
-
-int32_t sharpPairsRow_NEON(const int32_t* entries, const uint32_t* weights, int32_t count,
-                           const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
-                           uint8_t* out) {
-    if (kernel.radius == 2) return sharpRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
-    return sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
-}
+#define WRP_SHARP_ROW_FORM(name, pixelBytes)                                                              \
+  int32_t name(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel, \
+               const PixelSamples& layout, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {    \
+    if (kernel.radius == 2)                                                                               \
+      return sharpRow<2, pixelBytes>(entries, weights, count, kernel, layout, in, inStride, out);         \
+    return sharpRow<3, pixelBytes>(entries, weights, count, kernel, layout, in, inStride, out);           \
+  }
+WRP_SHARP_ROW_FORM(sharpPlaneRow_NEON, 1)
+WRP_SHARP_ROW_FORM(sharpPairsRow_NEON, 2)
+WRP_SHARP_ROW_FORM(sharpQuadsRow_NEON, 4)
+#undef WRP_SHARP_ROW_FORM
 
 }  // namespace wrp

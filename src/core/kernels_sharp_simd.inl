@@ -1,5 +1,5 @@
-// The vector forms of the sharper kernels' rows of 8-bit samples
-// (kernels_sharp_simd.h), built by kernels_sharp_sse41.cpp and
+// The vector forms of the sharper kernels' rows of 8-bit samples in 1-, 2-
+// and 4-byte pixels (kernels_sharp_simd.h), built by kernels_sharp_sse41.cpp and
 // kernels_sharp_avx2.cpp: one pixel a 128-bit vector at SSE4.1, two (one
 // a 128-bit lane) at AVX2. The window's rows are read without a byte beyond
 // them; each pair of rows is interleaved byte by byte, so that one 16-bit
@@ -13,6 +13,13 @@
 
 #include "core/kernels_sharp_simd.h"
 #include "core/simd_form.h"
+
+// The pixel's body inlined into its row loop, so that its vectors stay in registers.
+#if defined(_MSC_VER) && !defined(__clang__)
+#  define WRP_SHARP_INLINE __forceinline
+#else
+#  define WRP_SHARP_INLINE inline __attribute__((always_inline))
+#endif
 
 namespace wrp {
 
@@ -30,9 +37,10 @@ inline int32_t load16(const uint8_t* p) {
     return v;
 }
 
-// One row of a window, its RowBytes (4, 6, 8 or 12) bytes in the low bytes.
+// Up to 16 bytes of a window's row, its RowBytes (4, 6, 8, 12 or 16) in the low bytes.
 template <int RowBytes>
 inline __m128i loadRow(const uint8_t* p) {
+    if (RowBytes == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     if (RowBytes == 4) return _mm_cvtsi32_si128(load32(p));
     if (RowBytes == 6) return _mm_insert_epi16(_mm_cvtsi32_si128(load32(p)), load16(p + 4), 2);
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
@@ -100,86 +108,103 @@ struct TwoPixels {
 };
 #endif
 
-// L::pixels pixels of `Count` samples (1, or 2 interleaved), each from its
+// L::pixels pixels of `PixelBytes` bytes (1, 2 or 4), every byte weighed as
+// a sample of its own (a layout keeps those it has), each pixel from its
 // window's first byte and its packed weights: the clamped bytes of each
 // pixel in the low bytes of its part.
-template <typename L, int Radius, int Count>
-inline typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* weights,
-                                 const SharpKernel& kernel, std::ptrdiff_t inStride) {
+template <typename L, int Radius, int PixelBytes>
+WRP_SHARP_INLINE typename L::V sharpPixels(const uint8_t* const* first, const uint32_t* weights,
+                                           const SharpKernel& kernel, std::ptrdiff_t inStride) {
     using V = typename L::V;
-    constexpr int taps = 2 * Radius, rowBytes = taps * Count, P = L::pixels;
+    constexpr int taps = 2 * Radius, rowBytes = taps * PixelBytes, P = L::pixels;
+    constexpr int groups = (rowBytes + 3) / 4;  // of 4 byte columns in 32 bits: 1 to 6
     constexpr int columnShift = kSharpNarrowBits - kSharpColumnBits,
                   rowShift = kSharpNarrowBits + kSharpColumnBits;
     const V zero = L::zero();
-    V columns0 = zero, columns1 = zero, columns2 = zero;  // byte columns 0-3, 4-7, 8-11 in 32 bits
+    V columns[6] = {zero, zero, zero, zero, zero, zero};
     // Each pixel's vertical weights in one vector, (wy0, wy1), (wy2, wy3), (wy4, wy5) its 32-bit lanes.
     __m128i down[P];
     for (int p = 0; p < P; ++p)
         down[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(kernel.narrow[weights[p] >> 16]));
     const V wy = L::join(down);
     for (int j = 0; j < taps; j += 2) {
-        __m128i top[P], bottom[P];
-        for (int p = 0; p < P; ++p) {
-            top[p] = loadRow<rowBytes>(first[p] + j * inStride);
-            bottom[p] = loadRow<rowBytes>(first[p] + (j + 1) * inStride);
-        }
-        const V a = L::join(top), b = L::join(bottom);
         const V w = j == 0   ? L::template shuffleLanes<0x00>(wy)
                     : j == 2 ? L::template shuffleLanes<0x55>(wy)
                              : L::template shuffleLanes<0xAA>(wy);
-        const V low = L::interleaveLow(a, b);
-        columns0 = L::add(columns0, L::multiplyAdd(L::interleaveLow(low, zero), w));
-        if (rowBytes > 4) columns1 = L::add(columns1, L::multiplyAdd(L::interleaveHigh(low, zero), w));
-        if (rowBytes > 8)
-            columns2 = L::add(columns2, L::multiplyAdd(L::interleaveLow(L::interleaveHigh(a, b), zero), w));
+        for (int from = 0; from < rowBytes; from += 16) {  // a 24-byte row in two parts
+            constexpr int firstPart = rowBytes < 16 ? rowBytes : 16;
+            __m128i top[P], bottom[P];
+            for (int p = 0; p < P; ++p) {
+                const uint8_t* row = first[p] + j * inStride + from;
+                top[p] = from == 0 ? loadRow<firstPart>(row) : loadRow<8>(row);
+                bottom[p] = from == 0 ? loadRow<firstPart>(row + inStride) : loadRow<8>(row + inStride);
+            }
+            const V a = L::join(top), b = L::join(bottom);
+            const V low = L::interleaveLow(a, b), high = L::interleaveHigh(a, b);
+            const V pairs[4] = {L::interleaveLow(low, zero), L::interleaveHigh(low, zero),
+                                L::interleaveLow(high, zero), L::interleaveHigh(high, zero)};
+            for (int g = 0; g < 4 && from / 4 + g < groups; ++g)
+                columns[from / 4 + g] = L::add(columns[from / 4 + g], L::multiplyAdd(pairs[g], w));
+        }
     }
     const V half = L::broadcast(1 << (columnShift - 1));
-    const V h0 = L::template shiftRight<columnShift>(L::add(columns0, half));
-    const V h1 = rowBytes > 4 ? L::template shiftRight<columnShift>(L::add(columns1, half)) : zero;
+    V h[6];
+    for (int g = 0; g < 6; ++g)
+        h[g] = g < groups ? L::template shiftRight<columnShift>(L::add(columns[g], half)) : zero;
     __m128i across[P];
     for (int p = 0; p < P; ++p)
         across[p] = _mm_load_si128(reinterpret_cast<const __m128i*>(kernel.narrow[weights[p] & 0xFFFFu]));
     const V wx = L::join(across);
     V sum;
-    if (Count == 1) {
-        sum = L::multiplyAdd(L::pack(h0, h1), wx);
+    if (PixelBytes == 1) {
+        sum = L::multiplyAdd(L::pack(h[0], h[1]), wx);
         sum = L::add(sum, L::highHalf(sum));
         sum = L::add(sum, L::template shuffleLanes<0x55>(sum));
-    } else {
+    } else if (PixelBytes == 2) {
         // U0 V0 U1 V1 U2 V2 U3 V3 as U0 U1 V0 V1 U2 U3 V2 V3, against wx0 wx1 wx0 wx1 wx2 wx3 wx2 wx3.
         const __m128i order = _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 8, 9, 12, 13, 10, 11, 14, 15);
-        sum = L::multiplyAdd(L::shuffleBytes(L::pack(h0, h1), order), L::template shuffleLanes<0x50>(wx));
-        if (Radius == 3) {
-            const V h2 = L::template shiftRight<columnShift>(L::add(columns2, half));
-            sum = L::add(sum, L::multiplyAdd(L::shuffleBytes(L::pack(h2, zero), order),
+        sum = L::multiplyAdd(L::shuffleBytes(L::pack(h[0], h[1]), order), L::template shuffleLanes<0x50>(wx));
+        if (Radius == 3)
+            sum = L::add(sum, L::multiplyAdd(L::shuffleBytes(L::pack(h[2], zero), order),
                                              L::template shuffleLanes<0xFA>(wx)));
-        }
         sum = L::add(sum, L::highHalf(sum));  // U, V in lanes 0 and 1
+    } else {
+        // Two taps' four bytes a0 b0 c0 d0 a1 b1 c1 d1 as a0 a1 b0 b1 c0 c1 d0 d1, against their weights.
+        const __m128i order = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+        sum = L::multiplyAdd(L::shuffleBytes(L::pack(h[0], h[1]), order), L::template shuffleLanes<0x00>(wx));
+        sum = L::add(sum, L::multiplyAdd(L::shuffleBytes(L::pack(h[2], h[3]), order),
+                                         L::template shuffleLanes<0x55>(wx)));
+        if (Radius == 3)
+            sum = L::add(sum, L::multiplyAdd(L::shuffleBytes(L::pack(h[4], h[5]), order),
+                                             L::template shuffleLanes<0xAA>(wx)));
     }
     const V value = L::template shiftRight<rowShift>(L::add(sum, L::broadcast(1 << (rowShift - 1))));
     return L::packBytes(L::pack(value, value), zero);
 }
 
-template <int Count>
-inline void storePixel(uint8_t* pixel, __m128i bytes) {
-    const int32_t v = _mm_cvtsi128_si32(bytes);
-    if (Count == 1) {
-        *pixel = static_cast<uint8_t>(v);
-    } else {
-        const uint16_t pair = static_cast<uint16_t>(v);
-        std::memcpy(pixel, &pair, 2);
+// The layout's samples of a pixel from its bytes: all of them where every
+// byte is a sample, else those at its offsets.
+template <int PixelBytes>
+inline void storePixel(uint8_t* pixel, __m128i bytes, const PixelSamples& layout) {
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
+    if (layout.count == PixelBytes) {
+        std::memcpy(pixel, &v, PixelBytes);  // little-endian: the first byte lowest
+        return;
     }
+    for (int32_t c = 0; c < layout.count; ++c)
+        pixel[layout.offsets[c]] = static_cast<uint8_t>(v >> (8 * layout.offsets[c]));
 }
 
-template <int Radius, int Count>
+template <int Radius, int PixelBytes>
 int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count, const SharpKernel& kernel,
-                 const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+                 const PixelSamples& layout, const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
     const auto one = [&](const uint8_t* first, uint32_t w, uint8_t* pixel) {
-        storePixel<Count>(pixel, sharpPixels<OnePixel, Radius, Count>(&first, &w, kernel, inStride));
+        storePixel<PixelBytes>(pixel, sharpPixels<OnePixel, Radius, PixelBytes>(&first, &w, kernel, inStride),
+                               layout);
     };
 #if WRP_SIMD_LEVEL >= 3
     // Pixels two at a time: each sharp pixel with the next.
-    const std::ptrdiff_t back = (Radius - 1) * (Count + inStride);
+    const std::ptrdiff_t back = (Radius - 1) * (PixelBytes + inStride);
     const auto sharp = [&](int32_t x) {
         return entries[x] != kFillEntry && (weights[x] & kSharpBilinearMark) == 0;
     };
@@ -189,37 +214,36 @@ int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count,
         int32_t next = x + 1;
         while (next < count && !sharp(next)) ++next;
         if (next == count) {
-            one(in + entries[x] - back, weights[x], out + x * Count);
+            one(in + entries[x] - back, weights[x], out + x * PixelBytes);
             return written + 1;
         }
         const uint8_t* first[2] = {in + entries[x] - back, in + entries[next] - back};
         const uint32_t w[2] = {weights[x], weights[next]};
-        const __m256i bytes = sharpPixels<TwoPixels, Radius, Count>(first, w, kernel, inStride);
-        storePixel<Count>(out + x * Count, TwoPixels::part(bytes, 0));
-        storePixel<Count>(out + next * Count, TwoPixels::part(bytes, 1));
+        const __m256i bytes = sharpPixels<TwoPixels, Radius, PixelBytes>(first, w, kernel, inStride);
+        storePixel<PixelBytes>(out + x * PixelBytes, TwoPixels::part(bytes, 0), layout);
+        storePixel<PixelBytes>(out + next * PixelBytes, TwoPixels::part(bytes, 1), layout);
         written += 2;
         x = next;
     }
     return written;
 #else
-    return eachSharpPixel<Radius>(entries, weights, count, Count, inStride, in, out, one);
+    return eachSharpPixel<Radius>(entries, weights, count, PixelBytes, inStride, in, out, one);
 #endif
 }
 
 }  // namespace
 
-int32_t WRP_SIMD_FORM(sharpPlaneRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
-                                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
-                                     uint8_t* out) {
-    if (kernel.radius == 2) return sharpRow<2, 1>(entries, weights, count, kernel, in, inStride, out);
-    return sharpRow<3, 1>(entries, weights, count, kernel, in, inStride, out);
-}
-
-int32_t WRP_SIMD_FORM(sharpPairsRow)(const int32_t* entries, const uint32_t* weights, int32_t count,
-                                     const SharpKernel& kernel, const uint8_t* in, std::ptrdiff_t inStride,
-                                     uint8_t* out) {
-    if (kernel.radius == 2) return sharpRow<2, 2>(entries, weights, count, kernel, in, inStride, out);
-    return sharpRow<3, 2>(entries, weights, count, kernel, in, inStride, out);
-}
+#define WRP_SHARP_ROW_FORM(name, pixelBytes)                                                            \
+  int32_t WRP_SIMD_FORM(name)(const int32_t* entries, const uint32_t* weights, int32_t count,           \
+                              const SharpKernel& kernel, const PixelSamples& layout, const uint8_t* in, \
+                              std::ptrdiff_t inStride, uint8_t* out) {                                  \
+    if (kernel.radius == 2)                                                                             \
+      return sharpRow<2, pixelBytes>(entries, weights, count, kernel, layout, in, inStride, out);       \
+    return sharpRow<3, pixelBytes>(entries, weights, count, kernel, layout, in, inStride, out);         \
+  }
+WRP_SHARP_ROW_FORM(sharpPlaneRow, 1)
+WRP_SHARP_ROW_FORM(sharpPairsRow, 2)
+WRP_SHARP_ROW_FORM(sharpQuadsRow, 4)
+#undef WRP_SHARP_ROW_FORM
 
 }  // namespace wrp

@@ -568,20 +568,32 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
         }
 }
 
-// The sharper kernels on 8-bit planes and pairs, whose vector forms weigh
-// 16-bit columns: within 1 of Keys's cubic or Lanczos-3 in double precision,
-// and the same bytes at every level, on random samples and on the samples
+// The sharper kernels on 8-bit layouts, whose vector forms weigh 16-bit
+// columns of every byte of a pixel: within 1 of Keys's cubic or Lanczos-3 in
+// double precision, the bytes of no other sample touched, and the same bytes
+// at every level, on random samples and on the samples
 // that drive the columns to their extremes (255 under the positive weights
 // of a window, 0 under the negative, and the reverse: each kernel's signs,
 // one window a period), with fill and bilinear entries between.
 TEST(CameraFormats, SharpKernelsAtTheColumnsExtremes) {
-    const int32_t stride = 96, planeRows = 48;
+    struct Shape {
+        const char* name;
+        wrp::PixelSamples layout;
+    };
+    const Shape shapes[] = {
+        {"plane", {1, 1, 1, {0}, {7}, 0}},           {"pairs", {1, 2, 2, {0, 1}, {7, 9}, 0}},
+        {"UYVY luma", {1, 2, 1, {1}, {7}, 0}},       {"YUY2 chroma", {1, 4, 2, {1, 3}, {7, 9}, 0}},
+        {"RGBA", {1, 4, 4, {0, 1, 2, 3}, {1, 2, 3, 4}, 0}}, {"BGR24", {1, 3, 3, {2, 1, 0}, {1, 2, 3}, 0}},
+    };
+    const int32_t stride = 144, planeRows = 48;
     std::mt19937 rng(23);
     for (const wrp::SharpKind kind : {wrp::SharpKind::Cubic, wrp::SharpKind::Lanczos3})
-        for (const int32_t count : {1, 2})
+        for (const Shape& shape : shapes)
             for (int32_t picture = 0; picture < 3; ++picture) {
                 SCOPED_TRACE(testing::Message()
-                             << "kind " << int(kind) << ", samples " << count << ", picture " << picture);
+                             << "kind " << int(kind) << ", " << shape.name << ", picture " << picture);
+                const wrp::PixelSamples& layout = shape.layout;
+                const int32_t pixelBytes = layout.pixelBytes;
                 wrp::SharpKernel kernel;
                 wrp::makeSharpKernel(kind, kernel);
                 const int32_t r = kernel.radius, taps = 2 * r;
@@ -592,19 +604,17 @@ TEST(CameraFormats, SharpKernelsAtTheColumnsExtremes) {
                 std::vector<uint8_t> in(size_t(stride) * planeRows);
                 for (int32_t y = 0; y < planeRows; ++y)
                     for (int32_t x = 0; x < stride; ++x) {
-                        const bool high = sign(x / count) * sign(y) > 0;
+                        const bool high = sign(x / pixelBytes) * sign(y) > 0;
                         in[size_t(y) * stride + x] = picture == 0             ? uint8_t(rng())
                                                      : (picture == 1) == high ? 255
                                                                               : 0;
                     }
-                const wrp::PixelSamples layout = count == 1 ? wrp::PixelSamples{1, 1, 1, {0}, {7}, 0}
-                                                            : wrp::PixelSamples{1, 2, 2, {0, 1}, {7, 9}, 0};
                 const int32_t width = 61, rows = 5;
                 std::vector<int32_t> entries(size_t(width) * rows), cells(entries.size() * 2);
                 std::vector<uint32_t> weights(entries.size());
                 std::vector<wrp::RowSpan> spans(rows);
                 // Windows that start on a period (the extremes) or anywhere inside the plane.
-                const int32_t columns = stride / count;
+                const int32_t columns = stride / pixelBytes;
                 for (size_t n = 0; n < entries.size(); ++n) {
                     int32_t cx = std::uniform_int_distribution<int32_t>(r - 1, columns - r - 1)(rng);
                     int32_t cy = std::uniform_int_distribution<int32_t>(r - 1, planeRows - r - 1)(rng);
@@ -614,13 +624,13 @@ TEST(CameraFormats, SharpKernelsAtTheColumnsExtremes) {
                     }
                     cells[2 * n] = cx, cells[2 * n + 1] = cy;
                     const uint32_t roll = rng() % 16;
-                    entries[n] = roll == 0 ? wrp::kFillEntry : cy * stride + cx * count;
+                    entries[n] = roll == 0 ? wrp::kFillEntry : cy * stride + cx * pixelBytes;
                     weights[n] = wrp::packBilinearWeights(rng() % 1024, rng() % 1024) |
                                  (roll == 1 ? wrp::kSharpBilinearMark : 0u);
                 }
                 for (int32_t y = 0; y < rows; ++y)
                     spans[y] = wrp::spanOfRow(&entries[size_t(y) * width], width);
-                const int32_t outStride = width * count + 3;
+                const int32_t outStride = width * pixelBytes + 3;
                 std::vector<uint8_t> plain;
                 for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
                     std::vector<uint8_t> out(size_t(outStride) * rows, 0xEE);
@@ -654,16 +664,21 @@ TEST(CameraFormats, SharpKernelsAtTheColumnsExtremes) {
                         sumY += wy[i] = weight(ty - (i - r + 1));
                     }
                     const size_t y = n / width, x = n % width;
-                    for (int32_t c = 0; c < count; ++c) {
+                    for (int32_t b = 0; b < pixelBytes; ++b) {
+                        const int32_t* offset = std::find(layout.offsets, layout.offsets + layout.count, b);
+                        if (offset == layout.offsets + layout.count) {
+                            ASSERT_EQ(plain[y * outStride + x * pixelBytes + b], 0xEE) << "byte " << b;
+                            continue;
+                        }
                         double want = 0;
                         for (int32_t j = 0; j < taps; ++j)
                             for (int32_t i = 0; i < taps; ++i)
                                 want += wx[i] / sumX * wy[j] / sumY *
                                         in[size_t(cells[2 * n + 1] - r + 1 + j) * stride +
-                                           size_t(cells[2 * n] - r + 1 + i) * count + c];
+                                           size_t(cells[2 * n] - r + 1 + i) * pixelBytes + b];
                         want = std::min(std::max(want, 0.0), 255.0);
-                        ASSERT_LE(std::abs(plain[y * outStride + x * count + c] - want), 1.0)
-                            << x << "," << y;
+                        ASSERT_LE(std::abs(plain[y * outStride + x * pixelBytes + b] - want), 1.0)
+                            << x << "," << y << " byte " << b;
                     }
                 }
             }
