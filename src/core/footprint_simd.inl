@@ -25,7 +25,7 @@ inline __m256i rowPair(const uint8_t* first, const uint8_t* second) {
                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(second)), 1);
 }
 
-uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStride) {
+__m256i boxSums(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStride) {
     const __m256i starts = _mm256_setr_epi16(0, 64, 128, 192, 256, 320, 384, 448, 512, 576, 640, 704, 768, 832,
                                              896, 960);
     const __m256i unit = _mm256_set1_epi16(kFootprintUnit);
@@ -74,10 +74,32 @@ uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStr
             sum = _mm256_add_epi32(sum, _mm256_madd_epi16(_mm256_maddubs_epi16(v, weights), weighed));
         }
     }
+    return sum;
+}
+
+uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStride) {
+    const __m256i sum = boxSums(box, in, inStride);
     __m128i half = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
     half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0x4E));
     half = _mm_add_epi32(half, _mm_shuffle_epi32(half, 0xB1));
     return static_cast<uint32_t>(_mm_cvtsi128_si32(half));
+}
+
+// The sums of eight boxes' lanes, box k in lane k.
+inline __m256i totals(const __m256i (&sums)[8]) {
+    const __m256i a = _mm256_hadd_epi32(_mm256_hadd_epi32(sums[0], sums[1]), _mm256_hadd_epi32(sums[2], sums[3]));
+    const __m256i b = _mm256_hadd_epi32(_mm256_hadd_epi32(sums[4], sums[5]), _mm256_hadd_epi32(sums[6], sums[7]));
+    return _mm256_add_epi32(_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31));
+}
+
+// footprintMean of four boxes' totals: the same products in the same order.
+inline __m128i means(__m128i total, const FootprintBox* const (&box)[8], int32_t first) {
+    const auto& r = kFootprintReciprocals;
+    const auto across = [&](int32_t k) { return r[box[first + k]->right - box[first + k]->left]; };
+    const auto down = [&](int32_t k) { return r[box[first + k]->bottom - box[first + k]->top]; };
+    __m256d mean = _mm256_mul_pd(_mm256_cvtepi32_pd(total), _mm256_setr_pd(across(0), across(1), across(2), across(3)));
+    mean = _mm256_mul_pd(mean, _mm256_setr_pd(down(0), down(1), down(2), down(3)));
+    return _mm256_cvttpd_epi32(_mm256_add_pd(mean, _mm256_set1_pd(0.5)));
 }
 #else
 inline __m128i columnWeights(__m128i columnStarts, __m128i left, __m128i right) {
@@ -113,25 +135,57 @@ uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStr
 
 }  // namespace
 
+// A row's samples are read by a dozen boxes of one output row, then never
+// again, and the rows of a window lie a stride apart, more streams than the
+// processor's prefetchers follow: while a row is copied, the windows of the
+// next are fetched (every fourth box: a cache line holds several).
+inline void fetchNextRow(const FootprintRows& map, const FootprintBox* boxes, int32_t y, int32_t x,
+                         const uint8_t* in, std::ptrdiff_t inStride) {
+    if (y + 1 < map.rows && x % 4 == 0 && !isKernelFootprint(boxes[x + map.width])) {
+        const char* p = reinterpret_cast<const char*>(in + boxes[x + map.width].entry);
+        // Eight rows whatever the box's height (a prefetch past the plane is harmless).
+        for (int32_t r = 0; r < 8; ++r, p += inStride) _mm_prefetch(p, _MM_HINT_T0);
+    }
+}
+
 void WRP_SIMD_FORM(footprintPlane)(const FootprintRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                                    uint8_t* out, std::ptrdiff_t outStride) {
     const FootprintBox* boxes = map.boxes;
-    // A row's samples are read by a dozen boxes of one output row, then never
-    // again, and the rows of a window lie a stride apart, more streams than the
-    // processor's prefetchers follow: while a row is copied, the windows of
-    // the next are fetched (every fourth box: a cache line holds several).
-    for (int32_t y = 0; y < map.rows; ++y, out += outStride, boxes += map.width)
-        for (int32_t x = 0; x < map.width; ++x) {
-            const FootprintBox& box = boxes[x];
-            if (y + 1 < map.rows && x % 4 == 0 && !isKernelFootprint(boxes[x + map.width])) {
-                const FootprintBox& next = boxes[x + map.width];
-                const char* p = reinterpret_cast<const char*>(in + next.entry);
-                // Eight rows whatever the box's height (a prefetch past the plane is harmless).
-                for (int32_t r = 0; r < 8; ++r, p += inStride) _mm_prefetch(p, _MM_HINT_T0);
+    for (int32_t y = 0; y < map.rows; ++y, out += outStride, boxes += map.width) {
+        int32_t x = 0;
+#if WRP_SIMD_LEVEL == 3
+        // Eight boxes at a time: their sums added across lanes and rounded
+        // together; the kernel's samples keep their bytes.
+        for (; x + 8 <= map.width; x += 8) {
+            __m256i sums[8];
+            const FootprintBox* group[8];
+            alignas(8) uint8_t keep[8];
+            for (int32_t k = 0; k < 8; ++k) {
+                fetchNextRow(map, boxes, y, x + k, in, inStride);
+                group[k] = &boxes[x + k];
+                const bool kernel = isKernelFootprint(*group[k]);
+                keep[k] = kernel ? 0xFF : 0;
+                // A kernel's record stands in as an empty box of one unit (its mean is not kept).
+                static constexpr FootprintBox kUnit{0, 0, 1, 0, 1};
+                if (kernel) group[k] = &kUnit;
+                sums[k] = kernel ? _mm256_setzero_si256() : boxSums(*group[k], in, inStride);
             }
+            const __m256i total = totals(sums);
+            const __m128i low = means(_mm256_castsi256_si128(total), group, 0);
+            const __m128i high = means(_mm256_extracti128_si256(total, 1), group, 4);
+            const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(low, high), _mm_setzero_si128());
+            const __m128i kept = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(keep));
+            const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out + x));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_blendv_epi8(bytes, old, kept));
+        }
+#endif
+        for (; x < map.width; ++x) {
+            const FootprintBox& box = boxes[x];
+            fetchNextRow(map, boxes, y, x, in, inStride);
             if (isKernelFootprint(box)) continue;
             out[x] = static_cast<uint8_t>(footprintMean(boxSum(box, in, inStride), box));
         }
+    }
 }
 
 }  // namespace wrp

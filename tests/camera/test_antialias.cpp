@@ -155,15 +155,17 @@ TEST(CameraAntialias, EverySampleIsItsBoxAverageAtEveryLevel) {
     }
 }
 
-// The windows at the plane's right and bottom edges, and a plane too narrow
-// for whole window rows (the C form there): each box its average, the
+// The windows at the plane's edges, boxes of more than 8 rows up to the
+// largest, and a plane too narrow for whole window rows (the C form there): each box its average, the
 // levels the C form's bytes; the source's planes end against an
 // inaccessible page, so a read past them faults.
 TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
     for (int32_t side : {600, 24})
         for (int32_t format : {WRPC_FORMAT_GRAY8, WRPC_FORMAT_I420}) {
             SCOPED_TRACE(testing::Message() << "side " << side << ", format " << format);
-            Request r(format, side, side, side / 3, side / 3);
+            // 600: boxes of 15 pixels (the largest) at the centre, of 9 and more beside it.
+            const int32_t out = side == 600 ? 60 : 8;
+            Request r(format, side, side, out, out);
             r.lens.fovDegrees = 200;  // the circle reaches past the frame: boxes meet its edges
             r.lens.radius = side * 0.75;
             r.view.kind = WRPC_VIEW_EQUIRECT;
@@ -179,18 +181,22 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
             ASSERT_EQ(r.correct(h.get()), WRPC_OK);
             const camera_test::Frame reference = r.dst;
             const auto& s = h.get()->setup;
-            int64_t atEdge = 0;
+            int64_t atEdge = 0, tall = 0;
             for (int32_t n = 0; n < s.dstWidth * s.dstHeight; ++n) {
                 const wrp::FootprintBox& box = h.get()->footprints.luma[n];
                 if (wrp::isKernelFootprint(box)) continue;
                 const int32_t column = box.entry % r.src.image().strideY, row = box.entry / r.src.image().strideY;
                 atEdge += column * 64 + box.left == 0 || column * 64 + box.right == side * 64 ||
                           row * 64 + box.top == 0 || row * 64 + box.bottom == side * 64;
+                tall += box.bottom - box.top > 8 * 64;
                 const wrp::PixelSamples samples{1, 1, 1, {0}, {0}, 0};
                 EXPECT_NEAR(r.dst.y()[size_t(n / s.dstWidth) * r.dst.image().strideY + n % s.dstWidth],
                             wrp::footprintAverage(box, samples, 0, r.src.image().planeY, r.src.image().strideY), 1.0);
             }
             EXPECT_GT(atEdge, 0);
+            if (side == 600) {
+                EXPECT_GT(tall, 0);
+            }
             for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
                 h.get()->setup.simd = level;
                 ASSERT_EQ(r.correct(h.get()), WRPC_OK);
