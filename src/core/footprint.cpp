@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "core/footprint_simd.h"
+#include "core/sample_values.h"
 
 namespace wrp {
 
@@ -69,19 +69,6 @@ FootprintBox boxOf(const PlaneLayout& plane, const Rim& rim, double X, double Y,
             unit(x1 - column * kFootprintUnit), unit(y0 - r0 * kFootprintUnit), unit(y1 - r0 * kFootprintUnit)};
 }
 
-template <typename T>
-inline uint32_t loadValue(const uint8_t* p, int32_t shift) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return static_cast<uint32_t>(v >> shift);
-}
-
-template <typename T>
-inline void storeValue(uint8_t* p, uint32_t v, int32_t shift) {
-    const T sample = static_cast<T>(v << shift);
-    std::memcpy(p, &sample, sizeof sample);
-}
-
 // Every sample of the pixels of one layout, one record at a time.
 template <typename T>
 void copyRowsOf(const FootprintRows& map, const PixelSamples& layout, const uint8_t* in, std::ptrdiff_t inStride,
@@ -103,7 +90,7 @@ void copyRowsOf(const FootprintRows& map, const PixelSamples& layout, const uint
                     uint64_t across = 0;
                     for (int32_t k = c0; k <= c1; ++k)
                         across += uint64_t{footprintCoverage(box.left, box.right, k)} *
-                                  loadValue<T>(row + k * step, layout.valueShift);
+                                  static_cast<uint64_t>(loadValue<T>(row + k * step, layout.valueShift));
                     sum += footprintCoverage(box.top, box.bottom, r) * across;
                 }
                 storeValue<T>(pixel + layout.offsets[c], footprintMean(sum, box), layout.valueShift);
@@ -167,8 +154,8 @@ double footprintAverage(const FootprintBox& box, const PixelSamples& layout, int
             const double wx = std::fmax(0.0, std::fmin(right, k + 1.0) - std::fmax(left, static_cast<double>(k)));
             if (wx == 0.0) continue;
             const uint8_t* p = in + box.entry + layout.offsets[sample] + r * inStride + k * layout.pixelBytes;
-            const double v = layout.sampleBytes == 2 ? loadValue<uint16_t>(p, layout.valueShift)
-                                                     : loadValue<uint8_t>(p, 0);
+            const double v = static_cast<double>(layout.sampleBytes == 2 ? loadValue<uint16_t>(p, layout.valueShift)
+                                                                         : loadValue<uint8_t>(p, 0));
             sum += wx * wy * v;
         }
     }

@@ -4,25 +4,13 @@
 #include <cstring>
 
 #include "core/kernels_sharp_simd.h"
+#include "core/sample_values.h"
 
 namespace wrp {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-template <typename T>
-inline int64_t loadValue(const uint8_t* p, int32_t shift) {
-    T v;
-    std::memcpy(&v, p, sizeof v);
-    return static_cast<int64_t>(v >> shift);
-}
-
-template <typename T>
-inline void storeValue(uint8_t* p, uint32_t v, int32_t shift) {
-    const T sample = static_cast<T>(v << shift);
-    std::memcpy(p, &sample, sizeof sample);
-}
 
 // One 8-bit sample of the window whose first sample is `first` (samples
 // `step` bytes apart): each column's sum of 2^14 weights rounded to 1/64 of
