@@ -118,7 +118,8 @@ void cameraFlatBuild(benchmark::State& state, LensProjection projection) {
 }
 
 // The point calls on N points a call, one thread: output pixels to the
-// source pixels they show, source pixels to rays and back.
+// source pixels they show (0), source pixels to rays (1) and back (2), source
+// pixels to the output pixels that show them (3).
 constexpr int32_t kPoints = 4096;
 
 // Output pixels spread over the frame.
@@ -153,6 +154,7 @@ void pointCalls(benchmark::State& state, LensProjection projection, int call) {
         if (call == 0) WRPC_OutputToSource(handle, in.data(), kPoints, out.data());
         if (call == 1) WRPC_SourceToRays(handle, in.data(), kPoints, out.data());
         if (call == 2) WRPC_RaysToSource(handle, in.data(), kPoints, out.data());
+        if (call == 3) WRPC_SourceToOutput(handle, in.data(), kPoints, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * kPoints);
@@ -251,9 +253,17 @@ BENCHMARK_CAPTURE(cameraFlatBuild, extended_unified, LensProjection::ExtendedUni
 BENCHMARK(openCvFisheyePoints)->Name("Points/opencv_fisheye_distortPoints");
 BENCHMARK_CAPTURE(pointCalls, output_to_source_kb, LensProjection::KannalaBrandt, 0)
     ->Name("Points/output_to_source_kannala_brandt");
+BENCHMARK_CAPTURE(pointCalls, source_to_rays_kb, LensProjection::KannalaBrandt, 1)
+    ->Name("Points/source_to_rays_kannala_brandt");
+BENCHMARK_CAPTURE(pointCalls, rays_to_source_kb, LensProjection::KannalaBrandt, 2)
+    ->Name("Points/rays_to_source_kannala_brandt");
+BENCHMARK_CAPTURE(pointCalls, source_to_output_kb, LensProjection::KannalaBrandt, 3)
+    ->Name("Points/source_to_output_kannala_brandt");
 BENCHMARK_CAPTURE(pointCalls, output_to_source, LensProjection::DoubleSphere, 0)
     ->Name("Points/output_to_source_double_sphere");
 BENCHMARK_CAPTURE(pointCalls, source_to_rays, LensProjection::DoubleSphere, 1)
     ->Name("Points/source_to_rays_double_sphere");
 BENCHMARK_CAPTURE(pointCalls, rays_to_source, LensProjection::DoubleSphere, 2)
     ->Name("Points/rays_to_source_double_sphere");
+BENCHMARK_CAPTURE(pointCalls, source_to_output, LensProjection::DoubleSphere, 3)
+    ->Name("Points/source_to_output_double_sphere");
