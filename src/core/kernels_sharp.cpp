@@ -55,6 +55,7 @@ int32_t narrowRow(const int32_t* entries, const uint32_t* weights, int32_t count
 // SSE2 runs the C forms (the vector forms shuffle bytes).
 constexpr KernelForms<SharpRowForm> kPlaneRows = WRP_SHARP_FORMS(sharpPlaneRow);
 constexpr KernelForms<SharpRowForm> kPairsRows = WRP_SHARP_FORMS(sharpPairsRow);
+constexpr KernelForms<SharpRowForm> kTriplesRows = WRP_SHARP_FORMS(sharpTriplesRow);
 constexpr KernelForms<SharpRowForm> kQuadsRows = WRP_SHARP_FORMS(sharpQuadsRow);
 #undef WRP_SHARP_FORMS
 
@@ -63,8 +64,9 @@ SharpRowForm rowFormOf(const PixelSamples& l, SimdLevel level) {
     if (l.sampleBytes != 1) return nullptr;
     if (l.pixelBytes == 1) return kernelForLevel(kPlaneRows, level);
     if (l.pixelBytes == 2) return kernelForLevel(kPairsRows, level);
+    if (l.pixelBytes == 3) return kernelForLevel(kTriplesRows, level);
     if (l.pixelBytes == 4) return kernelForLevel(kQuadsRows, level);
-    return nullptr;  // 3-byte pixels: the C form of SharpPixels
+    return nullptr;
 }
 
 // One layout with its sample type, count and the kernel's radius fixed (the
@@ -74,7 +76,7 @@ struct SharpPixels {
     const PixelSamples& layout;
     const SharpKernel& kernel;
     uint32_t maxValue;
-    SharpRowForm rowForm;  // writes the sharp pixels of 8-bit layouts of 1-, 2- and 4-byte pixels, or null
+    SharpRowForm rowForm;  // writes the sharp pixels of 8-bit layouts, or null
 
     void fill(uint8_t* pixel) const {
         for (int c = 0; c < Count; ++c) {
@@ -261,6 +263,12 @@ int32_t sharpPlaneRow_C(const int32_t* entries, const uint32_t* weights, int32_t
 int32_t sharpPairsRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
                         const SharpKernel& kernel, const PixelSamples& layout, const uint8_t* in,
                         std::ptrdiff_t inStride, uint8_t* out) {
+    return sharpPlaneRow_C(entries, weights, count, kernel, layout, in, inStride, out);
+}
+
+int32_t sharpTriplesRow_C(const int32_t* entries, const uint32_t* weights, int32_t count,
+                          const SharpKernel& kernel, const PixelSamples& layout, const uint8_t* in,
+                          std::ptrdiff_t inStride, uint8_t* out) {
     return sharpPlaneRow_C(entries, weights, count, kernel, layout, in, inStride, out);
 }
 

@@ -71,6 +71,15 @@ int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count,
                 const int16x8x2_t uv = vuzpq_s16(vcombine_s16(h(0), h(1)), vcombine_s16(h(2), zero));
                 bytes[0] = roundRow(across(uv.val[0], vld1q_s16(wxs)));
                 bytes[1] = roundRow(across(uv.val[1], vld1q_s16(wxs)));
+            } else if constexpr (PixelBytes == 3) {
+                // Across in scalars: a tap's three bytes straddle the groups of four columns.
+                int16_t rounded[24];
+                for (int g = 0; g < groups; ++g) vst1_s16(rounded + 4 * g, h(g));
+                for (int b = 0; b < 3; ++b) {
+                    int32_t sum = 0;
+                    for (int t = 0; t < taps; ++t) sum += int32_t{wxs[t]} * rounded[3 * t + b];
+                    bytes[b] = roundRow(sum);
+                }
             } else {
                 // A group is one tap's four bytes.
                 int32x4_t sum = vdupq_n_s32(0);
@@ -98,6 +107,7 @@ int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count,
   }
 WRP_SHARP_ROW_FORM(sharpPlaneRow_NEON, 1)
 WRP_SHARP_ROW_FORM(sharpPairsRow_NEON, 2)
+WRP_SHARP_ROW_FORM(sharpTriplesRow_NEON, 3)
 WRP_SHARP_ROW_FORM(sharpQuadsRow_NEON, 4)
 #undef WRP_SHARP_ROW_FORM
 

@@ -1,5 +1,5 @@
-// The vector forms of the sharper kernels' rows of 8-bit samples in 1-, 2-
-// and 4-byte pixels (kernels_sharp_simd.h), built by kernels_sharp_sse41.cpp and
+// The vector forms of the sharper kernels' rows of 8-bit samples in 1- to
+// 4-byte pixels (kernels_sharp_simd.h), built by kernels_sharp_sse41.cpp and
 // kernels_sharp_avx2.cpp: one pixel a 128-bit vector at SSE4.1, two (one
 // a 128-bit lane) at AVX2. The window's rows are read without a byte beyond
 // them; each pair of rows is interleaved byte by byte, so that one 16-bit
@@ -37,10 +37,11 @@ inline int32_t load16(const uint8_t* p) {
     return v;
 }
 
-// Up to 16 bytes of a window's row, its RowBytes (4, 6, 8, 12 or 16) in the low bytes.
+// Up to 16 bytes of a window's row, its RowBytes (2, 4, 6, 8, 12 or 16) in the low bytes.
 template <int RowBytes>
 inline __m128i loadRow(const uint8_t* p) {
     if (RowBytes == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    if (RowBytes == 2) return _mm_cvtsi32_si128(load16(p));
     if (RowBytes == 4) return _mm_cvtsi32_si128(load32(p));
     if (RowBytes == 6) return _mm_insert_epi16(_mm_cvtsi32_si128(load32(p)), load16(p + 4), 2);
     const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
@@ -72,6 +73,7 @@ struct OnePixel {
     }
     static V highHalf(V a) { return _mm_unpackhi_epi64(a, a); }
     static __m128i part(V a, int) { return a; }
+    static void store(int32_t* p, V a) { _mm_store_si128(reinterpret_cast<__m128i*>(p), a); }
 };
 
 #if WRP_SIMD_LEVEL >= 3
@@ -102,6 +104,7 @@ struct TwoPixels {
         return _mm256_shuffle_epi32(a, Order);
     }
     static V highHalf(V a) { return _mm256_unpackhi_epi64(a, a); }
+    static void store(int32_t* p, V a) { _mm256_store_si256(reinterpret_cast<__m256i*>(p), a); }
     static __m128i part(V a, int p) {
         return p == 0 ? _mm256_castsi256_si128(a) : _mm256_extracti128_si256(a, 1);
     }
@@ -131,13 +134,15 @@ WRP_SHARP_INLINE typename L::V sharpPixels(const uint8_t* const* first, const ui
         const V w = j == 0   ? L::template shuffleLanes<0x00>(wy)
                     : j == 2 ? L::template shuffleLanes<0x55>(wy)
                              : L::template shuffleLanes<0xAA>(wy);
-        for (int from = 0; from < rowBytes; from += 16) {  // a 24-byte row in two parts
-            constexpr int firstPart = rowBytes < 16 ? rowBytes : 16;
+        for (int from = 0; from < rowBytes; from += 16) {  // an 18- or 24-byte row in two parts
+            constexpr int firstPart = rowBytes < 16 ? rowBytes : 16,
+                          secondPart = rowBytes > 16 ? rowBytes - 16 : 8;
             __m128i top[P], bottom[P];
             for (int p = 0; p < P; ++p) {
                 const uint8_t* row = first[p] + j * inStride + from;
-                top[p] = from == 0 ? loadRow<firstPart>(row) : loadRow<8>(row);
-                bottom[p] = from == 0 ? loadRow<firstPart>(row + inStride) : loadRow<8>(row + inStride);
+                top[p] = from == 0 ? loadRow<firstPart>(row) : loadRow<secondPart>(row);
+                bottom[p] =
+                    from == 0 ? loadRow<firstPart>(row + inStride) : loadRow<secondPart>(row + inStride);
             }
             const V a = L::join(top), b = L::join(bottom);
             const V low = L::interleaveLow(a, b), high = L::interleaveHigh(a, b);
@@ -168,6 +173,20 @@ WRP_SHARP_INLINE typename L::V sharpPixels(const uint8_t* const* first, const ui
             sum = L::add(sum, L::multiplyAdd(L::shuffleBytes(L::pack(h[2], zero), order),
                                              L::template shuffleLanes<0xFA>(wx)));
         sum = L::add(sum, L::highHalf(sum));  // U, V in lanes 0 and 1
+    } else if (PixelBytes == 3) {
+        // Across in scalars: a tap's three bytes straddle the groups of four columns.
+        alignas(32) int32_t rounded[6][4 * P];
+        for (int g = 0; g < groups; ++g) L::store(rounded[g], h[g]);
+        __m128i parts[P];
+        for (int p = 0; p < P; ++p) {
+            const int16_t* w = kernel.narrow[weights[p] & 0xFFFFu];
+            int32_t sums[3] = {0, 0, 0};
+            for (int i = 0; i < taps; ++i)
+                for (int c = 0; c < 3; ++c)
+                    sums[c] += int32_t{w[i]} * rounded[(3 * i + c) / 4][4 * p + (3 * i + c) % 4];
+            parts[p] = _mm_setr_epi32(sums[0], sums[1], sums[2], 0);
+        }
+        sum = L::join(parts);
     } else {
         // Two taps' four bytes a0 b0 c0 d0 a1 b1 c1 d1 as a0 a1 b0 b1 c0 c1 d0 d1, against their weights.
         const __m128i order = _mm_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
@@ -243,6 +262,7 @@ int32_t sharpRow(const int32_t* entries, const uint32_t* weights, int32_t count,
   }
 WRP_SHARP_ROW_FORM(sharpPlaneRow, 1)
 WRP_SHARP_ROW_FORM(sharpPairsRow, 2)
+WRP_SHARP_ROW_FORM(sharpTriplesRow, 3)
 WRP_SHARP_ROW_FORM(sharpQuadsRow, 4)
 #undef WRP_SHARP_ROW_FORM
 
