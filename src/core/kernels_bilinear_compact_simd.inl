@@ -59,9 +59,7 @@ inline Rows gatheredRows(const uint8_t* p, std::ptrdiff_t inStride, const uint16
 }
 
 #if WRP_SIMD_LEVEL == 3
-// The blends over a whole block in 256-bit registers: after the unpacking
-// the low lane holds samples 0-3 and 8-11, the high lane 4-7 and 12-15, so
-// the weights are put in that order.
+// The blends over a whole block in 256-bit registers, 8 samples a register.
 
 // (1024 - w, w) in each 32-bit lane from its 16-bit weight at `Lane` (0:
 // wx, 1: wy), the weight doubled by one byte shuffle: ~w + 1025 is 1024 - w.
@@ -89,30 +87,26 @@ inline __m256i blend8(__m256i top, __m256i bottom, const WeightPairs& w) {
     return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(tb, w.y), _mm256_set1_epi32(32768)), 16);
 }
 
-inline __m256i both(__m128i low, __m128i high) {
-    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
-}
-
 inline Rows halfRows(const uint8_t* p, std::ptrdiff_t inStride, const uint16_t* d, uint16_t window) {
     return window != kNoWindow ? windowRows(p, inStride, d, window) : gatheredRows(p, inStride, d);
 }
 
 inline void blendBlock(const BilinearBlock& b) {
-    const __m256i w0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.weights));
-    const __m256i w1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.weights + 8));
-    const WeightPairs low = weightPairsOf(_mm256_permute2x128_si256(w0, w1, 0x20));
-    const WeightPairs high = weightPairsOf(_mm256_permute2x128_si256(w0, w1, 0x31));
-    const __m256i zero = _mm256_setzero_si256();
+    // Each half's 8 pairs widened to 16 bits fill a register in sample
+    // order, the order of its weights.
+    const WeightPairs first = weightPairsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.weights)));
+    const WeightPairs second = weightPairsOf(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.weights + 8)));
     for (int32_t p = 0; p < b.planes; ++p) {
-        const Rows first = halfRows(b.source[p], b.inStride, b.offsets, b.head.window[0]);
-        const Rows second = halfRows(b.source[p], b.inStride, b.offsets + 8, b.head.window[1]);
-        const __m256i top = both(first.top, second.top), bottom = both(first.bottom, second.bottom);
-        const __m256i lowSamples = blend8(_mm256_unpacklo_epi8(top, zero), _mm256_unpacklo_epi8(bottom, zero), low);
-        const __m256i highSamples =
-            blend8(_mm256_unpackhi_epi8(top, zero), _mm256_unpackhi_epi8(bottom, zero), high);
-        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(lowSamples, highSamples), zero);
-        const __m256i ordered = _mm256_permute4x64_epi64(bytes, _MM_SHUFFLE(3, 1, 2, 0));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[p]), _mm256_castsi256_si128(ordered));
+        const Rows low = halfRows(b.source[p], b.inStride, b.offsets, b.head.window[0]);
+        const Rows high = halfRows(b.source[p], b.inStride, b.offsets + 8, b.head.window[1]);
+        const __m256i samples0to7 = blend8(_mm256_cvtepu8_epi16(low.top), _mm256_cvtepu8_epi16(low.bottom), first);
+        const __m256i samples8to15 =
+            blend8(_mm256_cvtepu8_epi16(high.top), _mm256_cvtepu8_epi16(high.bottom), second);
+        // 16-bit samples 0-3, 8-11 | 4-7, 12-15, put in order, then bytes.
+        const __m256i words =
+            _mm256_permute4x64_epi64(_mm256_packs_epi32(samples0to7, samples8to15), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(b.out[p]), bytes);
     }
     b.done = true;
 }
