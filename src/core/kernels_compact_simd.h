@@ -17,6 +17,9 @@ using CompactPlanePairCopy = void (*)(const CompactMapRows& map, const uint8_t* 
 
 void copyPlaneNearestCompact_SSE41(const CompactMapRows&, const uint8_t*, uint8_t*, std::ptrdiff_t, uint8_t);
 void copyPlaneNearestCompact_AVX2(const CompactMapRows&, const uint8_t*, uint8_t*, std::ptrdiff_t, uint8_t);
+void copyPlaneNearestCompact_NEON(const CompactMapRows&, const uint8_t*, uint8_t*, std::ptrdiff_t, uint8_t);
+void copyPlanePairNearestCompact_NEON(const CompactMapRows&, const uint8_t*, const uint8_t*, uint8_t*,
+                                      uint8_t*, std::ptrdiff_t, uint8_t, uint8_t);
 void copyPlanePairNearestCompact_SSE41(const CompactMapRows&, const uint8_t*, const uint8_t*, uint8_t*,
                                        uint8_t*, std::ptrdiff_t, uint8_t, uint8_t);
 void copyPlanePairNearestCompact_AVX2(const CompactMapRows&, const uint8_t*, const uint8_t*, uint8_t*,

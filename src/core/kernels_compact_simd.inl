@@ -1,9 +1,14 @@
 // The compact kernels' windows (kernels_compact.cpp), built by
-// kernels_compact_sse41.cpp and kernels_compact_avx2.cpp: a half whose head
-// names a window is one 16-byte load and one byte shuffle (pshufb), its
+// kernels_compact_sse41.cpp, kernels_compact_avx2.cpp and kernels_compact_neon.cpp:
+// a half whose head names a window is one 16-byte load and one byte shuffle
+// (pshufb; NEON's tbl), its
 // indices the offsets less the window's start; at AVX2 a block whose halves
 // both have one is a single 32-byte shuffle. The rest as in the C form.
-#include <immintrin.h>
+#if WRP_SIMD_LEVEL == 4
+#  include <arm_neon.h>
+#else
+#  include <immintrin.h>
+#endif
 
 #include "core/kernels_compact_rows.h"
 #include "core/kernels_compact_simd.h"
@@ -13,20 +18,37 @@ namespace wrp {
 
 namespace {
 
+// The 16 offsets of a half as indices into its window (0 .. 15: narrowing
+// loses nothing), the window's bytes they name, and their store.
+#if WRP_SIMD_LEVEL == 4
+using Bytes = uint8x16_t;
+
+inline Bytes halfIndices(const uint16_t* d, uint16_t window) {
+    const uint16x8_t start = vdupq_n_u16(window);
+    return vcombine_u8(vmovn_u16(vsubq_u16(vld1q_u16(d), start)), vmovn_u16(vsubq_u16(vld1q_u16(d + 8), start)));
+}
+
+inline Bytes halfBytes(const uint8_t* p, uint16_t window, Bytes indices) {
+    return vqtbl1q_u8(vld1q_u8(p + window), indices);
+}
+
+inline void store16(uint8_t* out, Bytes bytes) { vst1q_u8(out, bytes); }
+#else
+using Bytes = __m128i;
+
 inline __m128i load16(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
 
-// The 16 offsets of a half as indices into its window (0 .. 15: packing
-// saturates nothing).
-inline __m128i halfIndices(const uint16_t* d, uint16_t window) {
+inline Bytes halfIndices(const uint16_t* d, uint16_t window) {
     const __m128i start = _mm_set1_epi16(static_cast<short>(window));
     return _mm_packus_epi16(_mm_sub_epi16(load16(d), start), _mm_sub_epi16(load16(d + 8), start));
 }
 
-inline __m128i halfBytes(const uint8_t* p, uint16_t window, __m128i indices) {
+inline Bytes halfBytes(const uint8_t* p, uint16_t window, Bytes indices) {
     return _mm_shuffle_epi8(load16(p + window), indices);
 }
 
-inline void store16(uint8_t* out, __m128i bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes); }
+inline void store16(uint8_t* out, Bytes bytes) { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes); }
+#endif
 
 #if WRP_SIMD_LEVEL == 3
 // Both halves: window 0 in the low lane, window 1 in the high one (pshufb
@@ -90,7 +112,7 @@ struct WindowedPlanePair : CompactPlanePair {
             const uint16_t* half = d + h * kCompactHalf;
             const uint16_t window = k.window[h];
             if (window != kNoWindow) {
-                const __m128i indices = halfIndices(half, window);
+                const Bytes indices = halfIndices(half, window);
                 store16(u.out + at, halfBytes(pu, window, indices));
                 store16(v.out + at, halfBytes(pv, window, indices));
             } else {
