@@ -18,9 +18,9 @@ void copyPlanesBilinearCompact_C(const CompactBilinearRows& map, const BilinearP
 // Windows where SSE4.1 has byte shuffles, whole blocks at AVX2; NEON runs the C form.
 constexpr KernelForms<CompactBilinearPlanesCopy> kForms = {
     copyPlanesBilinearCompact_C, copyPlanesBilinearCompact_C,
-    WRP_X86_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C),
+    WRP_COPY_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C),
     WRP_AVX2_FORM(copyPlanesBilinearCompact_AVX2,
-                  WRP_X86_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C)),
+                  WRP_COPY_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C)),
     copyPlanesBilinearCompact_C};
 
 }  // namespace

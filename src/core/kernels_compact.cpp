@@ -63,15 +63,15 @@ void copyPlanePairNearestCompact_C(const CompactMapRows& map, const uint8_t* inU
 // Windows where SSE4.1 and NEON have them, two halves in one shuffle at AVX2.
 constexpr KernelForms<CompactPlaneCopy> kPlaneForms = {
     copyPlaneNearestCompact_C, copyPlaneNearestCompact_C,
-    WRP_X86_FORM(copyPlaneNearestCompact_SSE41, copyPlaneNearestCompact_C),
+    WRP_COPY_FORM(copyPlaneNearestCompact_SSE41, copyPlaneNearestCompact_C),
     WRP_AVX2_FORM(copyPlaneNearestCompact_AVX2,
-                  WRP_X86_FORM(copyPlaneNearestCompact_SSE41, copyPlaneNearestCompact_C)),
+                  WRP_COPY_FORM(copyPlaneNearestCompact_SSE41, copyPlaneNearestCompact_C)),
     WRP_NEON_FORM(copyPlaneNearestCompact_NEON, copyPlaneNearestCompact_C)};
 constexpr KernelForms<CompactPlanePairCopy> kPlanePairForms = {
     copyPlanePairNearestCompact_C, copyPlanePairNearestCompact_C,
-    WRP_X86_FORM(copyPlanePairNearestCompact_SSE41, copyPlanePairNearestCompact_C),
+    WRP_COPY_FORM(copyPlanePairNearestCompact_SSE41, copyPlanePairNearestCompact_C),
     WRP_AVX2_FORM(copyPlanePairNearestCompact_AVX2,
-                  WRP_X86_FORM(copyPlanePairNearestCompact_SSE41, copyPlanePairNearestCompact_C)),
+                  WRP_COPY_FORM(copyPlanePairNearestCompact_SSE41, copyPlanePairNearestCompact_C)),
     WRP_NEON_FORM(copyPlanePairNearestCompact_NEON, copyPlanePairNearestCompact_C)};
 
 }  // namespace
