@@ -29,6 +29,7 @@
 #include "bench_machine.h"
 #include "camera_api/handle.h"
 #include "core/kernels_bilinear.h"
+#include "core/kernels_fill.h"
 #include "lens/geometry.h"
 #include "wrp_camera.h"
 
@@ -120,11 +121,14 @@ void CameraNearestNV12(benchmark::State& state) {
 BENCHMARK(CameraNearestNV12)->Unit(benchmark::kMillisecond);
 
 // ---- Nearest beside its peers, 1080p and 4K, one thread -------------------------
-// The same I420 view four ways: wrp (the compact maps); the plain loop over
+// The same I420 view five ways: wrp (the compact maps); the plain loop over
 // the int32 entries (8 samples a 64-bit store); cv::remap INTER_NEAREST over
-// CV_16SC2 maps of the same source pixels; and the map floor, the time to
-// read the maps wrp reads and write the output. Every peer's output is
-// checked equal to wrp's before timing (a difference skips the row).
+// CV_16SC2 maps of the same source pixels; the map floor, the time to read
+// the maps wrp reads and write the output; and the int32 entries' kernels
+// (the copy before the compact maps). A flat view, and a 360-degree
+// equirect one whose rows cross the fisheye's (half of it fill, beyond the
+// lens's 180 degrees). Every peer's output is checked equal to wrp's before
+// timing (a difference skips the row).
 
 // The plain loop: out[x] = in[entry[x]], 8 a store, inside each row's span
 // of samples (fill outside it, a test per sample in a row with holes).
@@ -174,15 +178,24 @@ cv::Mat remapMapOf(const int32_t* entries, int32_t width, int32_t rows, int32_t 
     return map;
 }
 
-enum NearestPeer : int32_t { kWrp, kUnrolled, kOpenCV, kFloor };
+enum NearestPeer : int32_t { kWrp, kUnrolled, kOpenCV, kFloor, kWide };
 
 void NearestPeers(benchmark::State& state) {
     const int32_t height = static_cast<int32_t>(state.range(0)), width = height * 16 / 9;
     const auto peer = static_cast<NearestPeer>(state.range(1));
+    const bool panorama = state.range(2) != 0;
     cv::setNumThreads(1);
-    static std::unique_ptr<Camera> shared[2];  // one map build for the four peers of a size
-    std::unique_ptr<Camera>& slot = shared[height > 1080 ? 1 : 0];
-    if (!slot) slot = std::make_unique<Camera>(width, height, width, height, WRPC_INTERP_NEAREST);
+    static std::unique_ptr<Camera> shared[2][2];  // one map build for the peers of a size and view
+    std::unique_ptr<Camera>& slot = shared[height > 1080 ? 1 : 0][panorama ? 1 : 0];
+    if (!slot) {
+        slot = std::make_unique<Camera>(width, height, width, height, WRPC_INTERP_NEAREST);
+        if (panorama) {  // the whole field around, rows crossing the fisheye's
+            slot->view.kind = WRPC_VIEW_EQUIRECT;
+            slot->view.hfovDegrees = 360;
+            slot->view.vfovDegrees = 90;
+            slot->configure();
+        }
+    }
     Camera& c = *slot;
     const auto& maps = c.handle->maps;
     const int32_t cw = (width + 1) / 2, ch = (height + 1) / 2;
@@ -219,6 +232,16 @@ void NearestPeers(benchmark::State& state) {
                 cv::remap(inV, outV, chromaMap, cv::Mat(), cv::INTER_NEAREST, cv::BORDER_CONSTANT, fillV);
                 break;
             case kFloor: benchmark::DoNotOptimize(mapFloor(floorMaps.data(), floorMaps.size(), out)); break;
+            case kWide: {  // the int32 entries' kernels, the copy before the compact maps
+                const wrp::SimdLevel level = c.handle->setup.simd;
+                wrp::copyPlaneNearestFill({maps.luma.entries, maps.luma.spans, width, height, level,
+                                           {width, width, height}},
+                                          c.src.y.data(), out.y.data(), width, fillY);
+                wrp::copyPlanePairNearestFill({maps.chroma.entries, maps.chroma.spans, cw, ch, level, {cw, cw, ch}},
+                                              c.src.u.data(), c.src.v.data(), out.u.data(), out.v.data(), cw, fillU,
+                                              fillV);
+                break;
+            }
         }
     };
     run();
@@ -236,10 +259,23 @@ void NearestPeers(benchmark::State& state) {
     state.counters["map_bytes_per_pixel"] =
         static_cast<double>(floorMaps.size()) / (static_cast<double>(width) * height);
     state.counters["fill"] = c.fillShare();
+    // The share of luma blocks that are escapes to the int32 entries.
+    size_t escapes = 0;
+    for (size_t b = 0; b < lumaBlocks; ++b)
+        escapes += maps.luma.blocks[b].base == INT32_MIN && maps.luma.blocks[b].window[0] == wrp::kEscapeBlock;
+    state.counters["escape_share"] = static_cast<double>(escapes) / static_cast<double>(lumaBlocks);
+    size_t windowed = 0, halves = 0;
+    for (size_t b = 0; b < lumaBlocks; ++b) {
+        const wrp::CompactBlock& k = maps.luma.blocks[b];
+        if (k.base == INT32_MIN) continue;
+        for (const uint16_t w : k.window) windowed += w != wrp::kNoWindow;
+        halves += 2;
+    }
+    state.counters["window_share"] = halves == 0 ? 0.0 : static_cast<double>(windowed) / static_cast<double>(halves);
 }
 BENCHMARK(NearestPeers)
-    ->ArgNames({"height", "peer"})
-    ->ArgsProduct({{1080, 2160}, {kWrp, kUnrolled, kOpenCV, kFloor}})
+    ->ArgNames({"height", "peer", "panorama"})
+    ->ArgsProduct({{1080, 2160}, {kWrp, kUnrolled, kOpenCV, kFloor, kWide}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Pitched up until the top fifth of the view looks past the lens's 180 degrees.

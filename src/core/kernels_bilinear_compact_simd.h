@@ -59,14 +59,23 @@ void copyBilinearCompactRow(const CompactBlock* blocks, const uint16_t* offsets,
     for (int32_t x = 0, b = 0; x < width; x += kBilinearBlock, ++b) {
         const CompactBlock k = blocks[b];
         const int32_t count = width - x < kBilinearBlock ? width - x : kBilinearBlock;
+        if (k.base == kFillEntry && k.window[0] == kFillBlock) {
+            // A run of fill blocks at once (a view's rows begin and end in fill).
+            int32_t end = b + 1;
+            while (end * kBilinearBlock < width && blocks[end].base == kFillEntry &&
+                   blocks[end].window[0] == kFillBlock)
+                ++end;
+            const int32_t to = end * kBilinearBlock < width ? end * kBilinearBlock : width;
+            for (int32_t p = 0; p < planes.count; ++p)
+                std::memset(out[p] + x, planes.fill[p], static_cast<size_t>(to - x));
+            x = (end - 1) * kBilinearBlock;
+            b = end - 1;
+            continue;
+        }
         if (k.base == kFillEntry) {
             for (int32_t p = 0; p < planes.count; ++p) {
                 const uint8_t* in = planes.in[p];
                 const uint8_t fill = planes.fill[p];
-                if (k.window[0] == kFillBlock) {
-                    std::memset(out[p] + x, fill, static_cast<size_t>(count));
-                    continue;
-                }
                 for (int32_t i = x; i < x + count; ++i)
                     out[p][i] = entries[i] == kFillEntry ? fill : blendAt(in + entries[i], inStride, weights[i]);
             }

@@ -131,9 +131,25 @@ void compactRow(const int32_t* entries, int32_t width, const WindowRule& windows
 
 }  // namespace
 
+// A row where few halves fit a window keeps none: each of those few costs
+// two mispredicted tests, into it and out of it, more than its shuffle
+// saves (a panorama's rings, crossing the source, fit one only here and there).
+void dropFewWindows(int32_t blockCount, CompactBlock* blocks) {
+    int32_t halves = 0, windowed = 0;
+    for (int32_t b = 0; b < blockCount; ++b) {
+        if (blocks[b].base == kFillEntry) continue;
+        halves += 2;
+        windowed += (blocks[b].window[0] != kNoWindow) + (blocks[b].window[1] != kNoWindow);
+    }
+    if (4 * windowed >= halves) return;
+    for (int32_t b = 0; b < blockCount; ++b)
+        if (blocks[b].base != kFillEntry) blocks[b].window[0] = blocks[b].window[1] = kNoWindow;
+}
+
 void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& source, bool pairs,
                        CompactBlock* blocks, uint16_t* offsets) {
     compactRow<kCompactBlock>(entries, width, WindowRule(source, true), 0, pairs, blocks, offsets);
+    dropFewWindows(compactBlocksOf(width), blocks);
 }
 
 void compactBilinearRow(const int32_t* entries, int32_t width, const SourceRows& source, CompactBlock* blocks,

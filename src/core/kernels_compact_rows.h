@@ -119,11 +119,17 @@ void copyCompactRow(const CompactBlock* blocks, const uint16_t* offsets, const i
     for (int32_t x = 0, b = 0; x < width; x += kCompactBlock, ++b) {
         const CompactBlock k = blocks[b];
         const int32_t count = width - x < kCompactBlock ? width - x : kCompactBlock;
-        if (k.base == kFillEntry) {
-            if (k.window[0] == kFillBlock)
-                sink.fillRun(x, count);
-            else
-                sink.escape(x, entries + x, count);
+        if (k.base == kFillEntry && k.window[0] == kFillBlock) {
+            // A run of fill blocks at once (a view's rows begin and end in fill).
+            int32_t end = b + 1;
+            while (end * kCompactBlock < width && blocks[end].base == kFillEntry && blocks[end].window[0] == kFillBlock)
+                ++end;
+            const int32_t to = end * kCompactBlock < width ? end * kCompactBlock : width;
+            sink.fillRun(x, to - x);
+            x = (end - 1) * kCompactBlock;
+            b = end - 1;
+        } else if (k.base == kFillEntry) {
+            sink.escape(x, entries + x, count);
         } else if (count == kCompactBlock) {
             sink.block(x, k, in + k.base, offsets + x);
         } else {

@@ -39,13 +39,13 @@ struct Plane {
 };
 
 // Entries of `rows` rows of `width` outputs on a plane of `plane`'s rows
-// (pixelBytes 1 or 2), the first and last few of each row fill.
+// (pixelBytes 1 or 2), up to 89 of each row's first and last fill (runs of fill blocks).
 std::vector<int32_t> entriesOf(const Walk& w, const Plane& plane, int32_t pixelBytes, int32_t width,
                                int32_t rows, std::mt19937& rng) {
     std::vector<int32_t> entries(static_cast<size_t>(width) * rows);
     const int32_t columns = plane.rowBytes / pixelBytes;
     for (int32_t y = 0; y < rows; ++y) {
-        const int32_t lead = static_cast<int32_t>(rng() % 40), tail = static_cast<int32_t>(rng() % 40);
+        const int32_t lead = static_cast<int32_t>(rng() % 90), tail = static_cast<int32_t>(rng() % 90);
         const int32_t x0 = static_cast<int32_t>(rng() % columns), y0 = static_cast<int32_t>(rng() % plane.rows);
         for (int32_t x = 0; x < width; ++x) {
             const int32_t n = w.backwards ? width - x : x;
