@@ -267,8 +267,8 @@ TEST(CameraCompact, CorrectionsEqualTheEntriesMeaning) {
             r.view.vfovDegrees = c.kind == WRPC_VIEW_EQUIRECT ? 90 : 0;
             r.view.pitchDegrees = c.pitch;
             ASSERT_EQ(r.configure(h.get()), WRPC_OK);
-            // (NEON keeps bilinear views on the int32 entries.)
-            if (interpolation == WRPC_INTERP_NEAREST || (*h).setup.simd != wrp::SimdLevel::Neon) {
+            // (aarch64 builds keep bilinear views on the int32 entries.)
+            if (interpolation == WRPC_INTERP_NEAREST || !WRP_SIMD_ARM64) {
                 ASSERT_NE(wrp::camera::compactFormOf((*h).setup, false), wrp::camera::CompactForm::None);
             }
             Frame want(r.dst);
@@ -295,7 +295,7 @@ TEST(CameraCompact, OnlyNearestBytePlanesAndPairsTakeThem) {
     EXPECT_FALSE(takes(WRPC_FORMAT_NV12, WRPC_INTERP_BILINEAR));
     // Bilinear: the planes of bytes, not the pairs, nor under the sharper kernels.
     using wrp::camera::CompactForm;
-    const bool neon = (*h).setup.simd == wrp::SimdLevel::Neon;  // keeps the int32 entries' vectors
+    const bool neon = WRP_SIMD_ARM64;  // aarch64 builds keep the int32 entries' NEON vectors
     EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, false), neon ? CompactForm::None : CompactForm::Bilinear);
     EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, true), CompactForm::None);
     takes(WRPC_FORMAT_I420, WRPC_INTERP_BICUBIC);
