@@ -132,11 +132,16 @@ void interpolatedRow(const Geometry& g, const RowSetup& r, int32_t count, float*
             knotsOfRow<Lens, Rays, true>(c, rays, start, K, knots, kx, ky);
         else
             knotsOfRow<Lens, Rays, false>(c, rays, start, K, knots, kx, ky);
-        interpolateKnots<K>(kx, ky, intervals, px, py);
         const int32_t first = start > 0 ? start : 0, skip = first - start;
+        const bool hits = !r.reachesFieldEdge && knotsWellInside(c, kx, ky, intervals + 1);
+        if (hits && skip == 0 && end - start == intervals * K) {  // whole intervals, every sample a hit
+            interpolateKnots<K>(kx, ky, intervals, X + first, Y + first);
+            continue;
+        }
+        interpolateKnots<K>(kx, ky, intervals, px, py);
         if (r.reachesFieldEdge) {
             blankRow<true>(c, rays, first, end - first, px + skip, py + skip, X + first, Y + first);
-        } else if (!knotsWellInside(c, kx, ky, intervals + 1)) {
+        } else if (!hits) {
             blankRow<false>(c, rays, first, end - first, px + skip, py + skip, X + first, Y + first);
         } else {  // every sample a hit
             std::memcpy(X + first, px + skip, sizeof(float) * static_cast<size_t>(end - first));
