@@ -183,7 +183,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     g.luma.compact = compactFormOf(s, false);
     g.luma.pairs = lumaPass.count == 2;
     g.luma.sourceRows = sourceRowsOf(s, lumaPass.plane);
-    if (s.footprints) {
+    if (s.footprints && s.viewMayShrink) {
         g.luma.footprints = handle.footprints.luma, g.luma.footprintRows = handle.footprints.rows;
         g.luma.outputRows = s.dstHeight;
     }
@@ -201,7 +201,7 @@ Grids gridsOf(const WRPCHandle& handle, int32_t width, int32_t x, int32_t y) {
     g.chroma.compact = compactFormOf(s, true);
     g.chroma.pairs = chromaPass.count == 2;
     g.chroma.sourceRows = sourceRowsOf(s, chromaPass.plane);
-    if (s.footprints) {
+    if (s.footprints && s.viewMayShrink) {
         g.chroma.footprints = handle.footprints.chroma, g.chroma.footprintRows = handle.footprints.rows;
         g.chroma.footprintRowShift = f.chromaShiftY, g.chroma.footprintRowsShared = true;
         g.chroma.outputRows = s.dstHeight;

@@ -274,7 +274,10 @@ int32_t prepare(WRPCHandle& handle, const Request& r) {
     status = setup.modeView ? prepareModeView(handle, r, setup) : prepareLensView(r, setup);
     if (status != WRPC_OK) return status;
     if (!setup.modeView) showFillEverywhere(handle, setup);
-    if (setup.footprints) showKernelEverywhere(handle, setup);
+    if (setup.footprints) {
+        setup.viewMayShrink = setup.modeView || viewMayShrink(setup);
+        showKernelEverywhere(handle, setup);
+    }
     handle.setup = setup;
     showCompactFill(handle);
     return WRPC_OK;

@@ -68,6 +68,28 @@ void kernelRectangle(const WRPCHandle& handle, int32_t x, int32_t firstRow, int3
                     kernel);
 }
 
+bool viewMayShrink(const Setup& s) {
+    // Every 8th pixel, or every pixel of a small output (some 16 a side at least).
+    const int32_t step = std::max(1, std::min(8, std::min(s.dstWidth, s.dstHeight) / 16));
+    constexpr float kMargin = 0.5f;  // an extent of 0.7 source pixels, squared
+    float X[kChunk], Y[kChunk], leftX[kChunk], leftY[kChunk], rightX[kChunk], rightY[kChunk];
+    const int32_t columns = (s.dstWidth + step - 1) / step;
+    for (int32_t y = 0; y < s.dstHeight; y += step)
+        for (int32_t n0 = 0; n0 < columns; n0 += kChunk) {
+            const int32_t count = std::min(kChunk, columns - n0);
+            const double x = static_cast<double>(step) * n0;
+            sourcePositionsOfRow(s.geometry, y + 0.5, x + 0.5, step, count, X, Y, s.simd);
+            sourcePositionsOfRow(s.geometry, y + 1.0, x, step, count, leftX, leftY, s.simd);
+            sourcePositionsOfRow(s.geometry, y + 1.0, x + 1.0, step, count, rightX, rightY, s.simd);
+            for (int32_t n = 0; n < count; ++n) {
+                const float ax = rightX[n] - leftX[n], ay = rightY[n] - leftY[n];
+                const float bx = rightX[n] + leftX[n] - 2.0f * X[n], by = rightY[n] + leftY[n] - 2.0f * Y[n];
+                if (ax * ax + bx * bx > kMargin || ay * ay + by * by > kMargin) return true;
+            }
+        }
+    return false;
+}
+
 void showKernelEverywhere(const WRPCHandle& handle, const Setup& setup) {
     std::fill_n(handle.footprints.rows, setup.dstHeight, kFootprintRowKernel);
 }

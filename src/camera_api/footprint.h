@@ -40,6 +40,13 @@ void marksOfRows(const WRPCHandle& handle, int32_t firstRow, int32_t rowCount);
 // The records of a rectangle of a layout (luma pixels, with its chroma) set to the kernel's.
 void kernelRectangle(const WRPCHandle& handle, int32_t x, int32_t firstRow, int32_t width, int32_t rowCount);
 
+// Whether a lens view's footprints may span more than a source pixel
+// anywhere: sampled every 8 output pixels across and down (closer in an
+// output below 128 a side), with a margin
+// (an extent of 0.7). A view that magnifies throughout builds no records:
+// its rows stay marked as the kernel's.
+bool viewMayShrink(const Setup& setup);
+
 // Every output luma row of the setup marked as the kernel's (before its build).
 void showKernelEverywhere(const WRPCHandle& handle, const Setup& setup);
 

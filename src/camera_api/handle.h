@@ -68,6 +68,7 @@ struct Setup {
     int32_t interpolation = WRPC_INTERP_NEAREST;
     int32_t antialias = WRPC_ANTIALIAS_OFF;  // as asked
     bool footprints = false;  // antialiasing applies: its records are built with the maps and copied
+    bool viewMayShrink = true;  // a lens view's footprints, sampled at configuration: else every row the kernel's
     SharpKernel sharp{};            // bicubic and Lanczos-3 (radius 0 for the others); bilinear maps beneath
     SimdLevel simd = SimdLevel::C;  // of the map builds and copies, detected once here
     lens::Geometry geometry{};      // lens views
