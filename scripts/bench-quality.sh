@@ -105,7 +105,7 @@ job samples/room-equirect.jpg 1024 4 1280 720 60 magnifying
 job "$work/gratings.png" 4096 2 640 360 100 shrinking
 
 # The shrinking job's time on one thread: wrp's copies, then v360 interp=line
-# (CPU seconds of 41 frames less 1, less the same of a null filter).
+# (CPU seconds of 121 frames less 1, less the same of a null filter, best of 3).
 echo "shrinking job, one thread (4096^2 grey fisheye -> 640x360):"
 build-bench/bench/wrp_bench_antialias --benchmark_filter='AntialiasShrink/format:10/' --benchmark_repetitions=5 \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true 2>/dev/null |
@@ -116,6 +116,6 @@ cpu() {  # FRAMES FILTER: user + system seconds of ffmpeg on one thread
 }
 line="v360=input=fisheye:ih_fov=180:iv_fov=180:output=flat:h_fov=100:v_fov=$(vfov 100 640 360):w=640:h=360:interp=line"
 best() { local b=1e9 t; for _ in 1 2 3; do t=$(cpu "$1" "$2"); b=$(awk -v a="$b" -v t="$t" 'BEGIN { print (t < a ? t : a) }'); done; echo "$b"; }
-v360=$(awk -v a="$(best 41 "$line")" -v b="$(best 1 "$line")" -v c="$(best 41 null)" -v d="$(best 1 null)" \
-  'BEGIN { printf "%.3f", 1000 * ((a - b) - (c - d)) / 40 }')
+v360=$(awk -v a="$(best 121 "$line")" -v b="$(best 1 "$line")" -v c="$(best 121 null)" -v d="$(best 1 null)" \
+  'BEGIN { printf "%.3f", 1000 * ((a - b) - (c - d)) / 120 }')
 echo "  v360 interp=line (CPU per frame, less null)             $v360 ms"
