@@ -151,7 +151,7 @@ template <typename Model>
 auto rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], int)
     -> decltype(Model::rayOf(lens, dx, dy, ray), true) {
     const double most = radiusOf<Model>(lens, 1.0, lens.fieldOfViewDeg / 2.0 * kRadPerDeg);
-    const double radius = std::hypot(dx, dy);
+    const double radius = std::sqrt(dx * dx + dy * dy);  // an overflow (inf) is beyond the field too
     if (radius > most * (1.0 + 1e-12)) return false;
     const double inside = radius > most ? most / radius : 1.0;
     Model::rayOf(lens, dx * inside, dy * inside, ray);
@@ -160,7 +160,7 @@ auto rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], 
 template <typename Model>
 bool rayWithinField(const LensModel& lens, double dx, double dy, double ray[3], long) {
     double theta;
-    const double rho = std::hypot(dx, dy);
+    const double rho = std::sqrt(dx * dx + dy * dy);
     if (!thetaWithinField<Model>(lens, rho, theta)) return false;
     rayOfTheta(theta, dx, dy, rho, ray);
     return true;
