@@ -57,7 +57,10 @@ assert ctypes.sizeof(View) == 104, "View is wrp_camera.h's WRPCView"
 
 
 class Sampling(ctypes.Structure):
-    _fields_ = [(n, ctypes.c_int32) for n in ("interpolation", "fillY", "fillU", "fillV")]
+    _fields_ = [(n, ctypes.c_int32) for n in ("interpolation", "fillY", "fillU", "fillV", "antialias")]
+
+
+assert ctypes.sizeof(Sampling) == 20, "Sampling is wrp_camera.h's WRPCSampling"
 
 
 def image(frame):
