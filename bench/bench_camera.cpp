@@ -24,6 +24,7 @@
 #ifdef __linux__
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 #endif
 
 #include "bench_machine.h"
@@ -576,11 +577,14 @@ BENCHMARK(OpenCVRemapBGR)
 // Threads that each correct one band of every frame: started once, each
 // pinned to its own CPU of the process's set (on Linux), woken per frame
 // through a frame counter they spin on, the caller's thread taking band 0. Each band's
-// time is kept, so that the slowest band can be told from the mean.
+// time is kept, so that the slowest band can be told from the mean, and each
+// thread's involuntary context switches (Linux): a thread another process
+// preempted stops for a time slice, longer than a 4K frame, so a figure with
+// preemptions says more about the machine's load than about the bands.
 class BandWorkers {
 public:
     BandWorkers(int32_t threads, std::function<void(int32_t)> band)
-        : band_(std::move(band)), seconds_(threads) {
+        : band_(std::move(band)), seconds_(threads), preemptions_(threads, -1), firstPreemptions_(threads, -1) {
 #ifdef __linux__
         sched_getaffinity(0, sizeof callerCpus_, &callerCpus_);
         spin_ = threads <= CPU_COUNT(&callerCpus_);
@@ -612,6 +616,9 @@ public:
         if (frames_ == 0) return;
         state.counters["slowest_band_ms"] = 1e3 * slowestSum_ / static_cast<double>(frames_);
         state.counters["mean_band_ms"] = 1e3 * meanSum_ / static_cast<double>(frames_);
+        int64_t preempted = 0;
+        for (size_t b = 0; b < preemptions_.size(); ++b) preempted += preemptions_[b] - firstPreemptions_[b];
+        state.counters["preemptions_per_frame"] = static_cast<double>(preempted) / static_cast<double>(frames_);
     }
 
 private:
@@ -642,6 +649,12 @@ private:
         const auto start = std::chrono::steady_clock::now();
         band_(b);
         seconds_[b] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#ifdef __linux__
+        rusage usage{};
+        getrusage(RUSAGE_THREAD, &usage);
+        preemptions_[b] = usage.ru_nivcsw;
+        if (firstPreemptions_[b] < 0) firstPreemptions_[b] = usage.ru_nivcsw;
+#endif
     }
     void run(int32_t b) {
         pinTo(b);
@@ -659,6 +672,7 @@ private:
     bool spin_ = false;
     std::function<void(int32_t)> band_;
     std::vector<double> seconds_;  // each band's slot, read once every band is done
+    std::vector<int64_t> preemptions_, firstPreemptions_;  // each thread's count after its band, and its first
     double slowestSum_ = 0, meanSum_ = 0;
     int64_t frames_ = 0;
     std::vector<std::thread> workers_;
@@ -668,13 +682,15 @@ private:
 };
 
 // A 4K view on `threads` threads (1: the caller's thread alone). The frame is
-// cut into four bands per thread, which the threads take in turn from a
-// shared counter: rows of one view differ in cost (fill, the source's
-// magnification), so equal shares of rows finish at different times, and a
-// thread that finishes early takes the next band.
+// cut into `bands_per_thread` bands per thread, which the threads take in
+// turn from a shared counter: rows of one view differ in cost (fill, the
+// source's magnification), and on a shared machine a core slowed by another
+// process's thread takes fewer bands, so a thread that finishes early takes
+// the next band; the last band taken is the tail every other thread waits
+// for.
 void Camera4KBands(benchmark::State& state) {
     const int32_t threads = static_cast<int32_t>(state.range(0));
-    const int32_t bands = threads == 1 ? 1 : 4 * threads;
+    const int32_t bands = threads == 1 ? 1 : static_cast<int32_t>(state.range(2)) * threads;
     Camera c(3840, 2160, 3840, 2160, static_cast<int32_t>(state.range(1)));
     std::atomic<int32_t> next{0};
     BandWorkers workers(threads, [&c, &next, bands](int32_t) {
@@ -691,11 +707,13 @@ void Camera4KBands(benchmark::State& state) {
     workers.report(state);
 }
 BENCHMARK(Camera4KBands)
-    ->ArgNames({"threads", "bilinear"})
-    ->Args({1, 0})
-    ->Args({4, 0})
-    ->Args({1, 1})
-    ->Args({4, 1})
+    ->ArgNames({"threads", "bilinear", "bands_per_thread"})
+    ->Args({1, 0, 1})
+    ->Args({4, 0, 4})
+    ->Args({4, 0, 16})
+    ->Args({1, 1, 1})
+    ->Args({4, 1, 4})
+    ->Args({4, 1, 16})
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
