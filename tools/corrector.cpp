@@ -132,7 +132,7 @@ int32_t Corrector::configure(const Target& target, const CorrectionParams& param
     }
     if (target.mode) return WRPC_Configure(handle_, &src, &dst, nullptr, &view, &sampling);
     if (params.calibration) lens = calibratedLens(params, {src.width, src.height});
-    // The maps are built in bands, one per thread.
+    // The maps are built in bands the threads take in turn.
     const int32_t status = params.isLayout() ? prepareLayout(params, src, dst, lens, view, sampling)
                                              : WRPC_Prepare(handle_, &src, &dst, &lens, &view, &sampling);
     if (status != WRPC_OK) return status;

@@ -34,11 +34,14 @@ public:
     // waits for the slowest. Every band runs; the first non-zero status any
     // returned.
     int32_t runShared(int bands, const std::function<int32_t(int band)>& work);
-    // Bands of a frame for runShared: a few per thread (one thread: one band).
+    // Bands of a frame for runShared: several per thread (one thread: one band).
     int sharedBands() const { return count_ == 1 ? 1 : kBandsPerThread * count_; }
 
 private:
-    static constexpr int kBandsPerThread = 4;
+    // 16: on four threads at 4K, the bilinear copy measured 18 % faster than
+    // with 4 bands a thread (the last band taken, the tail the others wait
+    // for, 0.1 ms instead of 0.35 ms), the nearest copy 0-10 %.
+    static constexpr int kBandsPerThread = 16;
     void serve(int band);
 
     const int count_;

@@ -296,7 +296,8 @@ TEST(NameTables, EveryNumberHasOneNameAndOldSpellingsStillWork) {
 TEST(BandThreads, SharedBandsRunOnceEachAndReportAFailure) {
     for (const int threads : {1, 3}) {
         wrp_frontend::BandThreads bands(threads);
-        EXPECT_EQ(bands.sharedBands(), threads == 1 ? 1 : 4 * threads);
+        EXPECT_EQ(bands.sharedBands() == 1, threads == 1);
+        EXPECT_GE(bands.sharedBands(), threads);
         for (const int failing : {-1, 5}) {
             std::vector<std::atomic<int>> runs(13);
             const int32_t status = bands.runShared(13, [&](int band) {
