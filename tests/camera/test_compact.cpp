@@ -307,3 +307,34 @@ TEST(CameraCompact, OnlyNearestBytePlanesAndPairsTakeThem) {
     ASSERT_EQ(mode.configure(h.get()), WRPC_OK);
     EXPECT_FALSE(wrp::camera::takesCompactMaps((*h).setup));
 }
+
+// A layout of two nearest views (rows shared by both, the compact rows made
+// from the whole rows), then one view re-aimed alone: each time the bytes
+// the int32 entries give.
+TEST(CameraCompact, LayoutsAndReaimsKeepTheCompactRowsWhole) {
+    Request r(WRPC_FORMAT_I420, 320, 240, 203, 97);
+    r.sampling.antialias = WRPC_ANTIALIAS_OFF;
+    WRPCLayoutView views[2] = {};
+    for (WRPCLayoutView& v : views) {
+        WRPC_DefaultView(&v.view);
+        v.interpolation = WRPC_INTERP_NEAREST;
+        v.y = 0, v.height = 97;
+    }
+    views[0].width = 100;
+    views[1].x = 100, views[1].width = 103, views[1].view.yawDegrees = 50;
+    Handle h;
+    ASSERT_EQ(WRPC_ConfigureLayout(h.get(), &r.src.image(), &r.dst.image(), &r.lens, views, 2, &r.sampling), WRPC_OK);
+    ASSERT_TRUE(wrp::camera::takesCompactMaps((*h).setup));
+    for (const double pitch : {0.0, 75.0}) {  // 75: the re-aimed view half fill
+        SCOPED_TRACE(pitch);
+        if (pitch != 0.0) {
+            views[1].view.pitchDegrees = pitch;
+            ASSERT_EQ(WRPC_PrepareView(h.get(), 1, &views[1].view), WRPC_OK);
+            ASSERT_EQ(WRPC_BuildViewRows(h.get(), 1, 0, 97), WRPC_OK);
+        }
+        Frame want(r.dst);
+        correctSampleBySample(*h, r.src.image(), want.image());
+        ASSERT_EQ(r.correct(h.get()), WRPC_OK);
+        EXPECT_TRUE(r.dst == want);
+    }
+}
