@@ -11,8 +11,11 @@
 
 namespace wrp {
 
+// Both are static, as the vector forms' bodies are: each translation unit,
+// built for its own instruction set, keeps its own copy.
+//
 // The share of column (or row) k of the window that [from, to) covers, in 1/64.
-inline uint32_t footprintCoverage(int32_t from, int32_t to, int32_t k) {
+static inline uint32_t footprintCoverage(int32_t from, int32_t to, int32_t k) {
     const int32_t a = from > k * kFootprintUnit ? from : k * kFootprintUnit;
     const int32_t b = to < (k + 1) * kFootprintUnit ? to : (k + 1) * kFootprintUnit;
     return b > a ? static_cast<uint32_t>(b - a) : 0u;
@@ -28,7 +31,7 @@ inline constexpr std::array<double, kFootprintWindow * kFootprintUnit + 1> kFoot
 // The sum of weighed samples over the box's area (in 1/64^2), rounded to
 // the nearest value: two products of doubles, rounded as written on every
 // level and machine.
-inline uint32_t footprintMean(uint64_t sum, const FootprintBox& box) {
+static inline uint32_t footprintMean(uint64_t sum, const FootprintBox& box) {
     const double mean = static_cast<double>(sum) * kFootprintReciprocals[box.right - box.left] *
                         kFootprintReciprocals[box.bottom - box.top];
     return static_cast<uint32_t>(mean + 0.5);

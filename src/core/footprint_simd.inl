@@ -133,8 +133,6 @@ uint32_t boxSum(const FootprintBox& box, const uint8_t* in, std::ptrdiff_t inStr
 }
 #endif
 
-}  // namespace
-
 // A row's samples are read by a dozen boxes of one output row, then never
 // again, and the rows of a window lie a stride apart, more streams than the
 // processor's prefetchers follow: while a row is copied, the windows of the
@@ -147,6 +145,8 @@ inline void fetchNextRow(const FootprintRows& map, const FootprintBox* boxes, in
         for (int32_t r = 0; r < 8; ++r, p += inStride) _mm_prefetch(p, _MM_HINT_T0);
     }
 }
+
+}  // namespace
 
 void WRP_SIMD_FORM(footprintPlane)(const FootprintRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                                    uint8_t* out, std::ptrdiff_t outStride) {
