@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <opencv2/calib3d.hpp>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "lens/geometry.h"
@@ -251,19 +253,14 @@ BENCHMARK_CAPTURE(cameraFlatBuild, double_sphere, LensProjection::DoubleSphere)
 BENCHMARK_CAPTURE(cameraFlatBuild, extended_unified, LensProjection::ExtendedUnified)
     ->Name("CameraFlatBuild1080p/extended_unified")->Unit(benchmark::kMillisecond);
 BENCHMARK(openCvFisheyePoints)->Name("Points/opencv_fisheye_distortPoints");
-BENCHMARK_CAPTURE(pointCalls, output_to_source_kb, LensProjection::KannalaBrandt, 0)
-    ->Name("Points/output_to_source_kannala_brandt");
-BENCHMARK_CAPTURE(pointCalls, source_to_rays_kb, LensProjection::KannalaBrandt, 1)
-    ->Name("Points/source_to_rays_kannala_brandt");
-BENCHMARK_CAPTURE(pointCalls, rays_to_source_kb, LensProjection::KannalaBrandt, 2)
-    ->Name("Points/rays_to_source_kannala_brandt");
-BENCHMARK_CAPTURE(pointCalls, source_to_output_kb, LensProjection::KannalaBrandt, 3)
-    ->Name("Points/source_to_output_kannala_brandt");
-BENCHMARK_CAPTURE(pointCalls, output_to_source, LensProjection::DoubleSphere, 0)
-    ->Name("Points/output_to_source_double_sphere");
-BENCHMARK_CAPTURE(pointCalls, source_to_rays, LensProjection::DoubleSphere, 1)
-    ->Name("Points/source_to_rays_double_sphere");
-BENCHMARK_CAPTURE(pointCalls, rays_to_source, LensProjection::DoubleSphere, 2)
-    ->Name("Points/rays_to_source_double_sphere");
-BENCHMARK_CAPTURE(pointCalls, source_to_output, LensProjection::DoubleSphere, 3)
-    ->Name("Points/source_to_output_double_sphere");
+// Every point call for both lenses: Points/<call>_<lens>.
+const bool kPointCallsRegistered = [] {
+    const std::pair<LensProjection, const char*> lenses[] = {{LensProjection::KannalaBrandt, "kannala_brandt"},
+                                                             {LensProjection::DoubleSphere, "double_sphere"}};
+    const char* calls[] = {"output_to_source", "source_to_rays", "rays_to_source", "source_to_output"};
+    for (const auto& lens : lenses)
+        for (int call = 0; call < 4; ++call)
+            benchmark::RegisterBenchmark((std::string("Points/") + calls[call] + "_" + lens.second).c_str(),
+                                         pointCalls, lens.first, call);
+    return true;
+}();
