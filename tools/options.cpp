@@ -242,6 +242,7 @@ struct OptionRule {
     std::string helpText;  // what help.help points at
     OptionHelp help;
     Apply apply;
+    int32_t switchNames = -1;  // a choice that names true: alone, not followed by one of its names, it is true
 };
 
 constexpr unsigned kForCorrections = kForCorrect | kForGallery | kForMaps | kForPoint | kForBatch;
@@ -315,6 +316,11 @@ void addTableOptions(std::vector<OptionRule>& rules) {
         rule.help = {nullptr, words ? words->shortName : "", p.valueWord, nullptr,
                      (p.flags & WRPF_TARGET) ? kForTargets : kForCorrections};
         rule.helpText = rowHelp(p, words);
+        int32_t truth = 0;
+        if (p.type == WRPF_CHOICE && WRPF_ValueOf(p.names, "true", &truth)) {
+            rule.switchNames = p.names;
+            rule.helpText += std::string("; ") + rule.name + " alone: true";
+        }
         if (std::strcmp(p.name, "mode") == 0) {
             rule.apply = [&p](Options& o, const std::string& n, const std::string& v) {
                 o.mode = static_cast<int32_t>(parseValue(p, n, v));
@@ -523,9 +529,14 @@ Options parseOptions(int argc, char** argv) {
         const std::string name = arg.substr(0, equals);
         const OptionRule* rule = findRule(name);
         if (!rule) failUsage("unknown option " + name + " (see wrp --help)");
+        int32_t named = 0;
+        const bool alone = rule->switchNames >= 0 && equals == std::string::npos &&
+                           (i + 1 >= argc || !WRPF_ValueOf(rule->switchNames, argv[i + 1], &named));
         const bool isFlag = !*rule->help.value;
         std::string value;
-        if (isFlag && equals != std::string::npos)
+        if (alone)
+            value = "true";
+        else if (isFlag && equals != std::string::npos)
             failUsage(name + " takes no value");
         else if (equals != std::string::npos)
             value = arg.substr(equals + 1);

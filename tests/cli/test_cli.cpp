@@ -210,6 +210,26 @@ TEST(Threads, GiveTheBytesOfOneThread) {
     }
 }
 
+// --antialias alone is on, before another option or the files as well; a
+// shrinking view then differs from one sample a pixel (auto is off for nearest).
+TEST(Antialias, AloneIsOn) {
+    const std::string dir = testDirectory();
+    writeFile(dir + "/in.y4m", y4mStream(coordinateFrames(321, 243, Layout::I420)));
+    const auto output = [&](const Args& options) {
+        Args args{"correct", "in.y4m", "out.y4m", "--view", "flat", "--fov", "170", "-o", "64x48"};
+        args.insert(args.end(), options.begin(), options.end());
+        const ToolRun run = runTool(dir, args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return readFile(dir + "/out.y4m");
+    };
+    const std::string on = output({"--antialias", "on"});
+    EXPECT_EQ(output({"--antialias"}), on);
+    EXPECT_EQ(output({"--antialias", "-i", "nearest"}), on);
+    EXPECT_EQ(output({"--antialias=true"}), on);
+    EXPECT_NE(output({"--antialias", "off"}), on);
+    EXPECT_EQ(output({}), output({"--antialias", "false"}));
+}
+
 // The maps hold, for every output pixel, the source pixel the correction
 // shows there, and 65535 where it shows the fill.
 TEST(Maps, HoldTheSourcePositionsOfTheCorrection) {
