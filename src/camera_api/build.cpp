@@ -275,11 +275,8 @@ bool takesCompactMaps(const Setup& s) {
 
 CompactForm compactFormOf(const Setup& s, bool chromaGrid) {
     if (takesCompactMaps(s)) return CompactForm::Nearest;
-    // aarch64 builds keep the int32 entries' own NEON vectors (kernels_bilinear_neon.cpp): the
-    // compact bilinear kernel has no NEON form yet. (Decided by the build, not by the level, which
-    // tests force after the maps are built.)
-    if (WRP_SIMD_ARM64 || s.modeView || !s.bilinear || s.sharp.radius > 0 || s.layout->sampleBytes != 1)
-        return CompactForm::None;
+    // (Never by the level found: tests force other levels after the maps are built.)
+    if (s.modeView || !s.bilinear || s.sharp.radius > 0 || s.layout->sampleBytes != 1) return CompactForm::None;
     for (int32_t p = 0; p < s.layout->passCount; ++p)
         if (s.layout->passes[p].chromaGrid == chromaGrid && !isBytePlane(s.layout->passes[p]))
             return CompactForm::None;

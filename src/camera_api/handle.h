@@ -102,8 +102,8 @@ bool takesCompactMaps(const Setup& setup);
 
 // The compact form a grid's maps keep: the nearest one (takesCompactMaps),
 // or, for bilinear views of 8-bit formats, the bilinear one on a grid whose
-// every pass is a plane of bytes (not NV12's pairs; not on aarch64 builds);
-// or none. It depends on the configuration only, never on the level.
+// every pass is a plane of bytes (not NV12's pairs); or none. It depends on
+// the configuration only, never on the level.
 enum class CompactForm { None, Nearest, Bilinear };
 CompactForm compactFormOf(const Setup& setup, bool chromaGrid);
 

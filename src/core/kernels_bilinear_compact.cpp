@@ -15,13 +15,13 @@ void copyPlanesBilinearCompact_C(const CompactBilinearRows& map, const BilinearP
     copyBilinearCompactRows(map, planes, inStride, outStride, [](const BilinearBlock&) {});
 }
 
-// Windows where SSE4.1 has byte shuffles, whole blocks at AVX2; NEON runs the C form.
+// Windows where SSE4.1 and NEON have byte shuffles, whole blocks at AVX2.
 constexpr KernelForms<CompactBilinearPlanesCopy> kForms = {
     copyPlanesBilinearCompact_C, copyPlanesBilinearCompact_C,
     WRP_COPY_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C),
     WRP_AVX2_FORM(copyPlanesBilinearCompact_AVX2,
                   WRP_COPY_FORM(copyPlanesBilinearCompact_SSE41, copyPlanesBilinearCompact_C)),
-    copyPlanesBilinearCompact_C};
+    WRP_NEON_FORM(copyPlanesBilinearCompact_NEON, copyPlanesBilinearCompact_C)};
 
 }  // namespace
 

@@ -28,6 +28,8 @@ void copyPlanesBilinearCompact_SSE41(const CompactBilinearRows& map, const Bilin
                                      std::ptrdiff_t inStride, std::ptrdiff_t outStride);
 void copyPlanesBilinearCompact_AVX2(const CompactBilinearRows& map, const BilinearPlanes& planes,
                                     std::ptrdiff_t inStride, std::ptrdiff_t outStride);
+void copyPlanesBilinearCompact_NEON(const CompactBilinearRows& map, const BilinearPlanes& planes,
+                                    std::ptrdiff_t inStride, std::ptrdiff_t outStride);
 
 namespace {
 

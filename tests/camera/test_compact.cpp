@@ -267,10 +267,7 @@ TEST(CameraCompact, CorrectionsEqualTheEntriesMeaning) {
             r.view.vfovDegrees = c.kind == WRPC_VIEW_EQUIRECT ? 90 : 0;
             r.view.pitchDegrees = c.pitch;
             ASSERT_EQ(r.configure(h.get()), WRPC_OK);
-            // (aarch64 builds keep bilinear views on the int32 entries.)
-            if (interpolation == WRPC_INTERP_NEAREST || !WRP_SIMD_ARM64) {
-                ASSERT_NE(wrp::camera::compactFormOf((*h).setup, false), wrp::camera::CompactForm::None);
-            }
+            ASSERT_NE(wrp::camera::compactFormOf((*h).setup, false), wrp::camera::CompactForm::None);
             Frame want(r.dst);
             correctSampleBySample(*h, r.src.image(), want.image());
             const int32_t split = c.dstH / 3 / 2 * 2;  // three bands, even starts
@@ -295,8 +292,7 @@ TEST(CameraCompact, OnlyNearestBytePlanesAndPairsTakeThem) {
     EXPECT_FALSE(takes(WRPC_FORMAT_NV12, WRPC_INTERP_BILINEAR));
     // Bilinear: the planes of bytes, not the pairs, nor under the sharper kernels.
     using wrp::camera::CompactForm;
-    const bool neon = WRP_SIMD_ARM64;  // aarch64 builds keep the int32 entries' NEON vectors
-    EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, false), neon ? CompactForm::None : CompactForm::Bilinear);
+    EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, false), CompactForm::Bilinear);
     EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, true), CompactForm::None);
     takes(WRPC_FORMAT_I420, WRPC_INTERP_BICUBIC);
     EXPECT_EQ(wrp::camera::compactFormOf((*h).setup, false), CompactForm::None);
