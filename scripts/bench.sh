@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in build-bench/ (Release), runs them on one thread
 # (pin them with taskset for figures), times FFmpeg's v360 beside them and
-# prints one table of ratios (bench/bench_table.py); the camera library's,
+# prints one table of ratios (bench/bench_table.py); the camera library's (and its antialiasing's),
 # the lens geometry's and the circle detector's benchmarks go to their own
 # reports in build-bench/.
 # Extra arguments go to Google Benchmark (e.g. --benchmark_filter=maps/);
@@ -14,7 +14,7 @@ need_packages cmake g++ ninja-build libbenchmark-dev libopencv-imgproc-dev libop
   ffmpeg python3
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DWRP_BUILD_BENCHMARKS=ON \
   -DWRP_BUILD_TESTS=OFF -DWRP_BUILD_TOOLS=OFF >/dev/null
-others=(wrp_bench_camera wrp_bench_lens wrp_bench_detect wrp_bench_layouts)
+others=(wrp_bench_camera wrp_bench_lens wrp_bench_detect wrp_bench_layouts wrp_bench_antialias)
 cmake --build build-bench --target wrp_bench "${others[@]}" >&2
 rm -f build-bench/bench.json  # a filter that matches nothing writes none
 build-bench/bench/wrp_bench --benchmark_out=build-bench/bench.json --benchmark_out_format=json "$@" \
