@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # 64-bit ARM Linux: both libraries, the tool (YUV only: no arm64 builds of
-# libpng, libjpeg and FreeType here) and the suites cross-built with Debian's
-# aarch64 toolchain (preset linux-arm64 in build-arm64/), the suites run under
-# qemu-aarch64 through CTest (every test forcing each level runs C and NEON),
-# then the same bytes required of both builds at their own levels (NEON
-# there, the best x86-64 level here): the digests of the maps of every mode
-# and format, of corrected frames of both libraries (every mode, and every
-# lens, view kind and format of the camera library, nearest and bilinear),
-# and the tool's output for a mode, a nearest view and a bilinear view.
-# docs/arm64.md says more.
+# libpng, libjpeg and FreeType here) and the libraries' suites cross-built with
+# Debian's aarch64 toolchain (preset linux-arm64 in build-arm64/), the suites
+# run under qemu-aarch64 through CTest (every test forcing each level runs C
+# and NEON), then the same bytes required of both builds at their own levels
+# (NEON there, the best x86-64 level here): the digests of the maps of every
+# mode and format, of corrected frames of both libraries (every mode, and
+# every lens, view kind and format of the camera library, nearest and
+# bilinear), and the tool's output for a mode, a nearest view and a bilinear
+# view. The tool's end-to-end tests are not built here (WRP_BUILD_TOOL_TESTS
+# OFF): its code has no architecture-specific part, they take as long under
+# qemu as all the libraries' suites together, and they run natively, under
+# the sanitizers and under Wine; on arm64 the tool is held to the native
+# tool's bytes instead. docs/arm64.md says more.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
@@ -20,11 +24,11 @@ need_packages "${WRP_PACKAGES_BUILD[@]}" googletest g++-aarch64-linux-gnu libc6-
 # The programs qemu-aarch64 starts find the target's loader and libraries here.
 export QEMU_LD_PREFIX=/usr/aarch64-linux-gnu
 
-cmake --preset linux-arm64 >/dev/null
+cmake --preset linux-arm64 -DWRP_BUILD_TOOL_TESTS=OFF >/dev/null
 cmake --build --preset linux-arm64 -j"$jobs"
 aarch64-linux-gnu-readelf -h "$build/libwrp.so" | grep -q AArch64 || { echo "45-arm64: libwrp.so is not an aarch64 library" >&2; exit 1; }
 echo "45-arm64: built in $(( $(date +%s) - start )) s"
-# Twice as many tests as cores: the tool's end-to-end tests wait on the tool they start.
+# Two tests per core (a test under qemu spends part of its time starting).
 ctest --preset linux-arm64 -j"$(( 2 * jobs ))" --timeout 300
 echo "45-arm64: suites passed at $(( $(date +%s) - start )) s"
 
