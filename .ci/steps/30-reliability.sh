@@ -2,8 +2,8 @@
 # Reliability: frame corrections on several threads under ThreadSanitizer,
 # leak checks under valgrind memcheck, and a bounded fuzz run under
 # AddressSanitizer + UndefinedBehaviorSanitizer of both libraries' targets.
-# Any report fails the run. WRP_FUZZ_SECONDS sets the length of the fuzz
-# runs together (default 60).
+# Any report fails the run. WRP_FUZZ_SECONDS sets the fuzzing time of the
+# two targets together (default 60: 30 s each, both at once on two cores).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/need-packages.sh
@@ -35,17 +35,30 @@ mkdir -p build-fuzz/corpus-new build-fuzz/corpus-camera-new build-fuzz/artifacts
 # New inputs go to build-fuzz/corpus-*new; fuzz/corpus* is only read. Any
 # finding (crash, leak, timeout, out-of-memory) ends the run with a non-zero
 # status and leaves its input in build-fuzz/artifacts/. The wrp library's
-# target gets half the time, the camera library's the other half.
+# target gets half the time, the camera library's the other half; each is
+# one process, so both run at once.
 run_fuzzer() {  # target, seconds, new inputs, seeds
+  build-fuzz/fuzz/"$1" -max_total_time="$2" -timeout=25 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/artifacts/ "$3" "$4" 2>"build-fuzz/$1.log"
+}
+report() {  # target, its status
   local log=build-fuzz/$1.log
-  if ! build-fuzz/fuzz/"$1" -max_total_time="$2" -timeout=25 -print_final_stats=1 \
-       -artifact_prefix=build-fuzz/artifacts/ "$3" "$4" 2>"$log"; then
+  if [ "$2" -ne 0 ]; then
     tail -n 80 "$log"
     echo "$1 found a fault; the input is in build-fuzz/artifacts/" >&2
-    exit 1
+    return 1
   fi
   grep -E '^#[0-9]+[[:space:]]+(INITED|DONE)|^stat::|^Done ' "$log"
   echo "$1: no findings"
 }
-run_fuzzer fuzz_correction $(( fuzz_seconds / 2 )) build-fuzz/corpus-new fuzz/corpus
-run_fuzzer fuzz_camera $(( fuzz_seconds - fuzz_seconds / 2 )) build-fuzz/corpus-camera-new fuzz/corpus_camera
+run_fuzzer fuzz_correction $(( fuzz_seconds / 2 )) build-fuzz/corpus-new fuzz/corpus &
+correction=$!
+run_fuzzer fuzz_camera $(( fuzz_seconds - fuzz_seconds / 2 )) build-fuzz/corpus-camera-new fuzz/corpus_camera &
+camera=$!
+status=0
+wait "$correction" || status=$?
+report fuzz_correction "$status" || found=1
+status=0
+wait "$camera" || status=$?
+report fuzz_camera "$status" || found=1
+[ -z "${found:-}" ]
