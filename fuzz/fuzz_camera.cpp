@@ -17,8 +17,8 @@
 // pages apart, after and before the rows next to the first and last few
 // gaps; each frame is corrected with every plane flush against the guard
 // after its last byte and against the one before its first byte. Source
-// planes are read-only. A frame that must be refused gets planes that fault
-// on any access.
+// planes are compared with the input after every call that reads them. A
+// frame that must be refused gets planes that fault on any access.
 //
 // Checked: every status is one of the call's documented codes, and the one
 // the records call for where the call's rules fix it (creation, null
@@ -26,7 +26,8 @@
 // configuration changes nothing (the last accepted one corrects frames to
 // the same bytes); a refused frame touches nothing; both flushes give the
 // same output; bands equal the whole frame, and a band writes no row outside
-// it; maps prepared and built band by band equal configured ones.
+// it; maps prepared and built band by band equal configured ones; no call
+// writes into a source.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -278,20 +279,20 @@ Rows rowsOf(const WRPCImage& image, int32_t plane) {
 // The address range one plane lives in, reserved once: the plane's pages
 // are opened at one end of it, flush against the range's last (or first)
 // page, which stays inaccessible like everything else. A plane placed again
-// as before costs no system call.
+// as before costs no system call, and one of other rows changes the
+// protection of only the pages whose protection differs (pages closed and
+// opened again would be written anew through page faults).
 class Slot {
 public:
-    explicit Slot(bool atEnd) : atEnd_(atEnd) {
+    Slot(bool atEnd) : atEnd_(atEnd) {
         void* map = mmap(nullptr, kSlotBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (map == MAP_FAILED) fail("cannot reserve a plane's range");
         base_ = static_cast<uint8_t*>(map);
     }
 
-    // The plane pointer for `rows`, its pages readable and writable, or null
-    // when the plane is larger than the range; `fresh` when its pages were
-    // opened now (and need seal()).
-    uint8_t* place(const Rows& rows, bool& fresh) {
-        fresh = false;
+    // The plane pointer for `rows`, its rows readable and writable, the gaps
+    // between rows guarded; null when the plane is larger than the range.
+    uint8_t* place(const Rows& rows) {
         if (rows.empty()) return gForbidden;
         const size_t span = static_cast<size_t>(rows.span());
         const size_t bytes = (span + kPage - 1) / kPage * kPage;
@@ -299,76 +300,85 @@ public:
         // are configured but not corrected: filling them would take longer
         // than the rest of the input.
         if (bytes + 2 * kPage > kSlotBytes || rows.count * rows.bytes > kMostBytes) return nullptr;
-        uint8_t* const open = atEnd_ ? base_ + kSlotBytes - kPage - bytes : base_ + kPage;
-        if (!(rows == placed_) || open != open_) {
-            close();
-            protect(open, bytes, PROT_READ | PROT_WRITE);
-            open_ = open;
-            openBytes_ = bytes;
+        if (!(rows == placed_)) {
+            setGaps(PROT_READ | PROT_WRITE);
+            resize(bytes);
             placed_ = rows;
-            fresh = true;
+            setGaps(PROT_NONE);
         }
-        uint8_t* const lowest = atEnd_ ? open + bytes - span : open;
+        uint8_t* const lowest = atEnd_ ? base_ + kSlotBytes - kPage - span : base_ + kPage;
         return lowest - rows.lowest();
-    }
-
-    // After filling: read-only, and the gaps between rows inaccessible.
-    void seal(bool readOnly) {
-        if (readOnly) protect(open_, openBytes_, PROT_READ);
-        // The page after a row and the one before the next, for the gaps
-        // after the first and before the last kGuardedGaps rows.
-        const Rows& r = placed_;
-        const int64_t pitch = r.stride < 0 ? -r.stride : r.stride;
-        uint8_t* const lowest = atEnd_ ? open_ + openBytes_ - static_cast<size_t>(r.span()) : open_;
-        for (int64_t i = 0; i + 1 < r.count && pitch > r.bytes; ++i) {
-            if (i == kGuardedGaps && r.count - 1 > 2 * kGuardedGaps) i = r.count - 1 - kGuardedGaps;
-            const uintptr_t after = reinterpret_cast<uintptr_t>(lowest + i * pitch + r.bytes);
-            const uintptr_t next = reinterpret_cast<uintptr_t>(lowest + (i + 1) * pitch);
-            const uintptr_t gapStart = (after + kPage - 1) / kPage * kPage, gapEnd = next / kPage * kPage;
-            if (gapEnd <= gapStart) continue;
-            protect(reinterpret_cast<uint8_t*>(gapStart), kPage, PROT_NONE);
-            if (gapEnd - gapStart > kPage)
-                protect(reinterpret_cast<uint8_t*>(gapEnd - kPage), kPage, PROT_NONE);
-        }
-    }
-
-    // The placed plane writable again (its gaps too), to be filled anew.
-    void reopen() { protect(open_, openBytes_, PROT_READ | PROT_WRITE); }
-
-    void close() {
-        if (open_ == nullptr) return;
-        protect(open_, openBytes_, PROT_NONE);
-        // Rows far apart each bring pages of their own: once the planes
-        // placed since the last release may hold kKeptBytes, give them back.
-        touchedBytes_ += std::min(openBytes_, static_cast<size_t>(placed_.count) * 2 * kPage);
-        if (touchedBytes_ > kKeptBytes) {
-            madvise(base_, kSlotBytes, MADV_DONTNEED);
-            touchedBytes_ = 0;
-        }
-        open_ = nullptr;
-        placed_ = Rows{};
     }
 
 private:
     static constexpr size_t kSlotBytes = size_t{1} << 28;
     static constexpr int64_t kMostBytes = int64_t{1} << 18;
-    static constexpr size_t kKeptBytes = size_t{1} << 24;
+    static constexpr size_t kKeptBytes = size_t{1} << 23;
     static constexpr int64_t kGuardedGaps = 4;
+
     static void protect(uint8_t* at, size_t bytes, int prot) {
-        if (mprotect(at, bytes, prot) != 0) fail("mprotect failed");
+        if (bytes > 0 && mprotect(at, bytes, prot) != 0) fail("mprotect failed");
+    }
+
+    // Where `bytes` bytes placed against the guard page at the plane's end
+    // of the range start.
+    uint8_t* openStart(size_t bytes) const { return atEnd_ ? base_ + kSlotBytes - kPage - bytes : base_ + kPage; }
+
+    // Opens `bytes` at the open end, closing what lay beyond them. Planes
+    // that spread far bring pages of their own: once the planes placed since
+    // the last release may hold kKeptBytes, the pages are given back (every
+    // plane lies against the same end, so they hold no more than the widest
+    // one spanned).
+    void resize(size_t bytes) {
+        if (bytes > openBytes_) {
+            uint8_t* const from = atEnd_ ? openStart(bytes) : openStart(0) + openBytes_;
+            protect(from, bytes - openBytes_, PROT_READ | PROT_WRITE);
+        } else if (bytes < openBytes_) {
+            uint8_t* const from = atEnd_ ? openStart(openBytes_) : openStart(0) + bytes;
+            protect(from, openBytes_ - bytes, PROT_NONE);
+        }
+        touchedBytes_ += std::min(openBytes_, static_cast<size_t>(placed_.count) * 2 * kPage);
+        touchedSpan_ = std::max(touchedSpan_, openBytes_);
+        openBytes_ = bytes;
+        if (std::min(touchedBytes_, touchedSpan_) <= kKeptBytes) return;
+        // Only what lies beyond the open pages: theirs are written again next.
+        const size_t released = touchedSpan_ - std::min(touchedSpan_, openBytes_);
+        uint8_t* const from = atEnd_ ? openStart(touchedSpan_) : openStart(0) + openBytes_;
+        if (released > 0) madvise(from, released, MADV_DONTNEED);
+        touchedBytes_ = touchedSpan_ = 0;
+    }
+
+    // The page after a row and the one before the next given `prot`, for
+    // the gaps after the first and before the last kGuardedGaps rows of the
+    // placed plane.
+    void setGaps(int prot) {
+        const Rows& r = placed_;
+        const int64_t pitch = r.stride < 0 ? -r.stride : r.stride;
+        if (r.empty() || pitch <= r.bytes) return;
+        uint8_t* const lowest = openStart(0) + (atEnd_ ? -r.span() : 0);
+        for (int64_t i = 0; i + 1 < r.count; ++i) {
+            if (i == kGuardedGaps && r.count - 1 > 2 * kGuardedGaps) i = r.count - 1 - kGuardedGaps;
+            const uintptr_t after = reinterpret_cast<uintptr_t>(lowest + i * pitch + r.bytes);
+            const uintptr_t next = reinterpret_cast<uintptr_t>(lowest + (i + 1) * pitch);
+            const uintptr_t gapStart = (after + kPage - 1) / kPage * kPage, gapEnd = next / kPage * kPage;
+            if (gapEnd <= gapStart) continue;
+            protect(reinterpret_cast<uint8_t*>(gapStart), kPage, prot);
+            if (gapEnd - gapStart > kPage) protect(reinterpret_cast<uint8_t*>(gapEnd - kPage), kPage, prot);
+        }
     }
 
     bool atEnd_;
     uint8_t* base_ = nullptr;
-    uint8_t* open_ = nullptr;
     size_t openBytes_ = 0;
     Rows placed_{};
-    size_t touchedBytes_ = 0;
+    size_t touchedBytes_ = 0, touchedSpan_ = 0;
 };
 
-// The six planes of a frame (source Y U V, output Y U V) for each flush.
-// Source planes are filled from the input and sealed read-only; they are
-// placed and filled again only when the input or their rows change.
+// The six planes of a record's frame (source Y U V, output Y U V) for each
+// flush. Each record has its own, so that an input's records do not move
+// each other's planes. Source planes are filled from the input, again only
+// when the input or their rows change, and compared with it after the calls
+// that read them (a write into a source fails the run).
 class Arena {
 public:
     Arena() {
@@ -389,40 +399,61 @@ public:
                 *pointers[k] = pointers_[side][k];
                 continue;
             }
-            bool fresh = false;
-            uint8_t* plane = slots_[side][k]->place(rows, fresh);
+            uint8_t* plane = slots_[side][k]->place(rows);
             if (plane == nullptr) return false;
             *pointers[k] = pointers_[side][k] = plane;
             if (source) filled_[side][k] = rows;
-            if (rows.empty()) continue;
-            // A source plane sealed read-only opens again to be filled.
-            if (source && !fresh) slots_[side][k]->reopen();
-            // The same bytes in both flushes' planes: each plane from its own
-            // place in the input.
-            size_t at = static_cast<size_t>(k) * 7919;
-            for (int64_t r = 0; r < rows.count; ++r) {
-                uint8_t* row = plane + r * rows.stride;
-                if (source && size > 0) {
-                    for (int64_t i = 0; i < rows.bytes; ++i) row[i] = data[(at++) % size];
-                } else {
-                    std::memset(row, static_cast<int>(0x5a ^ (r * 29 + k)), static_cast<size_t>(rows.bytes));
-                }
-            }
-            if (fresh || source) slots_[side][k]->seal(source);
+            planeBytes(plane, rows, k, data, size, true);
         }
         filledFor_[side] = input;
         return true;
     }
 
+    // Whether the source planes of `side` still hold what map() put there.
+    bool sourcesIntact(int side, const uint8_t* data, size_t size) const {
+        for (int k = 0; k < kPlanes; ++k)
+            if (!planeBytes(pointers_[side][k], filled_[side][k], k, data, size, false)) return false;
+        return true;
+    }
+
 private:
+    // Writes (or compares) plane k's bytes: a source's from its own place in
+    // the input (repeated as needed), the same in both flushes; an output's a
+    // pattern of its rows.
+    static bool planeBytes(uint8_t* plane, const Rows& rows, int k, const uint8_t* data, size_t size,
+                           bool write) {
+        size_t at = size > 0 ? static_cast<size_t>(k) * 7919 % size : 0;
+        for (int64_t r = 0; !rows.empty() && r < rows.count; ++r) {
+            uint8_t* row = plane + r * rows.stride;
+            const size_t bytes = static_cast<size_t>(rows.bytes);
+            if (k < kPlanes && size > 0) {
+                for (size_t done = 0; done < bytes;) {
+                    const size_t run = std::min(bytes - done, size - at);
+                    if (write)
+                        std::memcpy(row + done, data + at, run);
+                    else if (std::memcmp(row + done, data + at, run) != 0)
+                        return false;
+                    done += run;
+                    at = at + run == size ? 0 : at + run;
+                }
+            } else if (write) {
+                std::memset(row, static_cast<int>(0x5a ^ (r * 29 + k)), bytes);
+            } else {
+                const uint8_t pattern = static_cast<uint8_t>(0x5a ^ (r * 29 + k));
+                if (std::any_of(row, row + bytes, [&](uint8_t byte) { return byte != pattern; })) return false;
+            }
+        }
+        return true;
+    }
+
     Slot* slots_[2][2 * kPlanes];
     uint8_t* pointers_[2][2 * kPlanes] = {};
     Rows filled_[2][2 * kPlanes] = {};
     uint64_t filledFor_[2] = {0, 0};
 };
 
-Arena* gArena = nullptr;
-uint64_t gInputCount = 0;  // source planes are filled again for each input
+Arena* gArenas[kRecords] = {};  // live as long as the process
+uint64_t gInputCount = 0;       // source planes are filled again for each input
 
 // The output's rows, plane after plane.
 std::vector<uint8_t> outputBytes(const WRPCImage& dst) {
@@ -512,12 +543,13 @@ private:
     bool correctWhole(const Record& r, std::vector<uint8_t>& expected, bool first = false) {
         for (int side = 0; side < 2; ++side) {
             WRPCImage src = r.src, dst = r.dst;
-            if (!gArena->map(src, dst, side, gInputCount, data_, size_)) return false;
+            if (!arenaOf(r).map(src, dst, side, gInputCount, data_, size_)) return false;
             // Detection costs more than the rest of a small input: for the
             // accepted records of one source size in four (any size, over
             // the run), which keeps the target's rate.
             if (side == 0 && first && (r.src.width + r.src.height) % 4 == 0) detectCircle(src);
             expectStatus("WRPC_Correct", WRPC_Correct(handle_, &src, &dst), WRPC_OK);
+            expectSourcesIntact(r, side, "WRPC_Correct or WRPC_DetectCircle");
             std::vector<uint8_t> out = outputBytes(dst);
             if (first && side == 0)
                 expected = std::move(out);
@@ -554,9 +586,10 @@ private:
             expectStatus("WRPC_BandRows", WRPC_BandRows(r.dst.height, r.bandCount, band, &first, &count),
                          WRPC_OK);
             WRPCImage src = r.src, dst = r.dst;
-            if (!gArena->map(src, dst, 1, gInputCount, data_, size_)) return;
+            if (!arenaOf(r).map(src, dst, 1, gInputCount, data_, size_)) return;
             const std::vector<uint8_t> untouched = outputBytes(dst);
             expectStatus("WRPC_CorrectRows", WRPC_CorrectRows(handle_, &src, &dst, first, count), WRPC_OK);
+            expectSourcesIntact(r, 1, "WRPC_CorrectRows");
             const std::vector<uint8_t> out = outputBytes(dst);
             size_t at = 0;
             for (int32_t p = 0; p < kPlanes; ++p) {
@@ -583,8 +616,9 @@ private:
             expectStatus("WRPC_BuildRows", WRPC_BuildRows(prepared_, first, count), WRPC_OK);
         }
         WRPCImage src = r.src, dst = r.dst;
-        if (!gArena->map(src, dst, 0, gInputCount, data_, size_)) return;
+        if (!arenaOf(r).map(src, dst, 0, gInputCount, data_, size_)) return;
         expectStatus("WRPC_Correct (prepared)", WRPC_Correct(prepared_, &src, &dst), WRPC_OK);
+        expectSourcesIntact(r, 0, "WRPC_Correct (prepared)");
         if (outputBytes(dst) != expected_) fail("maps built in bands differ from configured ones");
     }
 
@@ -634,6 +668,13 @@ private:
         }
     }
 
+    // The planes of a record are its own (r is one of frames_).
+    Arena& arenaOf(const Record& r) const { return *gArenas[&r - frames_]; }
+
+    void expectSourcesIntact(const Record& r, int side, const char* calls) const {
+        if (!arenaOf(r).sourcesIntact(side, data_, size_)) fail("%s wrote into a source plane", calls);
+    }
+
     static int32_t planeCount(const WRPCImage& image) {
         int32_t count = 0;
         for (int32_t p = 0; p < kPlanes; ++p) count += !rowsOf(image, p).empty();
@@ -661,7 +702,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (page == MAP_FAILED) fail("cannot map the forbidden page");
     gForbidden = static_cast<uint8_t*>(page);
     gTrace = std::getenv("WRPC_FUZZ_TRACE") != nullptr;
-    gArena = new Arena;  // lives as long as the process
+    for (Arena*& arena : gArenas) arena = new Arena;
     return 0;
 }
 
