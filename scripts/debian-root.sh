@@ -14,6 +14,10 @@ debian_root_mounts() {
 }
 
 remove_debian_root() {
+  # A debootstrap still running (the shell ended before end_debian_root).
+  if [ -n "${debian_root_pid:-}" ] && kill "$debian_root_pid" 2>/dev/null; then
+    wait "$debian_root_pid" 2>/dev/null || true
+  fi
   [ -n "$debian_root" ] && [ -d "$debian_root" ] || return 0
   local point
   for point in $(debian_root_mounts); do
@@ -27,13 +31,31 @@ remove_debian_root() {
 }
 
 make_debian_root() {
+  begin_debian_root "$1"
+  end_debian_root
+}
+
+# The same in two halves, so that other work runs while debootstrap
+# downloads and unpacks: begin_debian_root DIR starts it in the background,
+# end_debian_root waits for it and mounts. Nothing else may use the host's
+# apt in between (debootstrap shares its downloads folder).
+debian_root_pid=
+begin_debian_root() {
   debian_root=$1
-  local archives=/var/cache/apt/archives log=$1.debootstrap.log dir
   remove_debian_root
   trap remove_debian_root EXIT
-  if ! debootstrap --variant=minbase --cache-dir="$archives" bookworm "$debian_root" \
-       http://deb.debian.org/debian >"$log" 2>&1; then
-    tail -30 "$log" >&2
+  debootstrap --variant=minbase --cache-dir=/var/cache/apt/archives bookworm "$debian_root" \
+    http://deb.debian.org/debian >"$debian_root.debootstrap.log" 2>&1 &
+  debian_root_pid=$!
+}
+
+end_debian_root() {
+  local archives=/var/cache/apt/archives dir
+  local status=0
+  wait "$debian_root_pid" || status=$?
+  debian_root_pid=
+  if [ "$status" -ne 0 ]; then
+    tail -30 "$debian_root.debootstrap.log" >&2
     return 1
   fi
   find "$archives" -maxdepth 1 -name '*.deb' -exec cp -l -t "$debian_root$archives" {} + 2>/dev/null || true

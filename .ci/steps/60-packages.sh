@@ -9,15 +9,19 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 start=$(date +%s)
 source scripts/need-packages.sh
-need_packages debootstrap python3-venv python3-pip python3-setuptools python3-wheel python3-build
+# scripts/package.sh's packages too: the host's apt stays idle while debootstrap runs.
+need_packages debootstrap python3-venv python3-pip python3-setuptools python3-wheel python3-build \
+  "${WRP_PACKAGES_BUILD[@]}" "${WRP_PACKAGES_TOOL[@]}" libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev \
+  pybind11-dev python3-dev python3-numpy dpkg-dev file
 version=$(sed -n 's/^project(wrp VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
-scripts/package.sh
-
-echo "-- a fresh Debian 12 root (debootstrap, minbase)"
+echo "-- a fresh Debian 12 root (debootstrap, minbase), made while the packages build"
 source scripts/debian-root.sh
 root=$PWD/build-package/root
-make_debian_root "$root"
+mkdir -p build-package
+begin_debian_root "$root"
+scripts/package.sh
+end_debian_root
 mkdir -p "$root/tmp/wrp"
 cp dist/*.deb samples/fisheye-orthographic.jpg "$root/tmp/wrp/"
 in_root apt-get update -qq
