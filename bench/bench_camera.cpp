@@ -525,8 +525,9 @@ void CameraFormat(benchmark::State& state) {
 }
 BENCHMARK(CameraFormat)
     ->ArgNames({"format", "bilinear", "rows"})
-    ->ArgsProduct({{WRPC_FORMAT_I420, WRPC_FORMAT_NV12, WRPC_FORMAT_NV16, WRPC_FORMAT_YUY2, WRPC_FORMAT_BGR24,
-                    WRPC_FORMAT_RGBA, WRPC_FORMAT_P010},
+    ->ArgsProduct({{WRPC_FORMAT_I420, WRPC_FORMAT_NV12, WRPC_FORMAT_NV16, WRPC_FORMAT_YUY2, WRPC_FORMAT_UYVY,
+                    WRPC_FORMAT_BGR24, WRPC_FORMAT_RGBA, WRPC_FORMAT_P010, WRPC_FORMAT_GRAY16,
+                    WRPC_FORMAT_I420_10},
                    {0, 1},
                    {1080, 2160}})
     ->Unit(benchmark::kMillisecond);

@@ -163,6 +163,20 @@ constexpr KernelForms<BilinearRunVectors> kTopWordPairsVectors = {
                   WRP_X86_FORM(bilinearTopWordPairsVectors_SSE41, bilinearPixelVectors_C)),
 };
 
+// The forms of the full 16-bit words and of the 4:2:2 pairs' alternate
+// bytes need SSE4.1 (the AVX2 stubs build the same bodies).
+#define WRP_SSE41_UP_FORMS(name)                                                                   \
+  {                                                                                                \
+    bilinearPixelVectors_C, bilinearPixelVectors_C, WRP_X86_FORM(name##_SSE41, bilinearPixelVectors_C), \
+        WRP_AVX2_FORM(name##_AVX2, WRP_X86_FORM(name##_SSE41, bilinearPixelVectors_C))                 \
+  }
+constexpr KernelForms<BilinearRunVectors> kWordsVectors = WRP_SSE41_UP_FORMS(bilinearWordsVectors);
+constexpr KernelForms<BilinearRunVectors> kPairLumaVectors[2] = {WRP_SSE41_UP_FORMS(bilinearPairLuma0Vectors),
+                                                                 WRP_SSE41_UP_FORMS(bilinearPairLuma1Vectors)};
+constexpr KernelForms<BilinearRunVectors> kPairChromaVectors[2] = {
+    WRP_SSE41_UP_FORMS(bilinearPairChroma0Vectors), WRP_SSE41_UP_FORMS(bilinearPairChroma1Vectors)};
+#undef WRP_SSE41_UP_FORMS
+
 // 8-bit packed pixels whose every byte is a sample, in any order.
 bool isWholePixels(const PixelSamples& l) {
     if (l.sampleBytes != 1 || l.pixelBytes != l.count) return false;
@@ -172,8 +186,9 @@ bool isWholePixels(const PixelSamples& l) {
 }
 
 // The layouts with vectors of their own: 8-bit packed pixels whose every
-// byte is a sample (RGB24, RGBA and their orders), blended whole; 16-bit
-// words of 10 bits at the top (P010), one a pixel or two.
+// byte is a sample (RGB24, RGBA and their orders), blended whole; the luma
+// and the chroma of 4:2:2 pairs; 16-bit words of 10 bits at the top
+// (P010), one a pixel or two, and full 16-bit words, one a pixel.
 BilinearRunVectors pixelVectorsOf(const PixelSamples& l, SimdLevel level) {
     if (l.sampleBytes == 2 && l.valueShift == 6) {
         if (l.count == 1 && l.pixelBytes == 2 && l.offsets[0] == 0)
@@ -182,6 +197,16 @@ BilinearRunVectors pixelVectorsOf(const PixelSamples& l, SimdLevel level) {
             return kernelForLevel(kTopWordPairsVectors, level);
         return nullptr;
     }
+    if (l.sampleBytes == 2) {
+        if (l.valueShift == 0 && l.count == 1 && l.pixelBytes == 2 && l.offsets[0] == 0)
+            return kernelForLevel(kWordsVectors, level);
+        return nullptr;
+    }
+    // Every second byte of a 4:2:2 pair (YUY2's, UYVY's luma or chroma).
+    const int32_t first = l.offsets[0];
+    if (l.pixelBytes == 2 * l.count && (first == 0 || first == 1) && (l.count == 1 || l.count == 2) &&
+        (l.count == 1 || l.offsets[1] == first + 2))
+        return kernelForLevel(l.count == 1 ? kPairLumaVectors[first] : kPairChromaVectors[first], level);
     if (!isWholePixels(l) || (l.count != 3 && l.count != 4)) return nullptr;
     return kernelForLevel(l.count == 3 ? kPixel3Vectors : kPixel4Vectors, level);
 }

@@ -30,4 +30,29 @@ int32_t bilinearPixel3Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, con
 int32_t bilinearPixel4Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*, std::ptrdiff_t,
                                    uint8_t*);
 
+// Full 16-bit words, one a 2-byte pixel (GRAY16, the planar 10- and 16-bit
+// planes); 8-bit samples in every second byte of 4:2:2 pairs (YUY2, UYVY),
+// the digit the byte of the first: the luma of a 2-byte pixel, the chroma
+// of a 4-byte pair.
+int32_t bilinearWordsVectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                   std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairLuma0Vectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                       std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairLuma1Vectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                       std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairChroma0Vectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                         std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairChroma1Vectors_SSE41(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                         std::ptrdiff_t, uint8_t*);
+int32_t bilinearWordsVectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                  std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairLuma0Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                      std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairLuma1Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                      std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairChroma0Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                        std::ptrdiff_t, uint8_t*);
+int32_t bilinearPairChroma1Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
+                                        std::ptrdiff_t, uint8_t*);
+
 }  // namespace wrp

@@ -88,6 +88,128 @@ int32_t WRP_SIMD_FORM(bilinearTopWordPairsVectors)(const int32_t* entry, const u
     return x;
 }
 
+// Full 16-bit words, one a pixel (GRAY16, the planar 10- and 16-bit
+// planes): the words taken as signed (word - 32768) for the multiply-adds,
+// 32768 x 1024 added back; the vertical blend's sums stay below 2^32, so
+// the 32-bit multiplies and logical shifts give the C form's words.
+int32_t WRP_SIMD_FORM(bilinearWordsVectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                            const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    const __m128i sign = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+    const __m128i bias = _mm_set1_epi32(32768 * 1024 + 8);
+    const auto rows = [&](const uint8_t* const* p, std::ptrdiff_t down) {
+        return _mm_xor_si128(sign, _mm_set_epi32(static_cast<int32_t>(load32(p[3] + down)),
+                                                 static_cast<int32_t>(load32(p[2] + down)),
+                                                 static_cast<int32_t>(load32(p[1] + down)),
+                                                 static_cast<int32_t>(load32(p[0] + down))));
+    };
+    int32_t x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const uint8_t* p[4] = {in + entry[x], in + entry[x + 1], in + entry[x + 2], in + entry[x + 3]};
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        const __m128i wx = horizontalWeights(w);
+        const __m128i wy = _mm_srli_epi32(w, 16);
+        const __m128i t = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows(p, 0), wx), bias), 4);
+        const __m128i b = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows(p, inStride), wx), bias), 4);
+        const __m128i sum =
+            _mm_add_epi32(_mm_mullo_epi32(t, _mm_sub_epi32(_mm_set1_epi32(1024), wy)), _mm_mullo_epi32(b, wy));
+        const __m128i words = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768)), 16);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 2 * x), _mm_packus_epi32(words, _mm_setzero_si128()));
+    }
+    return x;
+}
+
+namespace {
+
+// 8-bit samples in every second byte of a pixel of 2 x Samples bytes, the
+// first at byte Offset: the luma (Samples 1) and the chroma pairs (2) of
+// YUY2 (Offset 0, 1) and UYVY (1, 0). Four results a round (four pixels of
+// one sample, two of two), each a 32-bit lane: a lane's (s, s') pair sits
+// at its pixel's bytes Offset + 2c and Offset + 2c + pixel bytes, and its
+// result goes to byte 2 x lane + Offset of the round's 8 output bytes,
+// whose other bytes (the other pass's samples) are kept.
+template <int Samples, int Offset>
+int32_t alternateBytesVectors(const int32_t* entry, const uint32_t* weights, int32_t count, const uint8_t* in,
+                              std::ptrdiff_t inStride, uint8_t* out) {
+    constexpr int pixelBytes = 2 * Samples, pixels = 4 / Samples;
+    alignas(16) int8_t pairs[16], spread[16], keep[16];
+    for (int lane = 0; lane < 4; ++lane) {
+        const int at = (Samples == 1 ? 4 * lane : 8 * (lane / 2) + 2 * (lane % 2)) + Offset;
+        pairs[4 * lane + 0] = static_cast<int8_t>(at);
+        pairs[4 * lane + 2] = static_cast<int8_t>(at + pixelBytes);
+        pairs[4 * lane + 1] = pairs[4 * lane + 3] = -1;
+    }
+    for (int k = 0; k < 16; ++k) {
+        const bool sample = k < 8 && k >= Offset && (k - Offset) % 2 == 0;
+        spread[k] = static_cast<int8_t>(sample ? 4 * ((k - Offset) / 2) : -1);
+        keep[k] = static_cast<int8_t>(sample ? -1 : 0);
+    }
+    const __m128i pairOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(pairs));
+    const __m128i spreadOrder = _mm_load_si128(reinterpret_cast<const __m128i*>(spread));
+    const __m128i ours = _mm_load_si128(reinterpret_cast<const __m128i*>(keep));
+    const __m128i eight = _mm_set1_epi32(8);
+    int32_t x = 0;
+    for (; x + pixels <= count; x += pixels) {
+        __m128i top, bottom, w;
+        if (Samples == 1) {
+            const uint8_t* p[4] = {in + entry[x], in + entry[x + 1], in + entry[x + 2], in + entry[x + 3]};
+            const auto row = [&](std::ptrdiff_t down) {
+                return _mm_set_epi32(static_cast<int32_t>(load32(p[3] + down)),
+                                     static_cast<int32_t>(load32(p[2] + down)),
+                                     static_cast<int32_t>(load32(p[1] + down)),
+                                     static_cast<int32_t>(load32(p[0] + down)));
+            };
+            top = row(0);
+            bottom = row(inStride);
+            w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(weights + x));
+        } else {
+            const uint8_t* p = in + entry[x];
+            const uint8_t* q = in + entry[x + 1];
+            const auto load64 = [](const uint8_t* a) {
+                return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a));
+            };
+            top = _mm_unpacklo_epi64(load64(p), load64(q));
+            bottom = _mm_unpacklo_epi64(load64(p + inStride), load64(q + inStride));
+            w = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + x));
+            w = _mm_unpacklo_epi32(w, w);
+        }
+        // (1024 - wx, 1024 - wy) is ~w + 1025 in each 16-bit lane.
+        const __m128i rest = _mm_add_epi16(_mm_xor_si128(w, _mm_set1_epi32(-1)), _mm_set1_epi16(1025));
+        const __m128i wx = _mm_blend_epi16(rest, _mm_slli_epi32(w, 16), 0xAA);
+        const __m128i wy = _mm_blend_epi16(_mm_srli_epi32(rest, 16), w, 0xAA);
+        const __m128i t =
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(top, pairOrder), wx), eight), 4);
+        const __m128i b =
+            _mm_slli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_shuffle_epi8(bottom, pairOrder), wx), eight), 12);
+        const __m128i v =
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_blend_epi16(t, b, 0xAA), wy), _mm_set1_epi32(32768)),
+                           16);
+        uint8_t* o = out + pixelBytes * x;
+        const __m128i old = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(o));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(o),
+                         _mm_blendv_epi8(old, _mm_shuffle_epi8(v, spreadOrder), ours));
+    }
+    return x;
+}
+
+}  // namespace
+
+int32_t WRP_SIMD_FORM(bilinearPairLuma0Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                                const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return alternateBytesVectors<1, 0>(entry, weights, count, in, inStride, out);
+}
+int32_t WRP_SIMD_FORM(bilinearPairLuma1Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                                const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return alternateBytesVectors<1, 1>(entry, weights, count, in, inStride, out);
+}
+int32_t WRP_SIMD_FORM(bilinearPairChroma0Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return alternateBytesVectors<2, 0>(entry, weights, count, in, inStride, out);
+}
+int32_t WRP_SIMD_FORM(bilinearPairChroma1Vectors)(const int32_t* entry, const uint32_t* weights, int32_t count,
+                                                  const uint8_t* in, std::ptrdiff_t inStride, uint8_t* out) {
+    return alternateBytesVectors<2, 1>(entry, weights, count, in, inStride, out);
+}
+
 namespace {
 
 // The 16 bytes of a packed pixel's neighbourhood, the top row's in the low

@@ -518,6 +518,8 @@ TEST(CameraFormats, SampleKernelsGiveWhatThePlainFormsGive) {
         {"byte plane", {1, 1, 1, {0}, {7}, 0}},
         {"byte pairs", {1, 2, 2, {0, 1}, {7, 9}, 0}},
         {"YUY2 luma", {1, 2, 1, {0}, {7}, 0}},
+        {"UYVY luma", {1, 2, 1, {1}, {7}, 0}},
+        {"YUY2 chroma", {1, 4, 2, {1, 3}, {7, 9}, 0}},
         {"UYVY chroma", {1, 4, 2, {0, 2}, {7, 9}, 0}},
         {"packed 3", {1, 3, 3, {2, 1, 0}, {1, 2, 3}, 0}},
         {"packed 4", {1, 4, 4, {0, 1, 2, 3}, {1, 2, 3, 255}, 0}},
