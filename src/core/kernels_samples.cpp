@@ -177,6 +177,11 @@ constexpr KernelForms<BilinearRunVectors> kPairChromaVectors[2] = {
     WRP_SSE41_UP_FORMS(bilinearPairChroma0Vectors), WRP_SSE41_UP_FORMS(bilinearPairChroma1Vectors)};
 #undef WRP_SSE41_UP_FORMS
 
+// The gathers of whole 4:2:2 rows: AVX2's only (none elsewhere: the C loop).
+using PackedPairsRow = int32_t (*)(const int32_t*, const int32_t*, int32_t, int32_t, const uint8_t*, uint8_t*);
+constexpr KernelForms<PackedPairsRow> kPackedPairsRows = {nullptr, nullptr, nullptr,
+                                                          WRP_AVX2_FORM(packedPairsNearest_AVX2, nullptr)};
+
 // 8-bit packed pixels whose every byte is a sample, in any order.
 bool isWholePixels(const PixelSamples& l) {
     if (l.sampleBytes != 1 || l.pixelBytes != l.count) return false;
@@ -250,6 +255,10 @@ void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma,
     const int32_t lumaAt = lumaLayout.offsets[0];
     const int32_t uAt = chromaLayout.offsets[0], vAt = chromaLayout.offsets[1];
     const int32_t pairs = luma.width / 2;
+    // The gathers read a luma sample's source pair as one word: pairs start at multiples of 4 bytes.
+    const PackedPairsRow gathers =
+        luma.source.stride % 4 == 0 && uAt + vAt == 4 - 2 * lumaAt ? kernelForLevel(kPackedPairsRows, luma.level)
+                                                                   : nullptr;
     for (int32_t y = 0; y < luma.rows; ++y, out += outStride) {
         const RowSpan ls = luma.spans[y], cs = chroma.spans[y];
         const int32_t* le = luma.entries + static_cast<std::ptrdiff_t>(y) * luma.width;
@@ -265,7 +274,7 @@ void copyPackedPairsNearest(const FillMapRows& luma, const FillMapRows& chroma,
         }
         // The word in a register (bytes stored one by one and loaded as one
         // would stall store forwarding); little-endian order, else bytewise.
-        for (int32_t i = 0; i < pairs; ++i) {
+        for (int32_t i = gathers ? gathers(le, ce, pairs, lumaAt, in, out) : 0; i < pairs; ++i) {
             const uint32_t y0 = in[le[2 * i] + lumaAt], y1 = in[le[2 * i + 1] + lumaAt];
             const uint32_t u = in[ce[i] + uAt], v = in[ce[i] + vAt];
             uint8_t* pair = out + 4 * i;

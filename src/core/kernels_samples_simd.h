@@ -55,4 +55,11 @@ int32_t bilinearPairChroma0Vectors_AVX2(const int32_t*, const uint32_t*, int32_t
 int32_t bilinearPairChroma1Vectors_AVX2(const int32_t*, const uint32_t*, int32_t, const uint8_t*,
                                         std::ptrdiff_t, uint8_t*);
 
+// 4:2:2 pairs, nearest, whole rows from gathers (kernels_samples.cpp's
+// copyPackedPairsNearest): `pairs` output pairs from 2 x pairs luma and
+// `pairs` chroma entries, luma at byte lumaAt (0, 1) of a pixel; the source
+// stride a multiple of 4. Returns the pairs copied.
+int32_t packedPairsNearest_AVX2(const int32_t* lumaEntries, const int32_t* chromaEntries, int32_t pairs,
+                                int32_t lumaAt, const uint8_t* in, uint8_t* out);
+
 }  // namespace wrp

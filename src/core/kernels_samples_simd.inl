@@ -210,6 +210,40 @@ int32_t WRP_SIMD_FORM(bilinearPairChroma1Vectors)(const int32_t* entry, const ui
     return alternateBytesVectors<2, 1>(entry, weights, count, in, inStride, out);
 }
 
+#if WRP_SIMD_LEVEL >= 3
+// 4:2:2 pairs, nearest, eight output pairs a round from gathers: a luma
+// sample's 4-byte read is its own source pair (the stride a multiple of 4,
+// so an entry's bit 1 says which pixel of it), a chroma pair's read the
+// pair itself: nothing outside the pairs the entries address is read. The
+// caller checks the stride; returns the pairs copied.
+int32_t WRP_SIMD_FORM(packedPairsNearest)(const int32_t* lumaEntries, const int32_t* chromaEntries,
+                                          int32_t pairs, int32_t lumaAt, const uint8_t* in, uint8_t* out) {
+    const int* source = reinterpret_cast<const int*>(in);
+    const __m256i low2 = _mm256_set1_epi32(2), clearLow2 = _mm256_set1_epi32(~3);
+    const __m256i byte = _mm256_set1_epi32(0xFF), at = _mm256_set1_epi32(8 * lumaAt);
+    // The chroma bytes of a pair, where luma is not.
+    const __m256i chromaBytes = _mm256_set1_epi32(lumaAt == 0 ? static_cast<int32_t>(0xFF00FF00u) : 0x00FF00FF);
+    const auto luma = [&](const int32_t* e) {
+        const __m256i entries = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(e));
+        const __m256i words = _mm256_i32gather_epi32(source, _mm256_and_si256(entries, clearLow2), 1);
+        const __m256i shift = _mm256_add_epi32(_mm256_slli_epi32(_mm256_and_si256(entries, low2), 3), at);
+        return _mm256_and_si256(_mm256_srlv_epi32(words, shift), byte);
+    };
+    int32_t i = 0;
+    for (; i + 8 <= pairs; i += 8) {
+        // Pixels 0..7 and 8..15 as 16-bit pairs (y0, y1) of pairs 0, 1, 4, 5 | 2, 3, 6, 7, then in order.
+        const __m256i y = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(luma(lumaEntries + 2 * i), luma(lumaEntries + 2 * i + 8)), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m256i chroma = _mm256_i32gather_epi32(
+            source, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chromaEntries + i)), 1);
+        const __m256i words = _mm256_or_si256(_mm256_sll_epi32(y, _mm_cvtsi32_si128(8 * lumaAt)),
+                                              _mm256_and_si256(chroma, chromaBytes));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * i), words);
+    }
+    return i;
+}
+#endif
+
 namespace {
 
 // The 16 bytes of a packed pixel's neighbourhood, the top row's in the low
