@@ -539,12 +539,13 @@ BENCHMARK(CameraFormat)
     ->ArgsProduct({{WRPC_FORMAT_YUY2, WRPC_FORMAT_BGR24, WRPC_FORMAT_RGBA, WRPC_FORMAT_P010}, {WRPC_INTERP_BICUBIC}, {1080}})
     ->Unit(benchmark::kMillisecond);
 
-// cv::remap of a BGR frame over the same positions (CV_16SC2 maps and their
+// cv::remap of a frame of one plane over the same positions (CV_16SC2 maps and their
 // interpolation table, one thread), INTER_NEAREST and INTER_LINEAR.
-void OpenCVRemapBGR(benchmark::State& state) {
+template <int32_t Format, int CvType>
+void OpenCVRemapOf(benchmark::State& state) {
     cv::setNumThreads(1);
     const int32_t h = static_cast<int32_t>(state.range(1)), w = widthOf(h);
-    AnyFrame src(WRPC_FORMAT_BGR24, w, h), dst(WRPC_FORMAT_BGR24, w, h);
+    AnyFrame src(Format, w, h), dst(Format, w, h);
     WRPCHandle* handle = nullptr;
     WRPC_Create(w, h, &handle);
     WRPCLens lens;
@@ -552,7 +553,7 @@ void OpenCVRemapBGR(benchmark::State& state) {
     WRPCSampling sampling;
     WRPC_DefaultLens(&lens, w, h);
     WRPC_DefaultView(&view);
-    WRPC_DefaultFormatSampling(&sampling, WRPC_FORMAT_BGR24);
+    WRPC_DefaultFormatSampling(&sampling, Format);
     WRPC_Configure(handle, &src.image, &dst.image, &lens, &view, &sampling);
     cv::Mat mx(h, w, CV_32FC1), my(h, w, CV_32FC1), map16, table;
     for (int row = 0; row < h; ++row)
@@ -560,8 +561,8 @@ void OpenCVRemapBGR(benchmark::State& state) {
     mx -= 0.5f;  // OpenCV's sample centres lie on integers
     my -= 0.5f;
     cv::convertMaps(mx, my, map16, table, CV_16SC2);
-    const cv::Mat in(h, w, CV_8UC3, src.planes[0].data());
-    cv::Mat out(h, w, CV_8UC3, dst.planes[0].data());
+    const cv::Mat in(h, w, CvType, src.planes[0].data());
+    cv::Mat out(h, w, CvType, dst.planes[0].data());
     const int interpolation = state.range(0) ? cv::INTER_LINEAR : cv::INTER_NEAREST;
     for (auto _ : state) {
         cv::remap(in, out, map16, table, interpolation, cv::BORDER_CONSTANT, cv::Scalar(0, 0, 0));
@@ -570,7 +571,14 @@ void OpenCVRemapBGR(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(dst.planes[0].size()));
     WRPC_Destroy(handle);
 }
+void OpenCVRemapBGR(benchmark::State& state) { OpenCVRemapOf<WRPC_FORMAT_BGR24, CV_8UC3>(state); }
 BENCHMARK(OpenCVRemapBGR)
+    ->ArgNames({"bilinear", "rows"})
+    ->ArgsProduct({{0, 1}, {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
+// The same over GRAY16 frames (CV_16UC1), the peer of the 16-bit words.
+void OpenCVRemapGray16(benchmark::State& state) { OpenCVRemapOf<WRPC_FORMAT_GRAY16, CV_16UC1>(state); }
+BENCHMARK(OpenCVRemapGray16)
     ->ArgNames({"bilinear", "rows"})
     ->ArgsProduct({{0, 1}, {1080, 2160}})
     ->Unit(benchmark::kMillisecond);
