@@ -89,11 +89,16 @@ struct Camera {
 
 constexpr int32_t kW = 1920, kH = 1080;
 
+// The map build of a flat view, 1080p and 4K (the compact form's build included).
 void CameraFlatBuild(benchmark::State& state) {
-    Camera c(kW, kH, kW, kH, static_cast<int32_t>(state.range(0)));
+    const int32_t height = static_cast<int32_t>(state.range(1)), width = height * 16 / 9;
+    Camera c(width, height, width, height, static_cast<int32_t>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(c.configure());
 }
-BENCHMARK(CameraFlatBuild)->ArgName("bilinear")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(CameraFlatBuild)
+    ->ArgNames({"bilinear", "height"})
+    ->ArgsProduct({{0, 1}, {1080, 2160}})
+    ->Unit(benchmark::kMillisecond);
 
 void correctLoop(benchmark::State& state, Camera& c) {
     for (auto _ : state) benchmark::DoNotOptimize(WRPC_Correct(c.handle, &c.src.image, &c.dst.image));

@@ -85,14 +85,16 @@ void nearestAsBilinear(const PlaneLayout& plane, const float* X, const float* Y,
 
 // The compact form of map row `row` of `width` entries.
 void compactRow(CompactForm form, const MapSet& maps, int32_t width, int32_t row, const SourceRows& source,
-                bool pairs) {
+                bool pairs, SimdLevel level) {
     const int32_t* entries = maps.entries + static_cast<std::ptrdiff_t>(row) * width;
     if (form == CompactForm::Nearest) {
         const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(row) * compactBlocksOf(width);
-        compactNearestRow(entries, width, source, pairs, maps.blocks + blocks, maps.offsets + blocks * kCompactBlock);
+        compactNearestRow(entries, width, source, pairs, maps.blocks + blocks, maps.offsets + blocks * kCompactBlock,
+                          level);
     } else if (form == CompactForm::Bilinear) {
         const std::ptrdiff_t blocks = static_cast<std::ptrdiff_t>(row) * bilinearBlocksOf(width);
-        compactBilinearRow(entries, width, source, maps.blocks + blocks, maps.offsets + blocks * kBilinearBlock);
+        compactBilinearRow(entries, width, source, maps.blocks + blocks, maps.offsets + blocks * kBilinearBlock,
+                           level);
     }
 }
 
@@ -147,7 +149,7 @@ void buildRow(const lens::Geometry& geometry, const Grid& grid, bool bilinear, b
     // A layout's rows are shared by its views: their spans are made from the whole row.
     if (grid.width != grid.rowStride) return;
     grid.maps->spans[mapRow] = tally.span(grid.width);
-    compactRow(grid.compact, *grid.maps, grid.width, mapRow, grid.sourceRows, grid.pairs);
+    compactRow(grid.compact, *grid.maps, grid.width, mapRow, grid.sourceRows, grid.pairs, level);
 }
 
 // The first pass of the layout on a grid, whose plane and pixel size give
@@ -237,14 +239,15 @@ void spansOfRows(WRPCHandle& handle, int32_t firstRow, int32_t rowCount) {
     const PlanePass& lumaPass = passOnGrid(f, false);
     for (int32_t y = firstRow; y < firstRow + rowCount; ++y) {
         m.luma.spans[y] = spanOfRow(m.luma.entries + static_cast<std::ptrdiff_t>(y) * s.dstWidth, s.dstWidth);
-        compactRow(lumaForm, m.luma, s.dstWidth, y, sourceRowsOf(s, lumaPass.plane), lumaPass.count == 2);
+        compactRow(lumaForm, m.luma, s.dstWidth, y, sourceRowsOf(s, lumaPass.plane), lumaPass.count == 2, s.simd);
     }
     if (!hasChromaGrid(f)) return;
     const int32_t width = gridSize(f, true, s.dstWidth, 1).width, shift = f.chromaShiftY;
     const PlanePass& chromaPass = passOnGrid(f, true);
     for (int32_t j = firstRow >> shift; j < chromaSamples(firstRow + rowCount, shift); ++j) {
         m.chroma.spans[j] = spanOfRow(m.chroma.entries + static_cast<std::ptrdiff_t>(j) * width, width);
-        compactRow(chromaForm, m.chroma, width, j, sourceRowsOf(s, chromaPass.plane), chromaPass.count == 2);
+        compactRow(chromaForm, m.chroma, width, j, sourceRowsOf(s, chromaPass.plane), chromaPass.count == 2,
+                   s.simd);
     }
 }
 

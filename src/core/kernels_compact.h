@@ -51,9 +51,10 @@ struct CompactMapRows {
 // The compact form of one row of `width` int32 entries (fill entries
 // kFillEntry) of a plane whose rows `source` describes (windows only inside
 // one of them). `pairs`: entries of interleaved pairs, rounded down to even
-// as the pair kernels read them; their blocks take no windows.
+// as the pair kernels read them; their blocks take no windows. `level`: the
+// lanes of the build (the blocks are the same at every level).
 void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& source, bool pairs,
-                       CompactBlock* blocks, uint16_t* offsets);
+                       CompactBlock* blocks, uint16_t* offsets, SimdLevel level);
 
 // Bilinear maps of byte planes in the same form, in blocks of 16 entries
 // (rows bilinearBlocksOf(width) heads and 16 as many offsets apart), a
@@ -64,7 +65,7 @@ void compactNearestRow(const int32_t* entries, int32_t width, const SourceRows& 
 constexpr int32_t kBilinearBlock = 16;
 inline int32_t bilinearBlocksOf(int32_t width) { return (width + kBilinearBlock - 1) / kBilinearBlock; }
 void compactBilinearRow(const int32_t* entries, int32_t width, const SourceRows& source, CompactBlock* blocks,
-                        uint16_t* offsets);
+                        uint16_t* offsets, SimdLevel level);
 
 // The `blockCount` heads of a row of fill alone (either form).
 void compactFillRow(int32_t blockCount, CompactBlock* blocks);

@@ -15,6 +15,13 @@ using CompactPlanePairCopy = void (*)(const CompactMapRows& map, const uint8_t* 
                                       uint8_t* outU, uint8_t* outV, std::ptrdiff_t outStride, uint8_t fillU,
                                       uint8_t fillV);
 
+// The build of a row's compact form (kernels_compact_build.h).
+using CompactRowBuild = void (*)(const int32_t* entries, int32_t width, const SourceRows& source, bool bilinear,
+                                 bool pairs, CompactBlock* blocks, uint16_t* offsets);
+void compactRows_SSE41(const int32_t*, int32_t, const SourceRows&, bool, bool, CompactBlock*, uint16_t*);
+void compactRows_AVX2(const int32_t*, int32_t, const SourceRows&, bool, bool, CompactBlock*, uint16_t*);
+void compactRows_NEON(const int32_t*, int32_t, const SourceRows&, bool, bool, CompactBlock*, uint16_t*);
+
 void copyPlaneNearestCompact_SSE41(const CompactMapRows&, const uint8_t*, uint8_t*, std::ptrdiff_t, uint8_t);
 void copyPlaneNearestCompact_AVX2(const CompactMapRows&, const uint8_t*, uint8_t*, std::ptrdiff_t, uint8_t);
 void copyPlaneNearestCompact_NEON(const CompactMapRows&, const uint8_t*, uint8_t*, std::ptrdiff_t, uint8_t);

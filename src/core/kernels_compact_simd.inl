@@ -10,6 +10,7 @@
 #  include <immintrin.h>
 #endif
 
+#include "core/kernels_compact_build.h"
 #include "core/kernels_compact_rows.h"
 #include "core/kernels_compact_simd.h"
 #include "core/simd_form.h"
@@ -140,6 +141,11 @@ void WRP_SIMD_FORM(copyPlanePairNearestCompact)(const CompactMapRows& map, const
     copyCompactRows(map, inU, [&](int32_t y) {
         return WindowedPlanePair{{{inU, outU + y * outStride, fillU}, {inV, outV + y * outStride, fillV}}};
     });
+}
+
+void WRP_SIMD_FORM(compactRows)(const int32_t* entries, int32_t width, const SourceRows& source, bool bilinear,
+                                bool pairs, CompactBlock* blocks, uint16_t* offsets) {
+    buildCompactRow(entries, width, source, bilinear, pairs, blocks, offsets);
 }
 
 }  // namespace wrp

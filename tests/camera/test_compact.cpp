@@ -4,6 +4,7 @@
 // formats that take them equal the int32 entries' meaning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "camera_api/formats.h"
@@ -77,7 +78,8 @@ CompactMaps compactOf(const std::vector<int32_t>& entries, int32_t width, int32_
     for (int32_t y = 0; y < rows; ++y)
         wrp::compactNearestRow(&entries[static_cast<size_t>(y) * width], width, source, pairs,
                                &m.blocks[static_cast<size_t>(y) * blocksPerRow],
-                               &m.offsets[static_cast<size_t>(y) * blocksPerRow * wrp::kCompactBlock]);
+                               &m.offsets[static_cast<size_t>(y) * blocksPerRow * wrp::kCompactBlock],
+                               wrp::SimdLevel::C);
     return m;
 }
 
@@ -169,7 +171,8 @@ TEST(CameraCompact, BilinearKernelGivesWhatTheEntriesMean) {
                 for (int32_t y = 0; y < rows; ++y)
                     wrp::compactBilinearRow(&entries[static_cast<size_t>(y) * width], width, source,
                                             &blocks[static_cast<size_t>(y) * blocksPerRow],
-                                            &offsets[static_cast<size_t>(y) * blocksPerRow * wrp::kBilinearBlock]);
+                                            &offsets[static_cast<size_t>(y) * blocksPerRow * wrp::kBilinearBlock],
+                                            wrp::SimdLevel::C);
                 for (const wrp::CompactBlock& k : blocks) {
                     escapes += k.base == wrp::kFillEntry && k.window[0] == wrp::kEscapeBlock;
                     windows += k.base != wrp::kFillEntry && k.window[0] != wrp::kNoWindow;
@@ -201,6 +204,122 @@ TEST(CameraCompact, BilinearKernelGivesWhatTheEntriesMean) {
             }
     EXPECT_GT(windows, 0);
     EXPECT_GT(escapes, 0);
+}
+
+namespace {
+
+// The blocks' rule written plainly, in 64-bit arithmetic with the row's
+// column by division: the builders' reference. `reach`: bytes after each
+// entry a window holds too (1 for bilinear); `packedRows`: a window may
+// cross rows of a plane without padding (nearest).
+void compactRowPlainly(const int32_t* entries, int32_t width, const wrp::SourceRows& rows, int32_t block,
+                       int32_t reach, bool packedRows, bool pairs, wrp::CompactBlock* blocks, uint16_t* offsets) {
+    const int64_t pitch = std::abs(int64_t{rows.stride});
+    const bool fit = rows.rowBytes >= 16 && rows.rows > 0 && pitch >= rows.rowBytes;
+    const int64_t lowest = rows.stride < 0 ? int64_t{rows.stride} * (rows.rows - 1) : 0;
+    const auto windowOf = [&](const int64_t* at, int64_t& start) {
+        const int64_t lo = *std::min_element(at, at + block / 2), hi = *std::max_element(at, at + block / 2) + reach;
+        if (!fit || hi - lo >= 16) return false;
+        if (packedRows && pitch == rows.rowBytes) {
+            start = std::max(hi - 15, lowest);
+            return lo >= start;
+        }
+        const int64_t column = ((hi % pitch) + pitch) % pitch;
+        start = hi - std::min<int64_t>(column, 15);
+        return lo >= start && column < rows.rowBytes;
+    };
+    for (int32_t x = 0, b = 0; x < width; x += block, ++b) {
+        const int32_t count = std::min(width - x, block);
+        std::vector<int64_t> at(block);
+        int64_t lo = INT64_MAX, hi = INT64_MIN;
+        int32_t fills = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            fills += entries[x + i] == wrp::kFillEntry;
+            at[i] = pairs ? entries[x + i] & ~int64_t{1} : entries[x + i];
+            if (entries[x + i] != wrp::kFillEntry) lo = std::min(lo, at[i]), hi = std::max(hi, at[i]);
+        }
+        std::fill_n(offsets + x, block, uint16_t{0});
+        if (fills > 0 || hi - lo > 0xFFFF) {
+            blocks[b] = {wrp::kFillEntry, {fills == count ? wrp::kFillBlock : wrp::kEscapeBlock, 0}};
+            continue;
+        }
+        int64_t start[2] = {0, 0}, base = lo;
+        bool windowed[2] = {false, false};
+        for (int32_t h = 0; h < 2; ++h)
+            windowed[h] = count == block && !pairs && windowOf(&at[h * block / 2], start[h]);
+        for (int32_t h = 0; h < 2; ++h)
+            if (windowed[h] && hi - std::min(base, start[h]) < 0xFFFF) base = std::min(base, start[h]);
+        blocks[b].base = static_cast<int32_t>(base);
+        for (int32_t h = 0; h < 2; ++h)
+            blocks[b].window[h] = windowed[h] && start[h] >= base ? static_cast<uint16_t>(start[h] - base)
+                                                                  : wrp::kNoWindow;
+        for (int32_t i = 0; i < count; ++i) offsets[x + i] = static_cast<uint16_t>(at[i] - base);
+    }
+    if (block != wrp::kCompactBlock) return;
+    // Nearest rows where under a quarter of the halves have a window keep none.
+    int32_t halves = 0, windowedHalves = 0;
+    for (int32_t k = 0; k < wrp::compactBlocksOf(width); ++k)
+        if (blocks[k].base != wrp::kFillEntry)
+            halves += 2, windowedHalves += (blocks[k].window[0] != wrp::kNoWindow) + (blocks[k].window[1] != wrp::kNoWindow);
+    if (4 * windowedHalves < halves)
+        for (int32_t k = 0; k < wrp::compactBlocksOf(width); ++k)
+            if (blocks[k].base != wrp::kFillEntry) blocks[k].window[0] = blocks[k].window[1] = wrp::kNoWindow;
+}
+
+// A block's head as text, for a failure's message.
+std::string headOf(const wrp::CompactBlock& k) {
+    return std::to_string(k.base) + " " + std::to_string(k.window[0]) + " " + std::to_string(k.window[1]);
+}
+
+}  // namespace
+
+// The builders give the plain rule's blocks and offsets, bit for bit, at
+// every level: each walk over the kernel tests' planes, a plane too narrow
+// for windows, one without padding upside down, and planes whose entries
+// reach near both ends of int32 (the rows' columns at their widest).
+TEST(CameraCompact, BuildersGiveThePlainRulesBlocks) {
+    std::mt19937 rng(13);
+    const Plane planes[] = {{640, 640, 60},  {700, 637, 60},      {-700, 637, 60},       {2400, 2400, 90},
+                            {12, 12, 50},    {-640, 640, 60},     {1 << 21, 2000, 1000}, {-(1 << 21), 4000, 1000},
+                            {2047, 1999, 900000}};
+    int32_t windows = 0, blockCount = 0;
+    for (const Walk& walk : kWalks)
+        for (const Plane& plane : planes)
+            for (const int32_t width : {150, 257})
+                for (const int32_t kind : {0, 1, 2}) {  // nearest planes, nearest pairs, bilinear
+                    SCOPED_TRACE(std::string(walk.name) + " stride " + std::to_string(plane.stride) + " width " +
+                                 std::to_string(width) + " kind " + std::to_string(kind));
+                    const bool pairs = kind == 1, bilinear = kind == 2;
+                    const int32_t rows = 4, block = bilinear ? wrp::kBilinearBlock : wrp::kCompactBlock;
+                    const wrp::SourceRows source{plane.stride, plane.rowBytes, plane.rows};
+                    const auto entries = entriesOf(walk, plane, pairs ? 2 : 1, width, rows, rng);
+                    const size_t perRow = static_cast<size_t>(width + block - 1) / block;
+                    std::vector<wrp::CompactBlock> want(perRow * rows);
+                    std::vector<uint16_t> wantOffsets(want.size() * block);
+                    for (int32_t y = 0; y < rows; ++y)
+                        compactRowPlainly(&entries[static_cast<size_t>(y) * width], width, source, block,
+                                          bilinear ? 1 : 0, !bilinear, pairs, &want[y * perRow],
+                                          &wantOffsets[y * perRow * block]);
+                    for (const wrp::CompactBlock& k : want) windows += k.base != wrp::kFillEntry && k.window[0] != wrp::kNoWindow;
+                    blockCount += static_cast<int32_t>(want.size());
+                    for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+                        SCOPED_TRACE(wrp_test::nameOf(level));
+                        std::vector<wrp::CompactBlock> got(want.size());
+                        std::vector<uint16_t> gotOffsets(wantOffsets.size(), 0xAAAA);
+                        for (int32_t y = 0; y < rows; ++y) {
+                            const int32_t* e = &entries[static_cast<size_t>(y) * width];
+                            const size_t k = y * perRow, d = k * block;
+                            if (bilinear)
+                                wrp::compactBilinearRow(e, width, source, &got[k], &gotOffsets[d], level);
+                            else
+                                wrp::compactNearestRow(e, width, source, pairs, &got[k], &gotOffsets[d], level);
+                        }
+                        for (size_t k = 0; k < got.size(); ++k)
+                            EXPECT_EQ(headOf(got[k]), headOf(want[k])) << "block " << k;
+                        EXPECT_EQ(gotOffsets, wantOffsets);
+                    }
+                }
+    EXPECT_GT(windows, blockCount / 10);
 }
 
 namespace {
