@@ -245,11 +245,13 @@ TEST(CopyKernels, WindowsStayInsideTheRows) {
 // The plan follows the maps and the caches: rows that cross the source go in
 // tiles whose lines fill half the level-1 cache, unless half of it holds a
 // whole row's lines; rows along the source keep the row order, with windows
-// only where neighbouring entries lie within one.
+// only where neighbouring entries lie within one: most blocks while the
+// frame stays in the last-level cache, nearly all once it outgrows it.
 TEST(CopyKernels, PlanFollowsTheMapAndTheCaches) {
     constexpr int32_t kSide = 512, kWidth = 512, kRows = 8;
     const wrp::SourceRows source{kSide, kSide, kSide};
-    std::vector<int32_t> circles(kWidth * kRows), steps1(kWidth * kRows), steps2(kWidth * kRows);
+    std::vector<int32_t> circles(kWidth * kRows), steps1(kWidth * kRows), steps2(kWidth * kRows),
+        mixed(kWidth * kRows);
     for (int32_t y = 0; y < kRows; ++y)
         for (int32_t x = 0; x < kWidth; ++x) {
             const double angle = 6.283185307179586 * x / kWidth, radius = 100 + y;
@@ -258,24 +260,35 @@ TEST(CopyKernels, PlanFollowsTheMapAndTheCaches) {
             circles[y * kWidth + x] = row * kSide + column;
             steps1[y * kWidth + x] = (y + 100) * kSide + x / 2;
             steps2[y * kWidth + x] = (y + 100) * kSide + 2 * x;
+            // Three rows in four fit windows (a view's middle rows), the others not (its rim).
+            mixed[y * kWidth + x] = y % 4 == 3 ? steps2[y * kWidth + x] : steps1[y * kWidth + x];
         }
+    constexpr int32_t kLastLevel = 32 << 20;
+    constexpr int64_t kCached = kLastLevel / 2, kStreamed = int64_t{kLastLevel} * 2;
     struct Case {
         const char* what;
         const std::vector<int32_t>& entries;
-        int32_t level1Bytes;
+        int32_t level1Bytes, lastLevelBytes;
+        int64_t frameBytes;
         wrp::CopyPlan plan;
     };
     const Case cases[] = {
-        {"circles, 32 KiB", circles, 32 * 1024, {16, 256, false}},
-        {"circles, 48 KiB", circles, 48 * 1024, {16, 256, false}},
-        {"circles, 8 KiB", circles, 8 * 1024, {64, 64, false}},
-        {"circles, a row's lines in half of 1 MiB", circles, 1024 * 1024, {0, 0, false}},
-        {"half steps", steps1, 32 * 1024, {0, 0, true}},
-        {"steps of 2 bytes", steps2, 32 * 1024, {0, 0, false}},
+        {"circles, 32 KiB", circles, 32 * 1024, kLastLevel, kCached, {16, 256, false}},
+        {"circles, 48 KiB", circles, 48 * 1024, kLastLevel, kCached, {16, 256, false}},
+        {"circles, 8 KiB", circles, 8 * 1024, kLastLevel, kCached, {64, 64, false}},
+        {"circles, a row's lines in half of 1 MiB", circles, 1024 * 1024, kLastLevel, kCached, {0, 0, false}},
+        {"half steps", steps1, 32 * 1024, kLastLevel, kCached, {0, 0, true}},
+        {"half steps, a frame beyond the last level", steps1, 32 * 1024, kLastLevel, kStreamed, {0, 0, true}},
+        {"steps of 2 bytes", steps2, 32 * 1024, kLastLevel, kCached, {0, 0, false}},
+        {"3 rows in 4 fit, a cached frame", mixed, 32 * 1024, kLastLevel, kCached, {0, 0, true}},
+        {"3 rows in 4 fit, a frame beyond the last level", mixed, 32 * 1024, kLastLevel, kStreamed,
+         {0, 0, false}},
+        {"3 rows in 4 fit, no last level reported", mixed, 32 * 1024, 0, kStreamed, {0, 0, true}},
     };
     for (const Case& c : cases) {
-        const wrp::CopyPlan plan = wrp::chooseCopyPlan(MapRows{c.entries.data(), kWidth, kRows, source},
-                                                       wrp::CacheSizes{c.level1Bytes, 1024 * 1024});
+        const wrp::CopyPlan plan =
+            wrp::chooseCopyPlan(MapRows{c.entries.data(), kWidth, kRows, source},
+                                wrp::CacheSizes{c.level1Bytes, 1024 * 1024, c.lastLevelBytes}, c.frameBytes);
         EXPECT_EQ(nameOf(plan), nameOf(c.plan)) << c.what;
     }
 }

@@ -3,6 +3,11 @@
 #if defined(__unix__) || defined(__APPLE__)
 #  include <unistd.h>
 #endif
+#if defined(__linux__)
+#  include <fcntl.h>
+
+#  include <cstdio>
+#endif
 
 #if defined(__x86_64__) || defined(_M_X64)
 #  if defined(_MSC_VER) && !defined(__clang__)
@@ -81,6 +86,67 @@ SimdLevel detectSimdLevel() { return SimdLevel::C; }
 
 #endif
 
+#if defined(__linux__)
+
+namespace {
+
+// The first line of a small text file into `text` (no allocation: the maps'
+// memory is all a handle takes); false when it cannot be read.
+bool readLine(const char* path, char* text, int32_t capacity) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t n = read(fd, text, static_cast<std::size_t>(capacity - 1));
+    close(fd);
+    if (n <= 0) return false;
+    text[n] = '\0';
+    for (ssize_t i = 0; i < n; ++i)
+        if (text[i] == '\n') text[i] = '\0';
+    return true;
+}
+
+// "32768K" (the kernel's form), "8M" or bytes; 0 when unreadable.
+int64_t bytesOf(const char* text) {
+    int64_t value = 0;
+    const char* c = text;
+    for (; *c >= '0' && *c <= '9' && value < (int64_t{1} << 40); ++c) value = 10 * value + (*c - '0');
+    if (c == text) return 0;
+    if (*c == 'K') return value << 10;
+    if (*c == 'M') return value << 20;
+    if (*c == 'G') return value << 30;
+    return value;
+}
+
+// The largest data or unified cache the kernel lists for cpu0 (its
+// cacheinfo, read from the processor's own cache descriptions); 0 where it
+// lists none. Preferred to sysconf's level-3 figure, which some hypervisors'
+// processor descriptions inflate (384 MiB reported for a 32 MiB cache).
+int64_t lastLevelFromSysfs() {
+    int64_t largest = 0;
+    int32_t largestLevel = 0;
+    for (int32_t index = 0; index < 16; ++index) {
+        char path[96], text[64];
+        const auto field = [&](const char* name) {
+            std::snprintf(path, sizeof path, "/sys/devices/system/cpu/cpu0/cache/index%d/%s", index, name);
+            return readLine(path, text, sizeof text);
+        };
+        if (!field("type")) break;
+        if (text[0] == 'I') continue;  // Instruction
+        if (!field("level")) continue;
+        const int32_t level = text[0] - '0';
+        if (!field("size")) continue;
+        const int64_t bytes = bytesOf(text);
+        if (level >= largestLevel && bytes > 0) {
+            largest = bytes;
+            largestLevel = level;
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+#endif
+
 CacheSizes detectCacheSizes() {
     CacheSizes sizes = kDefaultCacheSizes;
 #if defined(_SC_LEVEL1_DCACHE_SIZE) && defined(_SC_LEVEL2_CACHE_SIZE)
@@ -89,6 +155,15 @@ CacheSizes detectCacheSizes() {
     if (level1 >= 4096 && level1 <= (1L << 30)) sizes.level1Bytes = static_cast<int32_t>(level1);
     if (level2 >= level1 && level2 <= (1L << 30)) sizes.level2Bytes = static_cast<int32_t>(level2);
 #endif
+    int64_t lastLevel = 0;
+#if defined(__linux__)
+    lastLevel = lastLevelFromSysfs();
+#endif
+#if defined(_SC_LEVEL3_CACHE_SIZE)
+    if (lastLevel == 0) lastLevel = sysconf(_SC_LEVEL3_CACHE_SIZE);
+#endif
+    if (lastLevel >= sizes.level2Bytes && lastLevel <= (int64_t{1} << 30))
+        sizes.lastLevelBytes = static_cast<int32_t>(lastLevel);
     return sizes;
 }
 

@@ -92,11 +92,13 @@ SimdLevel detectSimdLevel();
 
 // The data caches of one core, in bytes, as the operating system reports
 // them; 32 KiB and 256 KiB where it does not (the smallest of current
-// x86-64 and aarch64 cores). Read once, with the level, when maps are built.
+// x86-64 and aarch64 cores). The last level (the largest data or unified
+// cache, shared between cores) is 0 where the system does not say. Read
+// once, with the level, when maps are built.
 struct CacheSizes {
-    int32_t level1Bytes, level2Bytes;
+    int32_t level1Bytes, level2Bytes, lastLevelBytes;
 };
-constexpr CacheSizes kDefaultCacheSizes{32 * 1024, 256 * 1024};
+constexpr CacheSizes kDefaultCacheSizes{32 * 1024, 256 * 1024, 0};
 CacheSizes detectCacheSizes();
 
 // Whether this build and this machine run `level` (the C forms always).

@@ -145,22 +145,32 @@ CopyPlan planOf(const MapRows& map) { return map.plan.tileRows < 0 ? probedPlan(
 
 }  // namespace
 
-CopyPlan chooseCopyPlan(const MapRows& map, const CacheSizes& caches) {
+CopyPlan chooseCopyPlan(const MapRows& map, const CacheSizes& caches, int64_t frameBytes) {
     constexpr int64_t kCacheLine = 64;
-    constexpr int32_t kProbes = 32;
     CopyPlan plan = kRowOrder;
     // Windows pay where most blocks of a row lie within one; elsewhere (a
     // view sampling a larger source every other byte) the test of each
-    // block only costs mispredictions. Probes blocks of the middle row.
+    // block only costs mispredictions. Probes blocks of 8 rows across the
+    // map (a view's middle row fits where its rows nearer the rim do not).
     if (map.width >= kWindow && map.rows > 0) {
-        const int32_t* row = map.entries + static_cast<std::ptrdiff_t>(map.rows / 2) * map.width;
+        constexpr int32_t kProbeRows = 8, kProbes = 32;
         int32_t within = 0;
-        for (int32_t i = 0; i < kProbes; ++i) {
-            const int32_t* block = row + static_cast<int64_t>(i) * (map.width - kWindow) / (kProbes - 1);
-            const int64_t span = int64_t{block[kWindow - 1]} - block[0];
-            within += span < kWindow && span > -kWindow;
+        for (int32_t r = 0; r < kProbeRows; ++r) {
+            const int64_t y = (2 * r + 1) * int64_t{map.rows} / (2 * kProbeRows);
+            const int32_t* row = map.entries + y * map.width;
+            for (int32_t i = 0; i < kProbes; ++i) {
+                const int32_t* block = row + static_cast<int64_t>(i) * (map.width - kWindow) / (kProbes - 1);
+                const int64_t span = int64_t{block[kWindow - 1]} - block[0];
+                within += span < kWindow && span > -kWindow;
+            }
         }
-        plan.windows = 2 * within >= kProbes;
+        const int32_t probes = kProbeRows * kProbes;
+        // Where the frame outgrows the last-level cache, every block waits for
+        // source lines from memory: a gathering row keeps many of those loads
+        // in flight, a mispredicted test throws them away. There a window
+        // must fit nearly every block (7 in 8) to pay for the misses.
+        const bool streamed = caches.lastLevelBytes > 0 && frameBytes > caches.lastLevelBytes;
+        plan.windows = streamed ? 8 * within >= 7 * probes : 2 * within >= probes;
     }
     if (!rowsCrossTheSource(map)) return plan;
     // A row that crosses the source touches about one line per sample, at

@@ -54,8 +54,9 @@ struct MapRows {
 // from what they address and from the data caches: tiles where rows cross
 // the source and one row's source lines outgrow half the level-1 cache,
 // tiles whose source lines fit there; windows where most blocks of
-// neighbouring entries lie within one.
-CopyPlan chooseCopyPlan(const MapRows& map, const CacheSizes& caches);
+// neighbouring entries lie within one (nearly all, where the `frameBytes`
+// one frame's copy reads and writes outgrow the last-level cache).
+CopyPlan chooseCopyPlan(const MapRows& map, const CacheSizes& caches, int64_t frameBytes);
 
 // out[x] = in[entry[x]] over every row, at an instruction-set level the
 // caller found once (detectSimdLevel) when it built the maps; every level

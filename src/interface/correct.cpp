@@ -1,6 +1,7 @@
 #include "correct.h"
 
 #include <cstddef>
+#include <cstdlib>
 
 #include "console.h"
 #include "core/kernels.h"
@@ -51,6 +52,17 @@ MapRows lumaRowsOf(const CorrectionContext& ctx) {
 MapRows chromaRowsOf(const CorrectionContext& ctx) {
     return MapRows{ctx.chromaMap, ctx.dstWidth / 2, ctx.dstHeight / 2, sourceOf(ctx, ctx.srcStrideUV, 2),
                    ctx.chromaPlan};
+}
+
+int64_t frameBytesOf(const CorrectionContext& ctx) {
+    const int64_t luma = int64_t{ctx.dstWidth} * ctx.dstHeight, chroma = luma / 4;
+    const int64_t sourceRows = ctx.srcHeight > 0 ? ctx.srcHeight : 0;
+    const int64_t chromaPlanes = ctx.layout == ChromaLayout::Planar ? 2 : 1;
+    const int64_t chromaBytes = ctx.layout == ChromaLayout::None
+                                    ? 0
+                                    : 4 * chroma + 2 * chroma +
+                                          chromaPlanes * std::abs(int64_t{ctx.srcStrideUV}) * (sourceRows / 2);
+    return 4 * luma + luma + std::abs(int64_t{ctx.srcStrideY}) * sourceRows + chromaBytes;
 }
 
 int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst) {

@@ -13,6 +13,10 @@ namespace wrp {
 MapRows lumaRowsOf(const CorrectionContext& ctx);
 MapRows chromaRowsOf(const CorrectionContext& ctx);
 
+// The bytes one frame's copy reads and writes: every plane's entries, its
+// source rows and its output (what the copy plans weigh against the caches).
+int64_t frameBytesOf(const CorrectionContext& ctx);
+
 int32_t correctFrame(const CorrectionContext& ctx, const WRPImage& src, const WRPImage& dst);
 
 }  // namespace wrp

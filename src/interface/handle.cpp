@@ -130,8 +130,9 @@ int32_t initialiseHandle(WRPManager& handle, int32_t mode, const WRPCorrectionIn
     candidate.layout = layout;
     candidate.copyLevel = level;
     const CacheSizes caches = detectCacheSizes();
-    candidate.lumaPlan = chooseCopyPlan(lumaRowsOf(candidate), caches);
-    candidate.chromaPlan = chooseCopyPlan(chromaRowsOf(candidate), caches);
+    const int64_t frameBytes = frameBytesOf(candidate);
+    candidate.lumaPlan = chooseCopyPlan(lumaRowsOf(candidate), caches, frameBytes);
+    candidate.chromaPlan = chooseCopyPlan(chromaRowsOf(candidate), caches, frameBytes);
     *handle.context = candidate;
     return WRP_OK;
 }
