@@ -18,7 +18,7 @@ int32_t footprintsOfChunk(const lens::Geometry& geometry, const FootprintPlane& 
             cornersX[n] = cornersX[n] * p.scaleX + p.offsetX;
             cornersY[n] = cornersY[n] * p.scaleY + p.offsetY;
         }
-    return footprintBoxesOfRow(p.plane, p.rim, X, Y, cornersX, cornersY, count, boxes);
+    return footprintBoxesOfRow(p.plane, p.rim, X, Y, cornersX, cornersY, count, boxes, level);
 }
 
 void markFootprintRow(uint8_t* rows, int32_t row, int32_t shift, bool shared, int32_t outputRows,

@@ -107,7 +107,8 @@ FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, dou
 }
 
 int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
-                            const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes) {
+                            const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes,
+                            SimdLevel level) {
     // A run the view magnifies throughout (the common case of a magnifying
     // view) is the kernel's: a first pass that the compiler vectorises.
     int32_t shrinking = 0;
@@ -121,9 +122,13 @@ int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, con
         std::fill_n(boxes, count, FootprintBox{kKernelFootprint, 0, 0, 0, 0});
         return count;
     }
-    int32_t kernels = 0;
+    int32_t kernels = 0, n = 0;
+    if (const FootprintBoxesForm form = kernelForLevel(kFootprintBoxesForms, level); form != nullptr) {
+        n = count / 4 * 4;
+        kernels = form(plane, rim, X, Y, cornersX, cornersY, n, boxes);
+    }
     const Rim circle(rim);
-    for (int32_t n = 0; n < count; ++n) {
+    for (; n < count; ++n) {
         const double ax = double{cornersX[n + 1]} - cornersX[n], ay = double{cornersY[n + 1]} - cornersY[n];
         const double bx = double{cornersX[n + 1]} + cornersX[n] - 2.0 * X[n];
         const double by = double{cornersY[n + 1]} + cornersY[n] - 2.0 * Y[n];

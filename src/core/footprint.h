@@ -69,9 +69,10 @@ FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, dou
 // of it. One output step along the row is corner n + 1 - corner n, one step
 // down the column twice the bottom edge's midpoint less the centre. A NaN
 // anywhere gives kKernelFootprint. Returns how many records are the
-// kernel's.
+// kernel's. Every level gives the same records.
 int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
-                            const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes);
+                            const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes,
+                            SimdLevel level);
 
 struct FootprintRows {
     const FootprintBox* boxes;

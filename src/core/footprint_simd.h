@@ -48,4 +48,15 @@ constexpr KernelForms<FootprintPlaneForm> kFootprintPlaneForms = {
     nullptr, WRP_X86_FORM(footprintPlane_SSE2, nullptr), WRP_X86_FORM(footprintPlane_SSE2, nullptr),
     WRP_AVX2_FORM(footprintPlane_AVX2, WRP_X86_FORM(footprintPlane_SSE2, nullptr)), nullptr};
 
+// The footprint rule (footprintBoxesOfRow) on the first count / 4 * 4
+// samples of a run, four a vector, in the C form's double operations and
+// order: the same records. Returns how many are the kernel's.
+using FootprintBoxesForm = int32_t (*)(const PlaneLayout& plane, const RimEllipse* rim, const float* X,
+                                       const float* Y, const float* cornersX, const float* cornersY, int32_t count,
+                                       FootprintBox* boxes);
+int32_t footprintBoxes_AVX2(const PlaneLayout&, const RimEllipse*, const float*, const float*, const float*,
+                            const float*, int32_t, FootprintBox*);
+constexpr KernelForms<FootprintBoxesForm> kFootprintBoxesForms = {
+    nullptr, nullptr, nullptr, WRP_AVX2_FORM(footprintBoxes_AVX2, nullptr), nullptr};
+
 }  // namespace wrp

@@ -89,6 +89,44 @@ TEST(CameraAntialias, BoxesFollowTheFootprintOfTheirPixels) {
     EXPECT_GT(compared, boxes * 9 / 10);
 }
 
+// The records the maps' build gives are the same at every instruction-set
+// level (the box rule's vector form against its C form), luma and chroma,
+// where the image circle's edge and the plane's edges are in view.
+TEST(CameraAntialias, RecordsAreTheSameAtEveryLevel) {
+    for (const double yawDegrees : {25.0, 60.0, 85.0}) {
+        SCOPED_TRACE(testing::Message() << "yaw " << yawDegrees);
+        Request r = shrinkingRequest(WRPC_FORMAT_I420, WRPC_INTERP_BILINEAR, WRPC_ANTIALIAS_ON);
+        r.view.yawDegrees = yawDegrees;
+        camera_test::Handle h;
+        ASSERT_EQ(r.configure(h.get()), WRPC_OK);
+        const auto& s = h.get()->setup;
+        const size_t luma = size_t(s.dstWidth) * s.dstHeight, chroma = luma / 4;
+        const auto records = [&] {
+            std::vector<wrp::FootprintBox> all(h.get()->footprints.luma, h.get()->footprints.luma + luma);
+            all.insert(all.end(), h.get()->footprints.chroma, h.get()->footprints.chroma + chroma);
+            return all;
+        };
+        h.get()->setup.simd = wrp::SimdLevel::C;
+        ASSERT_EQ(WRPC_BuildRows(h.get(), 0, s.dstHeight), WRPC_OK);
+        const std::vector<wrp::FootprintBox> reference = records();
+        int64_t boxes = 0;
+        for (const wrp::FootprintBox& box : reference) boxes += !wrp::isKernelFootprint(box);
+        EXPECT_GT(boxes, int64_t(reference.size()) / 4);
+        for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+            SCOPED_TRACE(wrp_test::nameOf(level));
+            h.get()->setup.simd = level;
+            ASSERT_EQ(WRPC_BuildRows(h.get(), 0, s.dstHeight), WRPC_OK);
+            const std::vector<wrp::FootprintBox> got = records();
+            for (size_t n = 0; n < got.size(); ++n) {
+                const wrp::FootprintBox &a = got[n], &b = reference[n];
+                ASSERT_TRUE(a.entry == b.entry && a.left == b.left && a.right == b.right && a.top == b.top &&
+                            a.bottom == b.bottom)
+                    << "record " << n;
+            }
+        }
+    }
+}
+
 // Every sample whose record is a box is the box's average in double
 // precision (within 1), in every plane of formats of every kind of pixel,
 // at every instruction-set level, which all give the C form's bytes; the
