@@ -13,51 +13,39 @@ namespace {
 // The box's edges in 1/64 of a pixel along one axis of `size` samples, or
 // false where nothing of it lies inside (the values are not negative: a
 // truncation rounds them).
-inline bool boxEdges(double centre, double extent, int32_t size, int32_t& first, int32_t& last) {
-    const double a = centre - extent / 2, b = centre + extent / 2;
-    const double from = a > 0.0 ? a : 0.0, to = b < size ? b : size;
-    first = static_cast<int32_t>(from * kFootprintUnit + 0.5);
-    last = static_cast<int32_t>(to * kFootprintUnit + 0.5);
+inline bool boxEdges(float centre, float extent, int32_t size, int32_t& first, int32_t& last) {
+    const float a = centre - extent * 0.5f, b = centre + extent * 0.5f;
+    const float from = a > 0.0f ? a : 0.0f, to = b < static_cast<float>(size) ? b : static_cast<float>(size);
+    first = static_cast<int32_t>(from * kFootprintUnit + 0.5f);
+    last = static_cast<int32_t>(to * kFootprintUnit + 0.5f);
     return last > first;
 }
 
-// The ellipse with its inverse radii, and how far inside it (normalised) a
-// box of half-diagonal d about a centre needs no corner test.
-struct Rim {
-    const RimEllipse* ellipse;
-    double inverseX, inverseY, inverseMin;
-    explicit Rim(const RimEllipse* e)
-        : ellipse(e),
-          inverseX(e != nullptr ? 1.0 / e->radiusX : 0.0),
-          inverseY(e != nullptr ? 1.0 / e->radiusY : 0.0),
-          inverseMin(inverseX > inverseY ? inverseX : inverseY) {}
-    double radius2(double x, double y) const {
-        const double u = (x - ellipse->centreX) * inverseX, v = (y - ellipse->centreY) * inverseY;
-        return u * u + v * v;
-    }
-};
-
-FootprintBox boxOf(const PlaneLayout& plane, const Rim& rim, double X, double Y, double ax, double ay, double bx,
-                   double by) {
+FootprintBox boxOf(const PlaneLayout& plane, const FootprintRim& rim, float X, float Y, float ax, float ay, float bx,
+                   float by) {
     constexpr FootprintBox kernel{kKernelFootprint, 0, 0, 0, 0};
-    const double ex2 = ax * ax + bx * bx, ey2 = ay * ay + by * by;
+    const float ex2 = ax * ax + bx * bx, ey2 = ay * ay + by * by;
     // NaN fails every comparison: the kernel (its maps show the fill there).
-    if (!(ex2 > 1.0 || ey2 > 1.0) || !(X == X) || !(Y == Y)) return kernel;
-    const auto extent = [](double e) { return e < 1.0 ? 1.0 : e > kFootprintMaxExtent ? kFootprintMaxExtent : e; };
+    if (!(ex2 > 1.0f || ey2 > 1.0f) || !(X == X) || !(Y == Y)) return kernel;
+    const auto extent = [](float e) {
+        constexpr float widest = kFootprintMaxExtent;
+        return e < 1.0f ? 1.0f : e > widest ? widest : e;
+    };
     // Each source sample already covers a pixel: the box's spread (its
     // variance, width^2 / 12) added to the sample's makes the footprint's.
-    const double wx = extent(std::sqrt(ex2 > 1.0 ? ex2 - 1.0 : 0.0));
-    const double wy = extent(std::sqrt(ey2 > 1.0 ? ey2 - 1.0 : 0.0));
+    const float wx = extent(std::sqrt(ex2 > 1.0f ? ex2 - 1.0f : 0.0f));
+    const float wy = extent(std::sqrt(ey2 > 1.0f ? ey2 - 1.0f : 0.0f));
     int32_t x0, x1, y0, y1;
     if (!boxEdges(X, wx, plane.width, x0, x1) || !boxEdges(Y, wy, plane.height, y0, y1)) return kernel;
     const int32_t c0 = x0 >> kFootprintUnitBits, c1 = (x1 - 1) >> kFootprintUnitBits;
     const int32_t r0 = y0 >> kFootprintUnitBits, r1 = (y1 - 1) >> kFootprintUnitBits;
-    if (rim.ellipse != nullptr) {
+    if (rim.present) {
         // Well inside (by the box's half-diagonal and a sample): no corner test.
-        const double margin = 1.0 - (0.5 * (wx + wy) + 1.5) * rim.inverseMin;
-        if (!(margin > 0.0 && rim.radius2(X, Y) <= margin * margin) &&
-            !(rim.radius2(c0 + 0.5, r0 + 0.5) <= 1.0 && rim.radius2(c1 + 0.5, r0 + 0.5) <= 1.0 &&
-              rim.radius2(c0 + 0.5, r1 + 0.5) <= 1.0 && rim.radius2(c1 + 0.5, r1 + 0.5) <= 1.0))
+        const float margin = 1.0f - (0.5f * (wx + wy) + 1.5f) * rim.inverseMin;
+        const auto centre = [](int32_t sample) { return static_cast<float>(sample) + 0.5f; };
+        if (!(margin > 0.0f && rim.radius2(X, Y) <= margin * margin) &&
+            !(rim.radius2(centre(c0), centre(r0)) <= 1.0f && rim.radius2(centre(c1), centre(r0)) <= 1.0f &&
+              rim.radius2(centre(c0), centre(r1)) <= 1.0f && rim.radius2(centre(c1), centre(r1)) <= 1.0f))
             return kernel;
     }
     // The window's 16 samples stay on the row: near its end the window starts earlier.
@@ -101,37 +89,33 @@ void copyRowsOf(const FootprintRows& map, const PixelSamples& layout, const uint
 
 }  // namespace
 
-FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, double X, double Y, double ax,
-                            double ay, double bx, double by) {
-    return boxOf(plane, Rim(rim), X, Y, ax, ay, bx, by);
-}
-
 int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
                             const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes,
                             SimdLevel level) {
-    // A run the view magnifies throughout (the common case of a magnifying
-    // view) is the kernel's: a first pass that the compiler vectorises.
-    int32_t shrinking = 0;
-    for (int32_t n = 0; n < count; ++n) {
+    int32_t kernels = 0, n = 0;
+    const FootprintRim circle(rim);
+    const FootprintBoxesForm form = kernelForLevel(kFootprintBoxesForms, level);
+    if (form != nullptr) {
+        n = count / 8 * 8;
+        kernels = form(plane, circle, X, Y, cornersX, cornersY, n, boxes);
+    } else {
+        // A run the view magnifies throughout is the kernel's: a first pass
+        // that the compiler vectorises, by the rule's own test.
+        int32_t shrinking = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const float ax = cornersX[k + 1] - cornersX[k], ay = cornersY[k + 1] - cornersY[k];
+            const float bx = cornersX[k + 1] + cornersX[k] - 2.0f * X[k];
+            const float by = cornersY[k + 1] + cornersY[k] - 2.0f * Y[k];
+            shrinking += (ax * ax + bx * bx > 1.0f) | (ay * ay + by * by > 1.0f);
+        }
+        if (shrinking == 0) {
+            std::fill_n(boxes, count, FootprintBox{kKernelFootprint, 0, 0, 0, 0});
+            return count;
+        }
+    }
+    for (; n < count; ++n) {
         const float ax = cornersX[n + 1] - cornersX[n], ay = cornersY[n + 1] - cornersY[n];
         const float bx = cornersX[n + 1] + cornersX[n] - 2.0f * X[n], by = cornersY[n + 1] + cornersY[n] - 2.0f * Y[n];
-        // Float32 here, with a margin below 1 for its rounding; the box rule itself works in double.
-        shrinking += (ax * ax + bx * bx > 0.98f) | (ay * ay + by * by > 0.98f);
-    }
-    if (shrinking == 0) {
-        std::fill_n(boxes, count, FootprintBox{kKernelFootprint, 0, 0, 0, 0});
-        return count;
-    }
-    int32_t kernels = 0, n = 0;
-    if (const FootprintBoxesForm form = kernelForLevel(kFootprintBoxesForms, level); form != nullptr) {
-        n = count / 4 * 4;
-        kernels = form(plane, rim, X, Y, cornersX, cornersY, n, boxes);
-    }
-    const Rim circle(rim);
-    for (; n < count; ++n) {
-        const double ax = double{cornersX[n + 1]} - cornersX[n], ay = double{cornersY[n + 1]} - cornersY[n];
-        const double bx = double{cornersX[n + 1]} + cornersX[n] - 2.0 * X[n];
-        const double by = double{cornersY[n + 1]} + cornersY[n] - 2.0 * Y[n];
         boxes[n] = boxOf(plane, circle, X[n], Y[n], ax, ay, bx, by);
         kernels += isKernelFootprint(boxes[n]);
     }

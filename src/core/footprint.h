@@ -49,7 +49,15 @@ struct FootprintBox {
 // Where the kernels' maps stay in charge: a record of kKernelFootprint.
 inline bool isKernelFootprint(const FootprintBox& box) { return box.entry == kKernelFootprint; }
 
-// The footprint rule of one output sample: its centre (X, Y) and the source
+// The records of a run of `count` output samples of one row: X, Y their
+// centres; cornersX, cornersY (count + 1 of them) the positions of the
+// bottom edge's corners, corner n left of sample n and corner n + 1 right
+// of it. One output step along the row is corner n + 1 - corner n, one step
+// down the column twice the bottom edge's midpoint less the centre. A NaN
+// anywhere gives kKernelFootprint. Returns how many records are the
+// kernel's. Every level gives the same records.
+//
+// The rule, in float32 for each output sample: its centre (X, Y) and the source
 // displacements of one output step along its row (ax, ay) and down its
 // column (bx, by), all in the plane's pixels. The footprint's extents along
 // the source's axes are ex = sqrt(ax^2 + bx^2) and ey = sqrt(ay^2 + by^2) (a
@@ -60,16 +68,8 @@ inline bool isKernelFootprint(const FootprintBox& box) { return box.entry == kKe
 // wy the same. `rim`, when given: boxes whose corner samples do not all lie inside
 // the ellipse are left to the kernel (whose rim rule weighs only the samples
 // inside).
-FootprintBox footprintBoxOf(const PlaneLayout& plane, const RimEllipse* rim, double X, double Y, double ax,
-                            double ay, double bx, double by);
-
-// The records of a run of `count` output samples of one row: X, Y their
-// centres; cornersX, cornersY (count + 1 of them) the positions of the
-// bottom edge's corners, corner n left of sample n and corner n + 1 right
-// of it. One output step along the row is corner n + 1 - corner n, one step
-// down the column twice the bottom edge's midpoint less the centre. A NaN
-// anywhere gives kKernelFootprint. Returns how many records are the
-// kernel's. Every level gives the same records.
+// (Float32 as the positions are: below 2^16 source pixels its edges round
+// within a unit of the double-precision rule's.)
 int32_t footprintBoxesOfRow(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
                             const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes,
                             SimdLevel level);

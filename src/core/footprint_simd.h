@@ -37,6 +37,24 @@ static inline uint32_t footprintMean(uint64_t sum, const FootprintBox& box) {
     return static_cast<uint32_t>(mean + 0.5);
 }
 
+// The image circle of the box rule in float32 (its inverse radii rounded
+// once), or none: the same numbers for the C form and the vector forms.
+struct FootprintRim {
+    bool present;
+    float centreX, centreY, inverseX, inverseY, inverseMin;
+    explicit FootprintRim(const RimEllipse* e)
+        : present(e != nullptr),
+          centreX(e != nullptr ? static_cast<float>(e->centreX) : 0.0f),
+          centreY(e != nullptr ? static_cast<float>(e->centreY) : 0.0f),
+          inverseX(e != nullptr ? static_cast<float>(1.0 / e->radiusX) : 0.0f),
+          inverseY(e != nullptr ? static_cast<float>(1.0 / e->radiusY) : 0.0f),
+          inverseMin(inverseX > inverseY ? inverseX : inverseY) {}
+    float radius2(float x, float y) const {
+        const float u = (x - centreX) * inverseX, v = (y - centreY) * inverseY;
+        return u * u + v * v;
+    }
+};
+
 using FootprintPlaneForm = void (*)(const FootprintRows& map, const uint8_t* in, std::ptrdiff_t inStride,
                                     uint8_t* out, std::ptrdiff_t outStride);
 
@@ -48,13 +66,13 @@ constexpr KernelForms<FootprintPlaneForm> kFootprintPlaneForms = {
     nullptr, WRP_X86_FORM(footprintPlane_SSE2, nullptr), WRP_X86_FORM(footprintPlane_SSE2, nullptr),
     WRP_AVX2_FORM(footprintPlane_AVX2, WRP_X86_FORM(footprintPlane_SSE2, nullptr)), nullptr};
 
-// The footprint rule (footprintBoxesOfRow) on the first count / 4 * 4
-// samples of a run, four a vector, in the C form's double operations and
+// The footprint rule (footprintBoxesOfRow) on `count` samples of a run (a
+// multiple of 8), eight a vector, in the C form's float32 operations and
 // order: the same records. Returns how many are the kernel's.
-using FootprintBoxesForm = int32_t (*)(const PlaneLayout& plane, const RimEllipse* rim, const float* X,
+using FootprintBoxesForm = int32_t (*)(const PlaneLayout& plane, const FootprintRim& rim, const float* X,
                                        const float* Y, const float* cornersX, const float* cornersY, int32_t count,
                                        FootprintBox* boxes);
-int32_t footprintBoxes_AVX2(const PlaneLayout&, const RimEllipse*, const float*, const float*, const float*,
+int32_t footprintBoxes_AVX2(const PlaneLayout&, const FootprintRim&, const float*, const float*, const float*,
                             const float*, int32_t, FootprintBox*);
 constexpr KernelForms<FootprintBoxesForm> kFootprintBoxesForms = {
     nullptr, nullptr, nullptr, WRP_AVX2_FORM(footprintBoxes_AVX2, nullptr), nullptr};

@@ -192,117 +192,126 @@ void WRP_SIMD_FORM(footprintPlane)(const FootprintRows& map, const uint8_t* in, 
 namespace {
 
 // A rim's radius^2 of points (x, y): the C form's operations in its order.
-inline __m256d rimRadius2(__m256d x, __m256d y, const RimEllipse& e, __m256d inverseX, __m256d inverseY) {
-    const __m256d u = _mm256_mul_pd(_mm256_sub_pd(x, _mm256_set1_pd(e.centreX)), inverseX);
-    const __m256d v = _mm256_mul_pd(_mm256_sub_pd(y, _mm256_set1_pd(e.centreY)), inverseY);
-    return _mm256_add_pd(_mm256_mul_pd(u, u), _mm256_mul_pd(v, v));
-}
+struct RimVectors {
+    __m256 centreX, centreY, inverseX, inverseY, inverseMin;
+    explicit RimVectors(const FootprintRim& r)
+        : centreX(_mm256_set1_ps(r.centreX)),
+          centreY(_mm256_set1_ps(r.centreY)),
+          inverseX(_mm256_set1_ps(r.inverseX)),
+          inverseY(_mm256_set1_ps(r.inverseY)),
+          inverseMin(_mm256_set1_ps(r.inverseMin)) {}
+    __m256 radius2(__m256 x, __m256 y) const {
+        const __m256 u = _mm256_mul_ps(_mm256_sub_ps(x, centreX), inverseX);
+        const __m256 v = _mm256_mul_ps(_mm256_sub_ps(y, centreY), inverseY);
+        return _mm256_add_ps(_mm256_mul_ps(u, u), _mm256_mul_ps(v, v));
+    }
+};
 
-// One axis of four boxes: the extent from the footprint's displacements
+// One axis of eight boxes: the extent from the footprint's displacements
 // (e^2 = a^2 + b^2, width sqrt(e^2 - 1) held to 1 .. 15), the edges in 1/64
 // about the centre clipped to [0, size), truncated after + 0.5 as the C form
-// converts. `width` returns the box's width (for the rim's margin).
+// converts.
 struct Axis {
-    __m256d shrinks, width;
-    __m128i first, last;
+    __m256 shrinks, width;
+    __m256i first, last;
 };
-inline Axis axisOf(__m256d centre, __m256d a, __m256d b, int32_t size) {
-    const __m256d one = _mm256_set1_pd(1.0);
-    const __m256d e2 = _mm256_add_pd(_mm256_mul_pd(a, a), _mm256_mul_pd(b, b));
+inline Axis axisOf(__m256 centre, __m256 a, __m256 b, int32_t size) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 e2 = _mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
     Axis axis;
-    axis.shrinks = _mm256_cmp_pd(e2, one, _CMP_GT_OQ);
-    const __m256d spread = _mm256_sqrt_pd(_mm256_and_pd(axis.shrinks, _mm256_sub_pd(e2, one)));
-    axis.width = _mm256_min_pd(_mm256_max_pd(spread, one), _mm256_set1_pd(kFootprintMaxExtent));
-    const __m256d half = _mm256_mul_pd(axis.width, _mm256_set1_pd(0.5));
-    const __m256d from = _mm256_max_pd(_mm256_sub_pd(centre, half), _mm256_setzero_pd());
-    const __m256d to = _mm256_min_pd(_mm256_add_pd(centre, half), _mm256_set1_pd(size));
-    const __m256d unit = _mm256_set1_pd(kFootprintUnit), rounding = _mm256_set1_pd(0.5);
-    axis.first = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(from, unit), rounding));
-    axis.last = _mm256_cvttpd_epi32(_mm256_add_pd(_mm256_mul_pd(to, unit), rounding));
+    axis.shrinks = _mm256_cmp_ps(e2, one, _CMP_GT_OQ);
+    const __m256 spread = _mm256_sqrt_ps(_mm256_and_ps(axis.shrinks, _mm256_sub_ps(e2, one)));
+    axis.width = _mm256_min_ps(_mm256_max_ps(spread, one), _mm256_set1_ps(kFootprintMaxExtent));
+    const __m256 half = _mm256_mul_ps(axis.width, _mm256_set1_ps(0.5f));
+    const __m256 from = _mm256_max_ps(_mm256_sub_ps(centre, half), _mm256_setzero_ps());
+    const __m256 to = _mm256_min_ps(_mm256_add_ps(centre, half), _mm256_set1_ps(static_cast<float>(size)));
+    const __m256 unit = _mm256_set1_ps(kFootprintUnit), rounding = _mm256_set1_ps(0.5f);
+    axis.first = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(from, unit), rounding));
+    axis.last = _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(to, unit), rounding));
     return axis;
 }
 
-inline __m256d widen(const float* v) { return _mm256_cvtps_pd(_mm_loadu_ps(v)); }
-inline __m256d centreOf(__m128i sample) {
-    return _mm256_add_pd(_mm256_cvtepi32_pd(sample), _mm256_set1_pd(0.5));
+inline __m256 centreOf(__m256i sample) { return _mm256_add_ps(_mm256_cvtepi32_ps(sample), _mm256_set1_ps(0.5f)); }
+
+// Four records of 12 bytes (entry, left | right << 16, top | bottom << 16) in three stores.
+inline void storeRecords(FootprintBox* boxes, __m128i entries, __m128i across, __m128i down) {
+    static_assert(sizeof(FootprintBox) == 12, "an entry and four edges");
+    const __m128 e = _mm_castsi128_ps(entries), h = _mm_castsi128_ps(across), v = _mm_castsi128_ps(down);
+    const __m128 eh = _mm_unpacklo_ps(e, h), ehHigh = _mm_unpackhi_ps(e, h);
+    const __m128 hv = _mm_unpacklo_ps(h, v), hvHigh = _mm_unpackhi_ps(h, v);
+    const __m128 ve = _mm_unpacklo_ps(v, e), veHigh = _mm_unpackhi_ps(v, e);
+    float* records = reinterpret_cast<float*>(boxes);
+    _mm_storeu_ps(records, _mm_shuffle_ps(eh, ve, _MM_SHUFFLE(3, 0, 1, 0)));              // e0 h0 v0 e1
+    _mm_storeu_ps(records + 4, _mm_shuffle_ps(hv, ehHigh, _MM_SHUFFLE(1, 0, 3, 2)));      // h1 v1 e2 h2
+    _mm_storeu_ps(records + 8, _mm_shuffle_ps(veHigh, hvHigh, _MM_SHUFFLE(3, 2, 3, 0)));  // v2 e3 h3 v3
 }
 
 }  // namespace
 
-int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const RimEllipse* rim, const float* X, const float* Y,
+int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, const float* X, const float* Y,
                             const float* cornersX, const float* cornersY, int32_t count, FootprintBox* boxes) {
-    const __m256d two = _mm256_set1_pd(2.0), one = _mm256_set1_pd(1.0);
-    const __m256d inverseX = _mm256_set1_pd(rim != nullptr ? 1.0 / rim->radiusX : 0.0);
-    const __m256d inverseY = _mm256_set1_pd(rim != nullptr ? 1.0 / rim->radiusY : 0.0);
-    const __m256d inverseMin = _mm256_max_pd(inverseX, inverseY);
-    const __m128i lastColumn = _mm_set1_epi32(plane.width >= kFootprintWindow ? plane.width - kFootprintWindow
-                                                                               : INT32_MAX);
+    const __m256 two = _mm256_set1_ps(2.0f), one = _mm256_set1_ps(1.0f);
+    const RimVectors circle(rim);
+    const __m256i lastColumn = _mm256_set1_epi32(plane.width >= kFootprintWindow ? plane.width - kFootprintWindow
+                                                                                  : INT32_MAX);
+    const __m256i minusOne = _mm256_set1_epi32(-1);
     int32_t kernels = 0;
-    for (int32_t n = 0; n + 4 <= count; n += 4) {
-        const __m256d x = widen(X + n), y = widen(Y + n);
-        const __m256d leftX = widen(cornersX + n), rightX = widen(cornersX + n + 1);
-        const __m256d leftY = widen(cornersY + n), rightY = widen(cornersY + n + 1);
-        const __m256d ax = _mm256_sub_pd(rightX, leftX), ay = _mm256_sub_pd(rightY, leftY);
-        const __m256d bx = _mm256_sub_pd(_mm256_add_pd(rightX, leftX), _mm256_mul_pd(two, x));
-        const __m256d by = _mm256_sub_pd(_mm256_add_pd(rightY, leftY), _mm256_mul_pd(two, y));
+    for (int32_t n = 0; n + 8 <= count; n += 8) {
+        const __m256 x = _mm256_loadu_ps(X + n), y = _mm256_loadu_ps(Y + n);
+        const __m256 leftX = _mm256_loadu_ps(cornersX + n), rightX = _mm256_loadu_ps(cornersX + n + 1);
+        const __m256 leftY = _mm256_loadu_ps(cornersY + n), rightY = _mm256_loadu_ps(cornersY + n + 1);
+        const __m256 ax = _mm256_sub_ps(rightX, leftX), ay = _mm256_sub_ps(rightY, leftY);
+        const __m256 bx = _mm256_sub_ps(_mm256_add_ps(rightX, leftX), _mm256_mul_ps(two, x));
+        const __m256 by = _mm256_sub_ps(_mm256_add_ps(rightY, leftY), _mm256_mul_ps(two, y));
         const Axis across = axisOf(x, ax, bx, plane.width), down = axisOf(y, ay, by, plane.height);
         // NaN centres fail the ordered comparisons: the kernel's.
-        __m256d box = _mm256_and_pd(_mm256_or_pd(across.shrinks, down.shrinks),
-                                    _mm256_and_pd(_mm256_cmp_pd(x, x, _CMP_EQ_OQ), _mm256_cmp_pd(y, y, _CMP_EQ_OQ)));
-        const __m128i c0 = _mm_srai_epi32(across.first, kFootprintUnitBits);
-        const __m128i r0 = _mm_srai_epi32(down.first, kFootprintUnitBits);
-        const __m128i minusOne = _mm_set1_epi32(-1);
-        const __m128i c1 = _mm_srai_epi32(_mm_add_epi32(across.last, minusOne), kFootprintUnitBits);
-        const __m128i r1 = _mm_srai_epi32(_mm_add_epi32(down.last, minusOne), kFootprintUnitBits);
-        __m128i keep = _mm_and_si128(_mm_cmpgt_epi32(across.last, across.first),
-                                     _mm_cmpgt_epi32(down.last, down.first));
-        if (rim != nullptr) {
-            const __m256d reach = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.5), _mm256_add_pd(across.width, down.width)),
-                                                _mm256_set1_pd(1.5));
-            const __m256d margin = _mm256_sub_pd(one, _mm256_mul_pd(reach, inverseMin));
-            const __m256d wellInside =
-                _mm256_and_pd(_mm256_cmp_pd(margin, _mm256_setzero_pd(), _CMP_GT_OQ),
-                              _mm256_cmp_pd(rimRadius2(x, y, *rim, inverseX, inverseY),
-                                            _mm256_mul_pd(margin, margin), _CMP_LE_OQ));
+        __m256 box = _mm256_and_ps(_mm256_or_ps(across.shrinks, down.shrinks),
+                                   _mm256_and_ps(_mm256_cmp_ps(x, x, _CMP_EQ_OQ), _mm256_cmp_ps(y, y, _CMP_EQ_OQ)));
+        const __m256i c0 = _mm256_srai_epi32(across.first, kFootprintUnitBits);
+        const __m256i r0 = _mm256_srai_epi32(down.first, kFootprintUnitBits);
+        if (rim.present) {
+            const __m256 reach = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_add_ps(across.width, down.width)),
+                                               _mm256_set1_ps(1.5f));
+            const __m256 margin = _mm256_sub_ps(one, _mm256_mul_ps(reach, circle.inverseMin));
+            const __m256 wellInside = _mm256_and_ps(
+                _mm256_cmp_ps(margin, _mm256_setzero_ps(), _CMP_GT_OQ),
+                _mm256_cmp_ps(circle.radius2(x, y), _mm256_mul_ps(margin, margin), _CMP_LE_OQ));
             // Most boxes lie well inside: the corners only where one may not.
-            if (_mm256_movemask_pd(_mm256_andnot_pd(wellInside, box)) != 0) {
-                const __m256d left = centreOf(c0), right = centreOf(c1), top = centreOf(r0), bottom = centreOf(r1);
-                const auto inside = [&](__m256d px, __m256d py) {
-                    return _mm256_cmp_pd(rimRadius2(px, py, *rim, inverseX, inverseY), one, _CMP_LE_OQ);
+            if (_mm256_movemask_ps(_mm256_andnot_ps(wellInside, box)) != 0) {
+                const __m256i c1 = _mm256_srai_epi32(_mm256_add_epi32(across.last, minusOne), kFootprintUnitBits);
+                const __m256i r1 = _mm256_srai_epi32(_mm256_add_epi32(down.last, minusOne), kFootprintUnitBits);
+                const __m256 left = centreOf(c0), right = centreOf(c1), top = centreOf(r0), bottom = centreOf(r1);
+                const auto inside = [&](__m256 px, __m256 py) {
+                    return _mm256_cmp_ps(circle.radius2(px, py), one, _CMP_LE_OQ);
                 };
-                const __m256d corners = _mm256_and_pd(_mm256_and_pd(inside(left, top), inside(right, top)),
-                                                      _mm256_and_pd(inside(left, bottom), inside(right, bottom)));
-                box = _mm256_and_pd(box, _mm256_or_pd(wellInside, corners));
+                const __m256 corners = _mm256_and_ps(_mm256_and_ps(inside(left, top), inside(right, top)),
+                                                     _mm256_and_ps(inside(left, bottom), inside(right, bottom)));
+                box = _mm256_and_ps(box, _mm256_or_ps(wellInside, corners));
             }
         }
-        // The doubles' masks as four 32-bit lanes.
-        const __m256i wide = _mm256_castpd_si256(box);
-        keep = _mm_and_si128(keep, _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm256_castsi256_si128(wide)),
-                                                                   _mm_castsi128_ps(_mm256_extracti128_si256(wide, 1)),
-                                                                   0x88)));
-        const __m128i column = _mm_min_epi32(c0, lastColumn);
-        const __m128i entry = _mm_add_epi32(_mm_mullo_epi32(column, _mm_set1_epi32(plane.bytesPerSample)),
-                                            _mm_mullo_epi32(r0, _mm_set1_epi32(plane.stride)));
-        const __m128i columnUnits = _mm_slli_epi32(column, kFootprintUnitBits);
-        const __m128i rowUnits = _mm_slli_epi32(r0, kFootprintUnitBits);
-        // Per record: the entry, then left | right << 16, top | bottom << 16; a kernel's: kKernelFootprint, 0, 0.
-        const __m128i entries = _mm_blendv_epi8(_mm_set1_epi32(kKernelFootprint), entry, keep);
-        const __m128i across16 = _mm_and_si128(keep, _mm_or_si128(_mm_sub_epi32(across.first, columnUnits),
-                                                                  _mm_slli_epi32(_mm_sub_epi32(across.last, columnUnits), 16)));
-        const __m128i down16 = _mm_and_si128(keep, _mm_or_si128(_mm_sub_epi32(down.first, rowUnits),
-                                                                _mm_slli_epi32(_mm_sub_epi32(down.last, rowUnits), 16)));
-        // Four records of 12 bytes from the three vectors, in three stores.
-        static_assert(sizeof(FootprintBox) == 12, "an entry and four edges");
-        const __m128 e = _mm_castsi128_ps(entries), h = _mm_castsi128_ps(across16), v = _mm_castsi128_ps(down16);
-        const __m128 eh = _mm_unpacklo_ps(e, h), ehHigh = _mm_unpackhi_ps(e, h);
-        const __m128 hv = _mm_unpacklo_ps(h, v), hvHigh = _mm_unpackhi_ps(h, v);
-        const __m128 ve = _mm_unpacklo_ps(v, e), veHigh = _mm_unpackhi_ps(v, e);
-        float* records = reinterpret_cast<float*>(boxes + n);
-        _mm_storeu_ps(records, _mm_shuffle_ps(eh, ve, _MM_SHUFFLE(3, 0, 1, 0)));          // e0 h0 v0 e1
-        _mm_storeu_ps(records + 4, _mm_shuffle_ps(hv, ehHigh, _MM_SHUFFLE(1, 0, 3, 2)));  // h1 v1 e2 h2
-        _mm_storeu_ps(records + 8, _mm_shuffle_ps(veHigh, hvHigh, _MM_SHUFFLE(3, 2, 3, 0)));  // v2 e3 h3 v3
+        const __m256i keep = _mm256_and_si256(_mm256_castps_si256(box),
+                                              _mm256_and_si256(_mm256_cmpgt_epi32(across.last, across.first),
+                                                               _mm256_cmpgt_epi32(down.last, down.first)));
+        const __m256i column = _mm256_min_epi32(c0, lastColumn);
+        const __m256i entry = _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(plane.bytesPerSample)),
+                                               _mm256_mullo_epi32(r0, _mm256_set1_epi32(plane.stride)));
+        const __m256i columnUnits = _mm256_slli_epi32(column, kFootprintUnitBits);
+        const __m256i rowUnits = _mm256_slli_epi32(r0, kFootprintUnitBits);
+        // A kernel's record: kKernelFootprint and edges 0.
+        const __m256i entries = _mm256_blendv_epi8(_mm256_set1_epi32(kKernelFootprint), entry, keep);
+        const __m256i acrossEdges = _mm256_and_si256(
+            keep, _mm256_or_si256(_mm256_sub_epi32(across.first, columnUnits),
+                                  _mm256_slli_epi32(_mm256_sub_epi32(across.last, columnUnits), 16)));
+        const __m256i downEdges = _mm256_and_si256(
+            keep, _mm256_or_si256(_mm256_sub_epi32(down.first, rowUnits),
+                                  _mm256_slli_epi32(_mm256_sub_epi32(down.last, rowUnits), 16)));
+        storeRecords(boxes + n, _mm256_castsi256_si128(entries), _mm256_castsi256_si128(acrossEdges),
+                     _mm256_castsi256_si128(downEdges));
+        storeRecords(boxes + n + 4, _mm256_extracti128_si256(entries, 1), _mm256_extracti128_si256(acrossEdges, 1),
+                     _mm256_extracti128_si256(downEdges, 1));
         constexpr int8_t kLanes[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
-        kernels += 4 - kLanes[_mm_movemask_ps(_mm_castsi128_ps(keep))];
+        const int32_t boxLanes = _mm256_movemask_ps(_mm256_castsi256_ps(keep));
+        kernels += 8 - kLanes[boxLanes & 15] - kLanes[boxLanes >> 4];
     }
     return kernels;
 }
