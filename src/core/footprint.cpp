@@ -48,13 +48,17 @@ FootprintBox boxOf(const PlaneLayout& plane, const FootprintRim& rim, float X, f
               rim.radius2(centre(c0), centre(r1)) <= 1.0f && rim.radius2(centre(c1), centre(r1)) <= 1.0f))
             return kernel;
     }
-    // The window's 16 samples stay on the row: near its end the window starts earlier.
-    int32_t column = c0;
-    if (plane.width >= kFootprintWindow && column > plane.width - kFootprintWindow)
-        column = plane.width - kFootprintWindow;
-    const auto unit = [](int32_t v) { return static_cast<uint16_t>(v); };
-    return {column * plane.bytesPerSample + r0 * plane.stride, unit(x0 - column * kFootprintUnit),
-            unit(x1 - column * kFootprintUnit), unit(y0 - r0 * kFootprintUnit), unit(y1 - r0 * kFootprintUnit)};
+    // Read as 16 samples a row, the window must not pass the plane's end.
+    if (plane.width >= kFootprintWindow && c0 > plane.width - kFootprintWindow && r1 == plane.height - 1)
+        return kernel;
+    // The far edges held to the fields' 10 bits (one unit of rounding past 15 pixels, rarely).
+    FootprintBox box{};
+    box.entry = c0 * plane.bytesPerSample + r0 * plane.stride;
+    box.left = static_cast<uint32_t>(x0) & (kFootprintUnit - 1);
+    box.right = static_cast<uint32_t>(std::min(x1 - c0 * kFootprintUnit, 1023)) & 1023u;
+    box.top = static_cast<uint32_t>(y0) & (kFootprintUnit - 1);
+    box.bottom = static_cast<uint32_t>(std::min(y1 - r0 * kFootprintUnit, 1023)) & 1023u;
+    return box;
 }
 
 // Every sample of the pixels of one layout, one record at a time.

@@ -36,14 +36,15 @@ constexpr double kFootprintMaxExtent = kFootprintWindow - 1;
 constexpr int32_t kKernelFootprint = INT32_MIN;
 
 // The box spans columns [left, right) and rows [top, bottom) of the window,
-// in 1/64 of a sample from its first column and row, 0 <= left < right <=
-// 1024 and 0 <= top < bottom <= 1024; the window's first sample lies at
-// byte `entry` of the plane. A window row is read as 16 samples from its
-// first column, and the window never starts where those would leave the
-// plane.
+// in 1/64 of a sample from its first column and row, which hold the box's
+// first sample (0 <= left, top < 64; right, bottom <= 1023); the window's
+// first sample lies at byte `entry` of the plane. 8 bytes. A window row may
+// be read as 16 samples from its first column: past the row's end those
+// are the next row's first samples (weighed 0), so no window whose box
+// reaches the plane's last row starts within 16 samples of its end.
 struct FootprintBox {
     int32_t entry;  // or kKernelFootprint
-    uint16_t left, right, top, bottom;
+    uint32_t left : 6, right : 10, top : 6, bottom : 10;
 };
 
 // Where the kernels' maps stay in charge: a record of kKernelFootprint.

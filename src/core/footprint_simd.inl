@@ -233,17 +233,12 @@ inline Axis axisOf(__m256 centre, __m256 a, __m256 b, int32_t size) {
 
 inline __m256 centreOf(__m256i sample) { return _mm256_add_ps(_mm256_cvtepi32_ps(sample), _mm256_set1_ps(0.5f)); }
 
-// Four records of 12 bytes (entry, left | right << 16, top | bottom << 16) in three stores.
-inline void storeRecords(FootprintBox* boxes, __m128i entries, __m128i across, __m128i down) {
-    static_assert(sizeof(FootprintBox) == 12, "an entry and four edges");
-    const __m128 e = _mm_castsi128_ps(entries), h = _mm_castsi128_ps(across), v = _mm_castsi128_ps(down);
-    const __m128 eh = _mm_unpacklo_ps(e, h), ehHigh = _mm_unpackhi_ps(e, h);
-    const __m128 hv = _mm_unpacklo_ps(h, v), hvHigh = _mm_unpackhi_ps(h, v);
-    const __m128 ve = _mm_unpacklo_ps(v, e), veHigh = _mm_unpackhi_ps(v, e);
-    float* records = reinterpret_cast<float*>(boxes);
-    _mm_storeu_ps(records, _mm_shuffle_ps(eh, ve, _MM_SHUFFLE(3, 0, 1, 0)));              // e0 h0 v0 e1
-    _mm_storeu_ps(records + 4, _mm_shuffle_ps(hv, ehHigh, _MM_SHUFFLE(1, 0, 3, 2)));      // h1 v1 e2 h2
-    _mm_storeu_ps(records + 8, _mm_shuffle_ps(veHigh, hvHigh, _MM_SHUFFLE(3, 2, 3, 0)));  // v2 e3 h3 v3
+// Eight records of 8 bytes: each entry, then its edges' bits (as the record's fields lie).
+inline void storeRecords(FootprintBox* boxes, __m256i entries, __m256i edges) {
+    static_assert(sizeof(FootprintBox) == 8, "an entry and the edges' 32 bits");
+    const __m256i low = _mm256_unpacklo_epi32(entries, edges), high = _mm256_unpackhi_epi32(entries, edges);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(boxes), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(boxes + 4), _mm256_permute2x128_si256(low, high, 0x31));
 }
 
 }  // namespace
@@ -254,6 +249,7 @@ int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, c
     const RimVectors circle(rim);
     const __m256i lastColumn = _mm256_set1_epi32(plane.width >= kFootprintWindow ? plane.width - kFootprintWindow
                                                                                   : INT32_MAX);
+    const __m256i lastRow = _mm256_set1_epi32(plane.height - 1);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     int32_t kernels = 0;
     for (int32_t n = 0; n + 8 <= count; n += 8) {
@@ -269,6 +265,7 @@ int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, c
                                    _mm256_and_ps(_mm256_cmp_ps(x, x, _CMP_EQ_OQ), _mm256_cmp_ps(y, y, _CMP_EQ_OQ)));
         const __m256i c0 = _mm256_srai_epi32(across.first, kFootprintUnitBits);
         const __m256i r0 = _mm256_srai_epi32(down.first, kFootprintUnitBits);
+        const __m256i r1 = _mm256_srai_epi32(_mm256_add_epi32(down.last, minusOne), kFootprintUnitBits);
         if (rim.present) {
             const __m256 reach = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(0.5f), _mm256_add_ps(across.width, down.width)),
                                                _mm256_set1_ps(1.5f));
@@ -279,7 +276,6 @@ int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, c
             // Most boxes lie well inside: the corners only where one may not.
             if (_mm256_movemask_ps(_mm256_andnot_ps(wellInside, box)) != 0) {
                 const __m256i c1 = _mm256_srai_epi32(_mm256_add_epi32(across.last, minusOne), kFootprintUnitBits);
-                const __m256i r1 = _mm256_srai_epi32(_mm256_add_epi32(down.last, minusOne), kFootprintUnitBits);
                 const __m256 left = centreOf(c0), right = centreOf(c1), top = centreOf(r0), bottom = centreOf(r1);
                 const auto inside = [&](__m256 px, __m256 py) {
                     return _mm256_cmp_ps(circle.radius2(px, py), one, _CMP_LE_OQ);
@@ -289,26 +285,24 @@ int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, c
                 box = _mm256_and_ps(box, _mm256_or_ps(wellInside, corners));
             }
         }
-        const __m256i keep = _mm256_and_si256(_mm256_castps_si256(box),
-                                              _mm256_and_si256(_mm256_cmpgt_epi32(across.last, across.first),
-                                                               _mm256_cmpgt_epi32(down.last, down.first)));
-        const __m256i column = _mm256_min_epi32(c0, lastColumn);
-        const __m256i entry = _mm256_add_epi32(_mm256_mullo_epi32(column, _mm256_set1_epi32(plane.bytesPerSample)),
+        // Boxes whose 16-sample window rows would pass the plane's end: the kernel's.
+        const __m256i pastEnd = _mm256_and_si256(_mm256_cmpgt_epi32(c0, lastColumn), _mm256_cmpeq_epi32(r1, lastRow));
+        const __m256i keep = _mm256_andnot_si256(
+            pastEnd, _mm256_and_si256(_mm256_castps_si256(box),
+                                      _mm256_and_si256(_mm256_cmpgt_epi32(across.last, across.first),
+                                                       _mm256_cmpgt_epi32(down.last, down.first))));
+        const __m256i entry = _mm256_add_epi32(_mm256_mullo_epi32(c0, _mm256_set1_epi32(plane.bytesPerSample)),
                                                _mm256_mullo_epi32(r0, _mm256_set1_epi32(plane.stride)));
-        const __m256i columnUnits = _mm256_slli_epi32(column, kFootprintUnitBits);
-        const __m256i rowUnits = _mm256_slli_epi32(r0, kFootprintUnitBits);
-        // A kernel's record: kKernelFootprint and edges 0.
-        const __m256i entries = _mm256_blendv_epi8(_mm256_set1_epi32(kKernelFootprint), entry, keep);
-        const __m256i acrossEdges = _mm256_and_si256(
-            keep, _mm256_or_si256(_mm256_sub_epi32(across.first, columnUnits),
-                                  _mm256_slli_epi32(_mm256_sub_epi32(across.last, columnUnits), 16)));
-        const __m256i downEdges = _mm256_and_si256(
-            keep, _mm256_or_si256(_mm256_sub_epi32(down.first, rowUnits),
-                                  _mm256_slli_epi32(_mm256_sub_epi32(down.last, rowUnits), 16)));
-        storeRecords(boxes + n, _mm256_castsi256_si128(entries), _mm256_castsi256_si128(acrossEdges),
-                     _mm256_castsi256_si128(downEdges));
-        storeRecords(boxes + n + 4, _mm256_extracti128_si256(entries, 1), _mm256_extracti128_si256(acrossEdges, 1),
-                     _mm256_extracti128_si256(downEdges, 1));
+        const __m256i fraction = _mm256_set1_epi32(kFootprintUnit - 1), far = _mm256_set1_epi32(1023);
+        const __m256i right = _mm256_min_epi32(_mm256_sub_epi32(across.last, _mm256_slli_epi32(c0, kFootprintUnitBits)), far);
+        const __m256i bottom = _mm256_min_epi32(_mm256_sub_epi32(down.last, _mm256_slli_epi32(r0, kFootprintUnitBits)), far);
+        // The fields' bits: left 0..5, right 6..15, top 16..21, bottom 22..31; a kernel's record:
+        // kKernelFootprint and 0.
+        const __m256i edges = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(across.first, fraction), _mm256_slli_epi32(right, 6)),
+            _mm256_or_si256(_mm256_slli_epi32(_mm256_and_si256(down.first, fraction), 16), _mm256_slli_epi32(bottom, 22)));
+        storeRecords(boxes + n, _mm256_blendv_epi8(_mm256_set1_epi32(kKernelFootprint), entry, keep),
+                     _mm256_and_si256(keep, edges));
         constexpr int8_t kLanes[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
         const int32_t boxLanes = _mm256_movemask_ps(_mm256_castsi256_ps(keep));
         kernels += 8 - kLanes[boxLanes & 15] - kLanes[boxLanes >> 4];

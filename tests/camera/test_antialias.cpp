@@ -127,6 +127,45 @@ TEST(CameraAntialias, RecordsAreTheSameAtEveryLevel) {
     }
 }
 
+// Windows are read as 16 samples a row from the box's first column: near a
+// row's end they read into the next row, so a box there that reaches the
+// plane's last row is the kernel's; at every level alike.
+TEST(CameraAntialias, NoWindowPassesThePlanesEnd) {
+    const wrp::PlaneLayout plane{64, 64, 64, 1};
+    constexpr int32_t count = 21;  // the vector form's eight and a tail
+    for (const float centreY : {61.7f, 50.0f}) {
+        // Samples at X = 40.3 .. 60.3 whose boxes are 5 wide (a step down of
+        // 5 across, one of 1 along the row) and 4.9 high (5 down).
+        float X[count], Y[count], cornersX[count + 1], cornersY[count + 1];
+        for (int32_t n = 0; n < count; ++n) X[n] = 40.3f + n, Y[n] = centreY;
+        for (int32_t n = 0; n <= count; ++n) cornersX[n] = 42.3f + n, cornersY[n] = centreY + 2.5f;
+        std::vector<wrp::FootprintBox> reference;
+        for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
+            SCOPED_TRACE(wrp_test::nameOf(level));
+            std::vector<wrp::FootprintBox> boxes(count);
+            wrp::footprintBoxesOfRow(plane, nullptr, X, Y, cornersX, cornersY, count, boxes.data(), level);
+            for (int32_t n = 0; n < count; ++n) {
+                const wrp::FootprintBox& box = boxes[n];
+                // The box's first column, 37 + n, past 48 from n = 12; the box reaches row 63 from Y = 61.7.
+                SCOPED_TRACE(testing::Message() << "sample " << n << ", centre row " << centreY);
+                if (centreY > 60 && n >= 12) {
+                    EXPECT_TRUE(wrp::isKernelFootprint(box));
+                    continue;
+                }
+                ASSERT_FALSE(wrp::isKernelFootprint(box));
+                EXPECT_EQ(box.entry % 64, 37 + n);
+                EXPECT_EQ(box.entry % 64 * 64 + int32_t(box.left), int32_t((X[n] - 2.5f) * 64 + 0.5f));
+                EXPECT_EQ(box.right - box.left, 320u);
+            }
+            if (reference.empty()) reference = boxes;
+            for (int32_t n = 0; n < count; ++n)
+                EXPECT_TRUE(boxes[n].entry == reference[n].entry && boxes[n].left == reference[n].left &&
+                            boxes[n].right == reference[n].right && boxes[n].top == reference[n].top &&
+                            boxes[n].bottom == reference[n].bottom);
+        }
+    }
+}
+
 // Every sample whose record is a box is the box's average in double
 // precision (within 1), in every plane of formats of every kind of pixel,
 // at every instruction-set level, which all give the C form's bytes; the
@@ -219,7 +258,7 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
             ASSERT_EQ(r.correct(h.get()), WRPC_OK);
             const camera_test::Frame reference = r.dst;
             const auto& s = h.get()->setup;
-            int64_t atEdge = 0, tall = 0;
+            int64_t atEdge = 0, tall = 0, pastRowEnd = 0;
             for (int32_t n = 0; n < s.dstWidth * s.dstHeight; ++n) {
                 const wrp::FootprintBox& box = h.get()->footprints.luma[n];
                 if (wrp::isKernelFootprint(box)) continue;
@@ -227,6 +266,10 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
                 atEdge += column * 64 + box.left == 0 || column * 64 + box.right == side * 64 ||
                           row * 64 + box.top == 0 || row * 64 + box.bottom == side * 64;
                 tall += box.bottom - box.top > 8 * 64;
+                // Windows read as 16 samples a row past the row's end (into the next row), never past the plane's.
+                const bool endOfRow = side >= 16 && column > side - 16;
+                pastRowEnd += endOfRow;
+                EXPECT_FALSE(endOfRow && row * 64 + box.bottom > (side - 1) * 64) << "record " << n;
                 const wrp::PixelSamples samples{1, 1, 1, {0}, {0}, 0};
                 EXPECT_NEAR(r.dst.y()[size_t(n / s.dstWidth) * r.dst.image().strideY + n % s.dstWidth],
                             wrp::footprintAverage(box, samples, 0, r.src.image().planeY, r.src.image().strideY), 1.0);
@@ -234,6 +277,7 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
             EXPECT_GT(atEdge, 0);
             if (side == 600) {
                 EXPECT_GT(tall, 0);
+                EXPECT_GT(pastRowEnd, 0);
             }
             for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
                 h.get()->setup.simd = level;
