@@ -320,8 +320,9 @@ typedef struct WRPCView {
  * of it the box covers, in 1/64 of a pixel. Elsewhere, where the box
  * would leave the image circle (or the frame), and where the view shows the
  * fill, the interpolation applies. Luma and chroma each have their own
- * footprints, at their own resolution. The records take 12 bytes per luma
- * and per chroma map entry, taken at WRPC_Create. Lens views only: layouts
+ * footprints, at their own resolution. The records take 8 bytes per luma
+ * and per chroma map entry (12 per output pixel of the capacity), taken at
+ * WRPC_Create. Lens views only: layouts
  * and WRPC_VIEW_MODE views refuse WRPC_ANTIALIAS_ON (WRPC_ERR_SAMPLING) and
  * take WRPC_ANTIALIAS_AUTO as off. */
 #define WRPC_ANTIALIAS_OFF  0  /* one kernel sample per output sample */
