@@ -1,5 +1,8 @@
 #include "core/rim_taps.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace wrp {
 
 namespace {
@@ -39,25 +42,54 @@ uint32_t weightsInside(const RimEllipse& rim, int32_t cx, int32_t cy, uint32_t w
     return best;
 }
 
+// The radius, in radii, inside which every neighbourhood lies wholly within
+// the ellipse: its sample centres lie within sqrt(2) pixels of its position
+// (clamped ones at the frame's edge further, but those count only when the
+// circle crosses the edge; `margin` pixels cover them there).
+template <typename Real>
+Real safeRadius(const RimEllipse& rim, Real margin) {
+    const Real radiusX = static_cast<Real>(rim.radiusX), radiusY = static_cast<Real>(rim.radiusY);
+    const Real innerX = radiusX - margin, innerY = radiusY - margin;
+    return innerX <= 0 || innerY <= 0 ? Real{0} : innerX < innerY ? innerX / radiusX : innerY / radiusY;
+}
+
 }  // namespace
 
 void keepBilinearTapsInside(const RimEllipse& rim, const PlaneLayout& plane, const float* X, const float* Y,
                             int32_t count, const int32_t* entries, uint32_t* weights) {
-    // A neighbourhood's sample centres lie within sqrt(2) pixels of its
-    // position (clamped ones at the frame's edge further, but those count
-    // only when the circle crosses the edge; 2.5 pixels cover them there).
-    const double margin = 2.5;
-    const double innerX = rim.radiusX - margin, innerY = rim.radiusY - margin;
-    const double safe = innerX <= 0.0 || innerY <= 0.0 ? 0.0
-                        : innerX < innerY              ? innerX / rim.radiusX
-                                                       : innerY / rim.radiusY;
+    const double safe = safeRadius(rim, 2.5);
     const double safe2 = safe * safe;
-    for (int32_t n = 0; n < count; ++n) {
-        if (entries[n] == kFillEntry || radii2(rim, X[n], Y[n]) < safe2) continue;
-        int32_t wx, wy;
-        const int32_t cx = bilinearCell(X[n], plane.width, wx);
-        const int32_t cy = bilinearCell(Y[n], plane.height, wy);
-        weights[n] = weightsInside(rim, cx, cy, static_cast<uint32_t>(wx), static_cast<uint32_t>(wy));
+    // Most positions lie far inside: a float pass the compiler vectorises
+    // marks the few near the rim. While the circle's numbers stay below 2^20
+    // pixels float rounds a position's distance by under 0.2 of a pixel, so
+    // its half pixel more of margin passes over no position the test in
+    // double precision below would take; beyond, it marks every position.
+    const double largest = std::max({std::abs(rim.centreX), std::abs(rim.centreY), rim.radiusX, rim.radiusY});
+    const float near = largest < 0x1p20 ? safeRadius(rim, 3.0f) : 0.0f;
+    const float near2 = near * near;
+    const float centreX = static_cast<float>(rim.centreX), centreY = static_cast<float>(rim.centreY);
+    const float perRadiusX = 1.0f / static_cast<float>(rim.radiusX);
+    const float perRadiusY = 1.0f / static_cast<float>(rim.radiusY);
+    constexpr int32_t kBlock = 64;
+    for (int32_t n0 = 0; n0 < count; n0 += kBlock) {
+        const int32_t block = count - n0 < kBlock ? count - n0 : kBlock;
+        uint8_t nearRim[kBlock];
+        uint8_t any = 0;
+        for (int32_t i = 0; i < block; ++i) {
+            const float u = (X[n0 + i] - centreX) * perRadiusX, v = (Y[n0 + i] - centreY) * perRadiusY;
+            // NaN (a miss, whose entry is the fill entry) compares false.
+            nearRim[i] = !(u * u + v * v < near2);
+            any |= nearRim[i];
+        }
+        if (any == 0) continue;
+        for (int32_t i = 0; i < block; ++i) {
+            const int32_t n = n0 + i;
+            if (!nearRim[i] || entries[n] == kFillEntry || radii2(rim, X[n], Y[n]) < safe2) continue;
+            int32_t wx, wy;
+            const int32_t cx = bilinearCell(X[n], plane.width, wx);
+            const int32_t cy = bilinearCell(Y[n], plane.height, wy);
+            weights[n] = weightsInside(rim, cx, cy, static_cast<uint32_t>(wx), static_cast<uint32_t>(wy));
+        }
     }
 }
 
