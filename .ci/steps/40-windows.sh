@@ -50,7 +50,11 @@ trap stop_wine EXIT
 wineserver -p </dev/null >/dev/null 2>&1
 wineboot -i </dev/null >/dev/null 2>&1
 
-ctest --preset windows-x64 -j2 --timeout 120
+# A test that fails is run once more before the leg fails: a tool test reading
+# its frame from a pipe has failed once in many runs under Wine and passed at
+# once when run again. A fault of the code fails both runs, and every test also
+# runs natively, with no second run.
+ctest --preset windows-x64 -j2 --timeout 120 --repeat until-pass:2
 
 # The installed .def gives a working import library, as `lib /def:wrp.def`
 # does for MSVC: a C program linked through it loads wrp.dll and runs.
