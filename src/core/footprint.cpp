@@ -48,9 +48,9 @@ FootprintBox boxOf(const PlaneLayout& plane, const FootprintRim& rim, float X, f
               rim.radius2(centre(c0), centre(r1)) <= 1.0f && rim.radius2(centre(c1), centre(r1)) <= 1.0f))
             return kernel;
     }
-    // Read as 16 samples a row, the window must not pass the plane's end.
-    if (plane.width >= kFootprintWindow && c0 > plane.width - kFootprintWindow && r1 == plane.height - 1)
-        return kernel;
+    // Read as 16 samples a row, the window must not pass its row's end: the
+    // gap before the next row may be unmapped, and the plane ends there.
+    if (plane.width >= kFootprintWindow && c0 > plane.width - kFootprintWindow) return kernel;
     // The far edges held to the fields' 10 bits (one unit of rounding past 15 pixels, rarely).
     FootprintBox box{};
     box.entry = c0 * plane.bytesPerSample + r0 * plane.stride;

@@ -39,9 +39,9 @@ constexpr int32_t kKernelFootprint = INT32_MIN;
 // in 1/64 of a sample from its first column and row, which hold the box's
 // first sample (0 <= left, top < 64; right, bottom <= 1023); the window's
 // first sample lies at byte `entry` of the plane. 8 bytes. A window row may
-// be read as 16 samples from its first column: past the row's end those
-// are the next row's first samples (weighed 0), so no window whose box
-// reaches the plane's last row starts within 16 samples of its end.
+// be read as 16 samples from its first column, so no window starts within
+// 16 samples of its row's end (the gap before the next row may be unmapped,
+// and the plane ends after its last row or, upside down, after its first).
 struct FootprintBox {
     int32_t entry;  // or kKernelFootprint
     uint32_t left : 6, right : 10, top : 6, bottom : 10;

@@ -249,7 +249,6 @@ int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, c
     const RimVectors circle(rim);
     const __m256i lastColumn = _mm256_set1_epi32(plane.width >= kFootprintWindow ? plane.width - kFootprintWindow
                                                                                   : INT32_MAX);
-    const __m256i lastRow = _mm256_set1_epi32(plane.height - 1);
     const __m256i minusOne = _mm256_set1_epi32(-1);
     int32_t kernels = 0;
     for (int32_t n = 0; n + 8 <= count; n += 8) {
@@ -285,8 +284,8 @@ int32_t footprintBoxes_AVX2(const PlaneLayout& plane, const FootprintRim& rim, c
                 box = _mm256_and_ps(box, _mm256_or_ps(wellInside, corners));
             }
         }
-        // Boxes whose 16-sample window rows would pass the plane's end: the kernel's.
-        const __m256i pastEnd = _mm256_and_si256(_mm256_cmpgt_epi32(c0, lastColumn), _mm256_cmpeq_epi32(r1, lastRow));
+        // Boxes whose 16-sample window rows would pass their rows' end: the kernel's.
+        const __m256i pastEnd = _mm256_cmpgt_epi32(c0, lastColumn);
         const __m256i keep = _mm256_andnot_si256(
             pastEnd, _mm256_and_si256(_mm256_castps_si256(box),
                                       _mm256_and_si256(_mm256_cmpgt_epi32(across.last, across.first),

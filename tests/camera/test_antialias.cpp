@@ -146,9 +146,10 @@ TEST(CameraAntialias, NoWindowPassesThePlanesEnd) {
             wrp::footprintBoxesOfRow(plane, nullptr, X, Y, cornersX, cornersY, count, boxes.data(), level);
             for (int32_t n = 0; n < count; ++n) {
                 const wrp::FootprintBox& box = boxes[n];
-                // The box's first column, 37 + n, past 48 from n = 12; the box reaches row 63 from Y = 61.7.
+                // The box's first column, 37 + n, past 48 from n = 12, in any row: its
+                // window rows would pass their row's end.
                 SCOPED_TRACE(testing::Message() << "sample " << n << ", centre row " << centreY);
-                if (centreY > 60 && n >= 12) {
+                if (n >= 12) {
                     EXPECT_TRUE(wrp::isKernelFootprint(box));
                     continue;
                 }
@@ -258,7 +259,7 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
             ASSERT_EQ(r.correct(h.get()), WRPC_OK);
             const camera_test::Frame reference = r.dst;
             const auto& s = h.get()->setup;
-            int64_t atEdge = 0, tall = 0, pastRowEnd = 0;
+            int64_t atEdge = 0, tall = 0;
             for (int32_t n = 0; n < s.dstWidth * s.dstHeight; ++n) {
                 const wrp::FootprintBox& box = h.get()->footprints.luma[n];
                 if (wrp::isKernelFootprint(box)) continue;
@@ -266,10 +267,9 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
                 atEdge += column * 64 + box.left == 0 || column * 64 + box.right == side * 64 ||
                           row * 64 + box.top == 0 || row * 64 + box.bottom == side * 64;
                 tall += box.bottom - box.top > 8 * 64;
-                // Windows read as 16 samples a row past the row's end (into the next row), never past the plane's.
-                const bool endOfRow = side >= 16 && column > side - 16;
-                pastRowEnd += endOfRow;
-                EXPECT_FALSE(endOfRow && row * 64 + box.bottom > (side - 1) * 64) << "record " << n;
+                // Windows are read as 16 samples a row: none passes its row's end (the
+                // gap before the next row may be unmapped).
+                EXPECT_FALSE(side >= 16 && column > side - 16) << "record " << n;
                 const wrp::PixelSamples samples{1, 1, 1, {0}, {0}, 0};
                 EXPECT_NEAR(r.dst.y()[size_t(n / s.dstWidth) * r.dst.image().strideY + n % s.dstWidth],
                             wrp::footprintAverage(box, samples, 0, r.src.image().planeY, r.src.image().strideY), 1.0);
@@ -277,7 +277,6 @@ TEST(CameraAntialias, BoxesAtThePlanesEdgesAndNarrowPlanes) {
             EXPECT_GT(atEdge, 0);
             if (side == 600) {
                 EXPECT_GT(tall, 0);
-                EXPECT_GT(pastRowEnd, 0);
             }
             for (const wrp::SimdLevel level : wrp_test::levelsHere()) {
                 h.get()->setup.simd = level;
