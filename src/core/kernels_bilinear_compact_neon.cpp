@@ -3,27 +3,18 @@
 // window take their neighbourhoods' corners from one 16-byte load a row and
 // two table lookups (tbl), the others gather from their offsets; the blends
 // are 16 x 16 -> 32-bit multiply-accumulates and rounding narrowing shifts,
-// (v + 8) >> 4 and (v + 32768) >> 16, which give exactly blendBytes()' values.
+// (v + 8) >> 4 and (v + 32768) >> 16 (kernels_bilinear_lanes_neon.h), which give
+// exactly blendBytes()' values.
 #include <arm_neon.h>
 
 #include <cstring>
 
 #include "core/kernels_bilinear_compact_simd.h"
+#include "core/kernels_bilinear_lanes_neon.h"
 
 namespace wrp {
 
 namespace {
-
-// p0 * (1024 - w) + p1 * w, rounded to 1/64 of a level (`Shift` 4), or to a
-// level (16) for the vertical blend.
-template <int Shift>
-inline uint16x8_t blendPairs(uint16x8_t p0, uint16x8_t p1, uint16x8_t w) {
-    const uint16x8_t rest = vsubq_u16(vdupq_n_u16(static_cast<uint16_t>(kBilinearWeightOne)), w);
-    const uint32x4_t low =
-        vmlal_u16(vmull_u16(vget_low_u16(p0), vget_low_u16(rest)), vget_low_u16(p1), vget_low_u16(w));
-    const uint32x4_t high = vmlal_high_u16(vmull_high_u16(p0, rest), p1, w);
-    return vcombine_u16(vrshrn_n_u32(low, Shift), vrshrn_n_u32(high, Shift));
-}
 
 // Eight neighbourhoods' corners, each a lane of 16 bits.
 struct Corners {
@@ -59,8 +50,7 @@ inline void blendBlock(const BilinearBlock& b) {
         for (int32_t p = 0; p < b.planes; ++p) {
             const Corners c = window != kNoWindow ? windowCorners(b.source[p], b.inStride, d, window)
                                                   : gatheredCorners(b.source[p], b.inStride, d);
-            const uint16x8_t top = blendPairs<4>(c.p00, c.p01, wx), bottom = blendPairs<4>(c.p10, c.p11, wx);
-            vst1_u8(b.out[p] + 8 * h, vmovn_u16(blendPairs<16>(top, bottom, wy)));
+            vst1_u8(b.out[p] + 8 * h, blend8(c.p00, c.p01, c.p10, c.p11, wx, wy));
         }
     }
     b.done = true;
